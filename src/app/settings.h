@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace zvq {
+
+// Every option the settings file keeps. The defaults are the controls' design-time
+// states: loading a key that is absent or not a number leaves the current value.
+struct Settings {
+    QString datapath;
+    QString blank;
+    QString startdir;
+    int mode = 2; // checked view mode 0..3; -1 when none is checked (then not written)
+
+    QString e1 = QStringLiteral(",");
+    QString e2 = QStringLiteral(":");
+    QString e4 = QStringLiteral("-");
+    QString e5 = QStringLiteral(",");
+    QString banner = QStringLiteral("не работай на незаземленных токоведущих частях - это смертельно");
+
+    bool cc = false;     // "Не расставлять переносы"
+    bool nb = false;     // "Не заполнять обратную сторону"
+    bool sk = false;     // "Не склонять фамилии", also the declension-off flag
+    bool dt2 = false;    // "В датах год - четыре цифры"
+    bool chbcut = false; // "Отчеркивать незаполненное"
+
+    QRect window; // main window: frame left/top, client width/height
+    QSize list = QSize(283, 237); // the drop-down list window
+
+    static constexpr int kModeCount = 4;
+    static constexpr QSize kDesignSize = QSize(1320, 918);
+    static constexpr QSize kMinimumSize = QSize(800, 600);
+    static constexpr QSize kListMinimum = QSize(160, 100);
+};
+
+// The main window centred on the screen at its design size (rounding toward zero).
+QRect centredWindow(const QSize& screen);
+
+// The drop-down list's limits: at least 160 x 100, at most half the screen.
+QSize clampListSize(QSize size, const QSize& screen);
+
+// Reads the settings file over `s`. Window bounds are clamped to the screen and placed
+// so that at least 300 px of the window stay on it horizontally.
+void loadini(const QString& file, Settings& s, const QSize& screen);
+
+// Writes every key. The working folder is not written when it is a fallback for an
+// unreachable one; the window bounds are not written while the window is maximised.
+// Returns false when the file could not be written.
+bool saveini(const QString& file, const Settings& s, bool datafallback, bool maximized);
+
+} // namespace zvq

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <vector>
+
+namespace zvq {
+
+// The folder browser of the settings tab: Qt's own dialog (so that it can be placed),
+// titled, starting in `start`. Returns the chosen folder or an empty string.
+QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
+
+// Tests answer file dialogs instead of a person: while a script is active nothing is
+// shown, each dialog is recorded and answered from the queue (empty queue: cancelled).
+struct ShownDialog {
+    QString title;
+    QString start;
+};
+
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    void answer(const QString& path) { answers_.push_back(path); }
+    const std::vector<ShownDialog>& shown() const { return shown_; }
+
+    // Used by the dialog functions: records a dialog and takes its answer.
+    static DialogScript* active();
+    QString take(const QString& title, const QString& start);
+
+private:
+    std::deque<QString> answers_;
+    std::vector<ShownDialog> shown_;
+};
+
+} // namespace zvq

@@ -1,0 +1,26 @@
+#include "app/ui/mainwindow.h"
+#include "app/ui/splash.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zolvek"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    auto splash = std::make_unique<zvq::Splash>();
+    auto* main = new zvq::Tnform;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+
+    zvq::StartOptions options;
+    options.programPath = QApplication::applicationFilePath();
+    options.splash = splash.get();
+    main->FormCreate(options);
+
+    QApplication::restoreOverrideCursor();
+    main->show();
+    splash.reset();
+    return app.exec();
+}

@@ -1,0 +1,462 @@
+#include "app/ui/mainwindow.h"
+
+#include "app/desktop.h"
+#include "app/firstrun.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/msgbox.h"
+#include "blanks/standardblank.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QScreen>
+#include <QStyleOptionTab>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWindow>
+
+namespace zvq {
+
+namespace {
+
+const QColor kInactiveText(153, 153, 153);
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint,
+                        const QString& icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    b->setFixedSize(50, 37);
+    b->setIconSize(QSize(24, 24));
+    b->setIcon(QIcon::fromTheme(icon));
+    b->setToolTip(hint);
+    return b;
+}
+
+// Restores the arrow cursor when a start-up step leaves, whichever way it leaves.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// A page control whose tabs are painted by BigTabBar.
+class BigTabs : public QTabWidget {
+public:
+    explicit BigTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new BigTabBar(this)); }
+};
+
+} // namespace
+
+QSize BigTabBar::tabSizeHint(int) const { return QSize(120, 32); }
+
+void BigTabBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(13);
+    p.setFont(f);
+    for (int i = 0; i < count(); ++i) {
+        QStyleOptionTab opt;
+        initStyleOption(&opt, i);
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_TabBarTabShape, &opt, &p, this);
+        p.setPen(i == currentIndex() ? palette().color(QPalette::WindowText) : kInactiveText);
+        p.drawText(tabRect(i), Qt::AlignCenter, tabText(i));
+    }
+}
+
+Grip::Grip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("grip"));
+    setFixedSize(13, 13);
+    setCursor(Qt::SizeFDiagCursor);
+}
+
+void Grip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    // Three ridges, each a highlight line and two grey lines, 4 px apart.
+    for (int k = 0; k < 3; ++k) {
+        const int o = 4 * k;
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(o + 1, 12, 12, o + 1);
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawLine(o + 2, 12, 12, o + 2);
+        p.drawLine(o + 3, 12, 12, o + 3);
+    }
+}
+
+void Grip::mousePressEvent(QMouseEvent*) {
+    if (QWindow* w = window()->windowHandle())
+        w->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+}
+
+Tnform::Tnform() {
+    setObjectName(QStringLiteral("nform"));
+    setMinimumSize(Settings::kMinimumSize);
+    setWindowTitle(QStringLiteral(" Зольвеко QZ"));
+    QApplication::setApplicationDisplayName(QString());
+
+    bigpc_ = new BigTabs(this);
+    bigpc_->setObjectName(QStringLiteral("bigpc"));
+    bigpc_->tabBar()->setObjectName(QStringLiteral("bigpcTabs"));
+    bigpc_->setDocumentMode(true);
+
+    tsnar_ = new QWidget;
+    tsnar_->setObjectName(QStringLiteral("tsnar"));
+    tslog_ = new QWidget;
+    tslog_->setObjectName(QStringLiteral("tslog"));
+    tsopts_ = new QWidget;
+    tsopts_->setObjectName(QStringLiteral("tsopts"));
+    bigpc_->addTab(tsnar_, QStringLiteral("Наряд"));
+    bigpc_->addTab(tslog_, QStringLiteral("Журнал"));
+    bigpc_->addTab(tsopts_, QStringLiteral("Настройки"));
+    connect(bigpc_, &QTabWidget::currentChanged, this, [this] { grip_->update(); });
+
+    buildPermitTab();
+    buildSettingsTab();
+
+    grip_ = new Grip(this);
+    resize(Settings::kDesignSize);
+}
+
+void Tnform::buildPermitTab() {
+    auto* bigpan = new QWidget(tsnar_);
+    bigpan->setObjectName(QStringLiteral("bigpan"));
+    auto* lay = new QVBoxLayout(tsnar_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(bigpan);
+    auto* bigLay = new QVBoxLayout(bigpan);
+    bigLay->setContentsMargins(0, 0, 0, 0);
+
+    ptools_ = new QWidget(bigpan);
+    ptools_->setObjectName(QStringLiteral("ptools"));
+    ptools_->setFixedHeight(41);
+    bigLay->addWidget(ptools_);
+    bigLay->addStretch(1);
+
+    // The document commands arrive with the permit pages, the journal and the output;
+    // until their features exist the buttons are shown but disabled.
+    int x = 2;
+    for (const auto& [name, hint, icon] :
+         {std::tuple{"sbnew", "Новый наряд", "document-new"},
+          std::tuple{"sbopen", "Открыть наряд", "document-open"},
+          std::tuple{"sbsave", "Сохранить наряд", "document-save"},
+          std::tuple{"sbas", "Сохранить как", "document-save-as"},
+          std::tuple{"sbreg", "Добавить наряд в журнал", "list-add"}}) {
+        QToolButton* b = toolButton(ptools_, name, QString::fromUtf8(hint), QString::fromUtf8(icon));
+        b->move(x, 2);
+        b->setEnabled(false);
+        x += 50;
+        sbreg_ = b;
+    }
+    cbblank_ = new QToolButton(ptools_);
+    cbblank_->setObjectName(QStringLiteral("cbblank"));
+    cbblank_->setAutoRaise(true);
+    cbblank_->setFixedSize(350, 37);
+    cbblank_->setToolTip(QStringLiteral("Открыть менеджер бланков"));
+    cbblank_->setIcon(QIcon::fromTheme(QStringLiteral("x-office-document")));
+    cbblank_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    cbblank_->setEnabled(false);
+    sbprint_ = toolButton(ptools_, "sbprint", QStringLiteral("Распечатать наряд"),
+                          QStringLiteral("document-print"));
+    sbprint_->setEnabled(false);
+    sbword_ = toolButton(ptools_, "sbword", QStringLiteral("Выгрузить для печати в Microsoft Word"),
+                         QStringLiteral("x-office-document"));
+    sbword_->setEnabled(false);
+}
+
+void Tnform::buildSettingsTab() {
+    gb1_ = new QGroupBox(QStringLiteral(" Рабочая папка программы "), tsopts_);
+    gb1_->setObjectName(QStringLiteral("gb1"));
+    gb1_->setGeometry(16, 16, 600, 100);
+    edatapath_ = new QLineEdit(gb1_);
+    edatapath_->setObjectName(QStringLiteral("edatapath"));
+    edatapath_->setGeometry(16, 30, 400, 24);
+    auto* search = new QToolButton(gb1_);
+    search->setObjectName(QStringLiteral("sbsearchblank"));
+    search->setText(QStringLiteral("..."));
+    search->setToolTip(QStringLiteral("Выбрать папку (с Ctrl — открыть её)"));
+    search->setFixedSize(27, 24);
+    auto* sb5 = new QToolButton(gb1_);
+    sb5->setObjectName(QStringLiteral("sb5"));
+    sb5->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
+    sb5->setToolTip(QStringLiteral("Открыть папку "));
+    sb5->setFixedSize(27, 24);
+    auto* breatore = new QPushButton(QStringLiteral("Восстановить по умолчанию"), gb1_);
+    breatore->setObjectName(QStringLiteral("breatore"));
+    breatore->setGeometry(16, 62, 200, 26);
+    auto* bapply = new QPushButton(QStringLiteral("Применить"), gb1_);
+    bapply->setObjectName(QStringLiteral("bapply"));
+    bapply->setGeometry(224, 62, 110, 26);
+    connect(search, &QToolButton::clicked, this, &Tnform::sbsearchblankClick);
+    connect(sb5, &QToolButton::clicked, this, &Tnform::sb5Click);
+    connect(breatore, &QPushButton::clicked, this, &Tnform::breatoreClick);
+    connect(bapply, &QPushButton::clicked, this, &Tnform::bapplyClick);
+
+    gb2_ = new QGroupBox(QStringLiteral(" Заполнение наряда "), tsopts_);
+    gb2_->setObjectName(QStringLiteral("gb2"));
+    gb2_->setGeometry(16, 132, 600, 300);
+    int y = 30;
+    auto check = [&](const char* name, const char* text) {
+        auto* c = new QCheckBox(QString::fromUtf8(text), gb2_);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(16, y, 420, 24);
+        y += 30;
+        return c;
+    };
+    chbhyper_ = check("chbhyper", "Не расставлять переносы");
+    chbnoback_ = check("chbnoback", "Не заполнять обратную сторону");
+    chbsklon_ = check("chbsklon", "Не склонять фамилии");
+    chbdata_ = check("chbdata", "В датах год - четыре цифры");
+    chbcut_ = check("chbcut", "Отчеркивать незаполненное");
+    for (QCheckBox* c : {chbhyper_, chbnoback_, chbsklon_, chbdata_})
+        connect(c, &QCheckBox::clicked, this, &Tnform::gosaveini);
+    // The cut-off marks belong to the printed permit rather than to the options: the
+    // state is kept and written with the next save of the settings.
+    connect(chbcut_, &QCheckBox::clicked, this, [this] {
+        settings_.chbcut = chbcut_->isChecked();
+        emit optionsChanged();
+    });
+
+    auto* head = new QLabel(QStringLiteral("Использовать разделители:"), gb2_);
+    head->setObjectName(QStringLiteral("lseparators"));
+    QFont bold = head->font();
+    bold.setBold(true);
+    head->setFont(bold);
+    head->setGeometry(460, 30, 400, 24);
+    y = 60;
+    auto separator = [&](const char* name, const char* label) {
+        auto* e = new QLineEdit(gb2_);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(1);
+        e->setAlignment(Qt::AlignCenter);
+        e->setGeometry(460, y, 28, 24);
+        auto* l = new QLabel(QString::fromUtf8(label), gb2_);
+        l->setObjectName(QStringLiteral("l") + QString::fromLatin1(name));
+        l->setGeometry(496, y, 360, 24);
+        l->setBuddy(e);
+        y += 30;
+        return e;
+    };
+    ezap_ = separator("ezap", "Между членами бригады");
+    eztime_ = separator("eztime", "Между часами и минутами");
+    euzap_ = separator("euzap", "Между отдельными указаниями");
+    ezzap_ = separator("ezzap", "Между членом бригады и его специальностью");
+    for (QLineEdit* e : {edatapath_, ezap_, eztime_, euzap_, ezzap_})
+        connect(e, &QLineEdit::textChanged, this, &Tnform::gosaveini);
+}
+
+QSize Tnform::screenSize() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() : Settings::kDesignSize;
+}
+
+void Tnform::FormCreate(const StartOptions& options) {
+    probe_ = options.probe;
+    folderLimit_ = options.folderLimit;
+    const QSize screen = screenSize();
+    settings_.window = centredWindow(screen);
+
+    if (!isassociated(options.programPath))
+        registerfiletypes(options.programPath);
+    QApplication::processEvents();
+
+    // Settings folder and settings.
+    folders_ = Folders::fromEnvironment();
+    if (!checkfolder(folders_.optspath, probe_, folderLimit_))
+        QDir().mkpath(folders_.optspath);
+    iniloading_ = true;
+    loadini(folders_.settingsFile(), settings_, screen);
+    showSettings();
+    move(settings_.window.topLeft());
+    resize(settings_.window.size());
+    iniloading_ = false;
+
+    startWorkingFolder(options);
+
+    // First-run files.
+    extracttemplates(folders_.datapath);
+    extractblank(folders_.datapath);
+    QApplication::processEvents();
+
+    // The blank in use; a missing one falls back to the standard blank.
+    if (settings_.blank.isEmpty() ||
+        !QFileInfo::exists(folders_.datapath + settings_.blank + kBlankExtension))
+        settings_.blank = kStandardBlankName;
+    cbblank_->setText(settings_.blank);
+}
+
+void Tnform::startWorkingFolder(const StartOptions& options) {
+    bool reachable;
+    {
+        WaitCursor wait;
+        QApplication::processEvents();
+        reachable = checkfolder(settings_.datapath, probe_, folderLimit_);
+    }
+    if (reachable) {
+        folders_.datapath = withTrailingSlash(settings_.datapath);
+    } else {
+        if (!settings_.datapath.isEmpty()) {
+            if (options.splash)
+                options.splash->close();
+            msgbox(this,
+                   QStringLiteral("Внимание!\r\n\r\nПапка: '") + settings_.datapath +
+                       QStringLiteral("' - недоступна!   \r\n\r\n") +
+                       QStringLiteral("Вместо нее будет использована папка по умолчанию.\r\n"
+                                      "Бланки, справочники, журнал - варианты по умолчанию!   "),
+                   QStringLiteral("Наряд"), MsgIcon::Warning);
+            // The unreachable path stays in the settings file and is tried next time.
+            folders_.datafallback = true;
+        }
+        folders_.datapath = folders_.defaultDatapath();
+        settings_.datapath = folders_.datapath;
+        QDir().mkpath(folders_.datapath);
+    }
+    const bool was = iniloading_;
+    iniloading_ = true; // showing the folder is no change of the settings
+    edatapath_->setText(settings_.datapath);
+    iniloading_ = was;
+}
+
+void Tnform::showSettings() {
+    const bool was = iniloading_;
+    iniloading_ = true;
+    ezap_->setText(settings_.e1);
+    ezzap_->setText(settings_.e2);
+    eztime_->setText(settings_.e4);
+    euzap_->setText(settings_.e5);
+    chbhyper_->setChecked(settings_.cc);
+    chbnoback_->setChecked(settings_.nb);
+    chbsklon_->setChecked(settings_.sk);
+    chbdata_->setChecked(settings_.dt2);
+    chbcut_->setChecked(settings_.chbcut);
+    iniloading_ = was;
+}
+
+void Tnform::readSettingsTab() {
+    settings_.e1 = ezap_->text();
+    settings_.e2 = ezzap_->text();
+    settings_.e4 = eztime_->text();
+    settings_.e5 = euzap_->text();
+    settings_.cc = chbhyper_->isChecked();
+    settings_.nb = chbnoback_->isChecked();
+    settings_.sk = chbsklon_->isChecked();
+    settings_.dt2 = chbdata_->isChecked();
+    settings_.chbcut = chbcut_->isChecked();
+    if (!isMaximized() && !isFullScreen())
+        settings_.window = QRect(frameGeometry().topLeft(), size());
+}
+
+void Tnform::saveini() {
+    if (iniloading_)
+        return;
+    readSettingsTab();
+    zvq::saveini(folders_.settingsFile(), settings_, folders_.datafallback,
+                 isMaximized() || isFullScreen());
+}
+
+void Tnform::gosaveini() {
+    if (iniloading_)
+        return;
+    saveini();
+    emit optionsChanged();
+}
+
+void Tnform::bapplyClick() {
+    const QString text = edatapath_->text();
+    if (text == settings_.datapath)
+        return;
+    bool ok;
+    {
+        WaitCursor wait;
+        ok = checkfolder(text, probe_, folderLimit_);
+    }
+    if (ok) {
+        folders_.datafallback = false;
+        settings_.datapath = withTrailingSlash(text);
+        saveini();
+        msgbox(this,
+               QStringLiteral("Рабочая папка изменена.\r\nЧтобы изменения вступили в силу, "
+                              "перезапустите программу!   "),
+               QStringLiteral("Наряд"), MsgIcon::Information);
+    } else {
+        msgbox(this,
+               QStringLiteral("Указана несуществующая или недоступная папка!   \r\n\r\n"
+                              "Пожалуйста, укажите существующую папку или воспользуйтесь "
+                              "кнопкой выбора  \"...\"   "),
+               QStringLiteral("Наряд"), MsgIcon::Warning);
+        edatapath_->setText(settings_.datapath);
+    }
+}
+
+void Tnform::breatoreClick() {
+    const QString d = folders_.defaultDatapath();
+    if (d == edatapath_->text())
+        return;
+    if (msgbox(this, QStringLiteral("Будет восстановлена рабочая папка по умолчанию.   \r\nПродолжить?"),
+               QStringLiteral("Наряд"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
+        return;
+    settings_.datapath = d;
+    edatapath_->setText(d);
+    saveini();
+    msgbox(this,
+           QStringLiteral("Восстановлена рабочая папка по умолчанию.\r\nЧтобы изменения вступили "
+                          "в силу, перезапустите программу!   "),
+           QStringLiteral("Наряд"), MsgIcon::Information);
+}
+
+void Tnform::sbsearchblankClick() {
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        openfolder(edatapath_->text());
+        return;
+    }
+    const QString chosen = chooseFolder(QApplication::activeWindow(), QStringLiteral("Выбрать папку"),
+                                        edatapath_->text());
+    if (!chosen.isEmpty())
+        edatapath_->setText(withTrailingSlash(chosen));
+}
+
+void Tnform::sb5Click() { openfolder(folders_.datapath); }
+
+void Tnform::layoutpanels() {
+    const int tw = ptools_->width();
+    sbword_->move(tw - sbword_->width() - 2, 2);
+    sbprint_->move(sbword_->x() - sbprint_->width() - 2, 2);
+    const int regRight = sbreg_->x() + sbreg_->width();
+    cbblank_->move(regRight +
+                       (tw - (regRight + sbword_->width() + sbprint_->width() + cbblank_->width())) / 2 -
+                       20,
+                   2);
+
+    const int w = tsopts_->width() - 32;
+    gb1_->resize(w, gb1_->height());
+    gb2_->resize(w, tsopts_->height() - gb1_->height() - 48);
+    const int right = w - 16;
+    auto* sb5 = gb1_->findChild<QToolButton*>(QStringLiteral("sb5"));
+    auto* search = gb1_->findChild<QToolButton*>(QStringLiteral("sbsearchblank"));
+    sb5->move(right - sb5->width(), 30);
+    search->move(sb5->x() - search->width() - 4, 30);
+    edatapath_->resize(search->x() - 4 - edatapath_->x(), edatapath_->height());
+}
+
+void Tnform::resizeEvent(QResizeEvent*) {
+    bigpc_->setGeometry(rect());
+    grip_->move(width() - grip_->width(), height() - grip_->height());
+    grip_->raise();
+    layoutpanels();
+}
+
+void Tnform::closeEvent(QCloseEvent* event) {
+    saveini();
+    event->accept();
+}
+
+} // namespace zvq

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <vector>
+
+namespace zvq {
+
+enum class MsgIcon { None, Error, Warning, Question, Information };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+// The program's only message box: modal, owned by `owner`, the caption with one blank in
+// front, centred over the owner and kept on the owner's screen.
+MsgAnswer msgbox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
+                 MsgButtons buttons = MsgButtons::Ok);
+
+// Places a top-level window of the given size centred over `over` (or at `at`), pushed back
+// inside the available area of its screen. Shared by message boxes and file dialogs.
+QPoint centredOver(const QWidget* over, QSize size);
+QPoint clampedToScreen(QPoint topLeft, QSize size, const QWidget* onScreenOf);
+
+// Tests answer message boxes instead of a person: while a script is active nothing is
+// shown, every box is recorded and answered from the queue (an empty queue answers with
+// the box's last button: Ok, Cancel or No).
+struct ShownMessage {
+    QWidget* owner = nullptr;
+    QString text;
+    QString caption; // as shown, with the leading blank
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+};
+
+class MsgboxScript {
+public:
+    MsgboxScript();
+    ~MsgboxScript();
+    MsgboxScript(const MsgboxScript&) = delete;
+    MsgboxScript& operator=(const MsgboxScript&) = delete;
+
+    void answer(MsgAnswer a) { answers_.push_back(a); }
+    const std::vector<ShownMessage>& shown() const { return shown_; }
+
+private:
+    friend MsgAnswer msgbox(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons);
+    std::deque<MsgAnswer> answers_;
+    std::vector<ShownMessage> shown_;
+};
+
+} // namespace zvq

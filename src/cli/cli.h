@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The command-line tool's frame: each cli/*.cpp registers its subcommands with a static
+// Registrar, and main() dispatches on the first argument.
+namespace zvq::cli {
+
+struct Command {
+    QString name;    // "blank", "journal", ...
+    QString usage;   // lines shown by --help, without the program name
+    std::function<int(const QStringList& args)> run; // args after the name
+};
+
+void registerCommand(Command command);
+const std::vector<Command>& commands();
+
+struct Registrar {
+    explicit Registrar(Command command) { registerCommand(std::move(command)); }
+};
+
+// UTF-8 output. fail() prints a one-line message to stderr and returns the exit code 1.
+void print(const QString& line);
+int fail(const QString& message);
+
+// Backslash, CR, LF and TAB inside a field written as \\ \r \n \t, so one record stays
+// on one line; unescape() is its inverse.
+QString escape(const QString& text);
+QString unescape(const QString& text);
+
+// Options of the form "--name value"; everything else is positional.
+struct Args {
+    QStringList positional;
+    QHash<QString, QString> options;
+    std::optional<QString> error;
+
+    QString option(const QString& name, const QString& def = {}) const {
+        return options.value(name, def);
+    }
+};
+Args parseArgs(const QStringList& args, const QStringList& valueOptions);
+
+} // namespace zvq::cli

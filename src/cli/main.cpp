@@ -1,0 +1,37 @@
+#include "cli/cli.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+void printHelp() {
+    using namespace zvq::cli;
+    print(QStringLiteral("zvq — инструмент командной строки Зольвеко QZ"));
+    print(QString());
+    print(QStringLiteral("Использование:"));
+    print(QStringLiteral("  zvq --help"));
+    for (const Command& c : commands())
+        for (const QString& line : c.usage.split(u'\n'))
+            print(QStringLiteral("  zvq ") + line);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Rendering needs fonts and a GUI application, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+
+    if (args.isEmpty() || args[0] == QStringLiteral("--help") || args[0] == QStringLiteral("-h") ||
+        args[0] == QStringLiteral("help")) {
+        printHelp();
+        return args.isEmpty() ? 1 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const zvq::cli::Command& c : zvq::cli::commands())
+        if (c.name == name)
+            return c.run(args);
+    return zvq::cli::fail(QStringLiteral("неизвестная команда %1 (см. zvq --help)").arg(name));
+}
