@@ -1,12 +1,26 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 // Every test program runs with a QApplication on the offscreen platform, so widget tests
-// drive real widgets and rendering tests have fonts, and nothing needs a display.
+// drive real widgets and rendering tests have fonts, and nothing needs a display. The
+// offscreen screen is made a common desktop size at 96 dpi, as the program's users have.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QString config;
+    if (platform.isEmpty() || platform == "offscreen") {
+        config = QDir::tempPath() + QStringLiteral("/zvq-offscreen-%1.json").arg(QCoreApplication::applicationPid());
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(R"({"windowFrameMargins": true, "screens": [{"name": "screen", "x": 0, "y": 0,
+                "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (!config.isEmpty())
+        QFile::remove(config);
+    return result;
 }

@@ -1,0 +1,223 @@
+#include "app/ui/dialogs.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/msgbox.h"
+#include "base/cp1251.h"
+#include "base/profile.h"
+
+#include "support/sandbox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace zvq;
+using namespace std::chrono_literals;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Tnform> start(StartOptions options = {}) {
+        if (options.programPath.isEmpty())
+            options.programPath = box.path() + "/bin/zolvek";
+        auto w = std::make_unique<Tnform>();
+        w->FormCreate(options);
+        w->show();
+        return w;
+    }
+    QString settingsFile() const { return box.documents() + "/ZVQOpts/zolvek.ini"; }
+    QString defaultData() const { return box.documents() + "/ZVQData/"; }
+    void writeSettings(const QString& text) {
+        box.write("Documents/ZVQOpts/zolvek.ini", cp1251::encode(text));
+    }
+
+    test::Sandbox box;
+    MsgboxScript messages;
+};
+
+// Types text the way a keyboard does, including characters QTest has no key for.
+void type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+template <typename T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstRunMakesTheFoldersAndFilesAndShowsTheShell) {
+    auto w = start();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Зольвеко QZ"));
+    auto* tabs = child<QTabWidget>(w.get(), "bigpc");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Наряд"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Журнал"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Настройки"));
+    EXPECT_EQ(tabs->tabBar()->tabRect(0).size(), QSize(120, 32));
+    EXPECT_GE(w->width(), 800);
+    EXPECT_GE(w->height(), 600);
+
+    EXPECT_TRUE(messages.shown().empty()) << "an empty working folder setting is no warning";
+    EXPECT_EQ(w->folders().datapath, defaultData());
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_TRUE(QFileInfo::exists(defaultData() + QStringLiteral("Sprav_%1").arg(n))) << n;
+    EXPECT_EQ(child<QLineEdit>(w.get(), "edatapath")->text(), defaultData());
+    EXPECT_EQ(child<QToolButton>(w.get(), "cbblank")->text(), QStringLiteral("Стандартный бланк"));
+    EXPECT_EQ(child<QToolButton>(w.get(), "sbnew")->toolTip(), QStringLiteral("Новый наряд"));
+
+    w->close();
+    EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"), defaultData());
+}
+
+TEST_F(MainWindowTest, UnreachableWorkingFolderWarnsAndFallsBackForThisRunOnly) {
+    writeSettings(QStringLiteral("[main]\r\ndatapath=/nonexistent/Сеть/\r\n"));
+    auto w = start();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Внимание!\r\n\r\nПапка: '/nonexistent/Сеть/' - недоступна!   \r\n\r\n"
+                             "Вместо нее будет использована папка по умолчанию.\r\n"
+                             "Бланки, справочники, журнал - варианты по умолчанию!   "));
+    EXPECT_EQ(messages.shown()[0].caption, QStringLiteral(" Наряд"));
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(w->folders().datafallback);
+    EXPECT_EQ(w->folders().datapath, defaultData());
+    EXPECT_TRUE(QDir(defaultData()).exists());
+    w->close();
+    EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"),
+              QStringLiteral("/nonexistent/Сеть/"));
+}
+
+TEST_F(MainWindowTest, HangingServerDelaysStartUpOnlyUpToTheLimit) {
+    writeSettings(QStringLiteral("[main]\r\ndatapath=//server/share/\r\n"));
+    StartOptions o;
+    o.probe = [](const QString& path) {
+        if (path.startsWith(QStringLiteral("//server")))
+            std::this_thread::sleep_for(3s);
+        return QFileInfo(path).isDir();
+    };
+    o.folderLimit = 200ms;
+    QElapsedTimer clock;
+    clock.start();
+    auto w = start(o);
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(w->folders().datapath, defaultData());
+}
+
+TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
+    {
+        auto w = start();
+        QWidget* opts = child<QWidget>(w.get(), "tsopts");
+        child<QTabWidget>(w.get(), "bigpc")->setCurrentWidget(opts);
+        QTest::mouseClick(child<QCheckBox>(w.get(), "chbsklon"), Qt::LeftButton, {}, QPoint(5, 5));
+        auto* ezap = child<QLineEdit>(w.get(), "ezap");
+        ezap->selectAll();
+        type(ezap, QStringLiteral("№"));
+        EXPECT_EQ(ezap->text(), QStringLiteral("№")) << "one character only";
+        type(ezap, QStringLiteral("x"));
+        EXPECT_EQ(ezap->text(), QStringLiteral("№"));
+        EXPECT_TRUE(child<QCheckBox>(w.get(), "chbsklon")->isChecked());
+        // Saved at once, before closing.
+        EXPECT_TRUE(test::readAll(settingsFile()).contains("e1=\xB9\r\n"));
+        EXPECT_TRUE(test::readAll(settingsFile()).contains("sk=1\r\n"));
+    }
+    auto w = start();
+    EXPECT_TRUE(child<QCheckBox>(w.get(), "chbsklon")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(w.get(), "chbhyper")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(w.get(), "ezap")->text(), QStringLiteral("№"));
+    EXPECT_TRUE(w->settings().sk);
+}
+
+TEST_F(MainWindowTest, ApplyChecksTheFolderAndTakesEffectAfterRestart) {
+    auto w = start();
+    auto* path = child<QLineEdit>(w.get(), "edatapath");
+    auto* apply = child<QPushButton>(w.get(), "bapply");
+
+    apply->click(); // the folder in use again: nothing at all
+    EXPECT_TRUE(messages.shown().empty());
+
+    path->setText(box.path() + "/missing");
+    apply->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Указана несуществующая или недоступная папка!   \r\n\r\nПожалуйста, "
+                             "укажите существующую папку или воспользуйтесь кнопкой выбора  "
+                             "\"...\"   "));
+    EXPECT_EQ(path->text(), defaultData());
+
+    QDir().mkpath(box.path() + "/other");
+    path->setText(box.path() + "/other");
+    apply->click();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].icon, MsgIcon::Information);
+    EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"), box.path() + "/other/");
+    EXPECT_EQ(w->folders().datapath, defaultData()) << "the running program keeps its folder";
+}
+
+TEST_F(MainWindowTest, RestoreDefaultAsksFirst) {
+    QDir().mkpath(box.path() + "/other");
+    writeSettings(QStringLiteral("[main]\r\ndatapath=") + box.path() + "/other/\r\n");
+    auto w = start();
+    auto* restore = child<QPushButton>(w.get(), "breatore");
+    messages.answer(MsgAnswer::No);
+    restore->click();
+    EXPECT_EQ(child<QLineEdit>(w.get(), "edatapath")->text(), box.path() + "/other/");
+    messages.answer(MsgAnswer::Yes);
+    restore->click();
+    ASSERT_EQ(messages.shown().size(), 3u);
+    EXPECT_EQ(messages.shown()[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(child<QLineEdit>(w.get(), "edatapath")->text(), defaultData());
+    EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"), defaultData());
+}
+
+TEST_F(MainWindowTest, FolderBrowserFillsThePathWithATrailingSlash) {
+    auto w = start();
+    DialogScript dialogs;
+    dialogs.answer(box.path() + "/chosen");
+    child<QToolButton>(w.get(), "sbsearchblank")->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Выбрать папку"));
+    EXPECT_EQ(dialogs.shown()[0].start, defaultData());
+    EXPECT_EQ(child<QLineEdit>(w.get(), "edatapath")->text(), box.path() + "/chosen/");
+    EXPECT_EQ(w->folders().datapath, defaultData());
+}
+
+TEST_F(MainWindowTest, MaximisedWindowKeepsItsNormalBounds) {
+    writeSettings(QStringLiteral("[main]\r\nx=40\r\ny=30\r\nw=900\r\nh=640\r\n"));
+    auto w = start();
+    EXPECT_EQ(w->size(), QSize(900, 640));
+    w->showMaximized();
+    QTest::qWait(20);
+    w->close();
+    const ProfileFile ini(settingsFile());
+    EXPECT_EQ(ini.readInteger(u"main", u"w", 0), 900);
+    EXPECT_EQ(ini.readInteger(u"main", u"h", 0), 640);
+    EXPECT_EQ(ini.readInteger(u"main", u"x", 0), 40);
+}
+
+TEST_F(MainWindowTest, UnwritableSettingsFolderStillStartsWithDefaults) {
+    box.write("Documents/ZVQOpts", "a file where the folder should be");
+    auto w = start();
+    EXPECT_EQ(w->settings().mode, 2);
+    w->close();
+    EXPECT_EQ(w->folders().datapath, defaultData());
+}
