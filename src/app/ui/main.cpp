@@ -2,12 +2,15 @@
 #include "app/ui/splash.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zolvek"));
+    // Outside a full desktop session Qt finds no icon theme; scripts/deps installs Adwaita.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     auto splash = std::make_unique<zvq::Splash>();

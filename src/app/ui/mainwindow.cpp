@@ -124,6 +124,10 @@ Tnform::Tnform() {
     buildSettingsTab();
 
     grip_ = new Grip(this);
+    // The panels get their sizes from the tab pages' layouts after the window's own
+    // resize, so the proportional layout follows theirs.
+    ptools_->installEventFilter(this);
+    tsopts_->installEventFilter(this);
     resize(Settings::kDesignSize);
 }
 
@@ -447,11 +451,16 @@ void Tnform::layoutpanels() {
     edatapath_->resize(search->x() - 4 - edatapath_->x(), edatapath_->height());
 }
 
+bool Tnform::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && (watched == ptools_ || watched == tsopts_))
+        layoutpanels();
+    return QWidget::eventFilter(watched, event);
+}
+
 void Tnform::resizeEvent(QResizeEvent*) {
     bigpc_->setGeometry(rect());
     grip_->move(width() - grip_->width(), height() - grip_->height());
     grip_->raise();
-    layoutpanels();
 }
 
 void Tnform::closeEvent(QCloseEvent* event) {
