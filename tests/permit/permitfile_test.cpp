@@ -1,0 +1,158 @@
+#include "base/cp1251.h"
+#include "base/profile.h"
+#include "permit/document.h"
+#include "permit/permitfile.h"
+
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+using namespace zvq;
+
+namespace {
+const QDate kToday(2026, 12, 12);
+
+QString writeIni(const test::Sandbox& box, const QString& name, const QString& text) {
+    return box.write(name, cp1251::encode(text));
+}
+} // namespace
+
+TEST(Catalogue, NamesKindsBooksAndOrder) {
+    const auto& all = fieldCatalogue();
+    ASSERT_EQ(all.front().name, QStringLiteral("cbmain01"));
+    ASSERT_EQ(all.back().name, QStringLiteral("cbmer0323"));
+    int pickers = 0;
+    for (const FieldDef& f : all)
+        pickers += f.kind == FieldKind::Picker;
+    EXPECT_EQ(pickers, 113);
+    struct Case {
+        const char* name;
+        FieldKind kind;
+        int book;
+        int page;
+        int tab;
+        FieldHint hint;
+    } cases[] = {
+        {"cbmain03", FieldKind::Picker, 1, 0, 1, FieldHint::Start},
+        {"cbmain02", FieldKind::Edit, 0, 0, 3, FieldHint::None},
+        {"cbmain10", FieldKind::Picker, 2, 0, 9, FieldHint::None},
+        {"cbbrig01", FieldKind::Picker, 2, 0, 10, FieldHint::None},
+        {"cbbrigs110", FieldKind::Picker, 3, 0, 29, FieldHint::Stop},
+        {"cbcat", FieldKind::Picker, 9, 1, 5, FieldHint::None},
+        {"cbou12", FieldKind::Picker, 6, 1, 17, FieldHint::Stop},
+        {"cbm2", FieldKind::Time, 0, 1, 2, FieldHint::None},
+        {"cbmer0101", FieldKind::Picker, 7, 2, 0, FieldHint::Start},
+        {"cbmer0223", FieldKind::Picker, 8, 2, 45, FieldHint::None},
+        {"cbmer0301", FieldKind::Picker, 10, 2, 46, FieldHint::None},
+    };
+    for (const Case& c : cases) {
+        const int i = fieldIndex(QString::fromLatin1(c.name));
+        ASSERT_GE(i, 0) << c.name;
+        EXPECT_EQ(all[i].kind, c.kind) << c.name;
+        EXPECT_EQ(all[i].book, c.book) << c.name;
+        EXPECT_EQ(all[i].page, c.page) << c.name;
+        EXPECT_EQ(all[i].tabOrder, c.tab) << c.name;
+        EXPECT_EQ(all[i].hint, c.hint) << c.name;
+    }
+    EXPECT_EQ(hourItems().size(), 18);
+    EXPECT_EQ(minuteItems(), QStringList({"00", "15", "20", "25", "30", "35", "40", "45", "50", "55"}));
+}
+
+TEST(PermitFile, RoundTripKeepsEveryValueExactly) {
+    test::Sandbox box;
+    Permit p(kToday);
+    p.setText(u"cbmain03", QStringLiteral("Центральные сети"));
+    p.setText(u"cbmain02", QStringLiteral("15"));
+    p.setText(u"cbh1", QStringLiteral("7"));
+    p.setText(u"cbbrig01", QStringLiteral("Соколов А.В. гр. V "));         // trailing blank
+    p.setText(u"cbbrig02", QStringLiteral("  leading"));
+    p.setText(u"cbplace", QStringLiteral("ПС 110 кВ \"Новая\""));            // inner quotes
+    p.setText(u"cbwhat", QStringLiteral("\"в кавычках\""));                 // wholly quoted
+    p.setText(u"cbou01", QStringLiteral("'одинарные'"));
+    p.setText(u"cbou02", QStringLiteral("строка 1\r\nстрока 2\\конец\n"));  // line breaks
+    p.setText(u"cbou03", QStringLiteral("C:\\путь\\n"));                     // backslashes, no break
+    p.dtp1 = QDate(2024, 2, 29);
+    p.dtp2 = QDate(2024, 3, 1);
+    p.chbdaily = true;
+    const QString path = box.path() + "/a.zvqp";
+    ASSERT_TRUE(savepermit(path, p));
+    EXPECT_EQ(loadpermit(path, kToday), p);
+
+    const ProfileFile ini(path);
+    EXPECT_EQ(ini.readString(u"main", u"version"), QStringLiteral("QZ"));
+    EXPECT_EQ(ini.readString(u"main", u"num"), QStringLiteral("15"));
+    EXPECT_EQ(ini.readString(u"main", u"cbh1"), QStringLiteral("7"));
+    EXPECT_EQ(ini.readString(u"main", u"dtp1"), QStringLiteral("29.02.2024"));
+    EXPECT_EQ(ini.readString(u"main", u"chbdaily"), QStringLiteral("1"));
+    EXPECT_EQ(ini.readString(u"main", u"cbou03"), QStringLiteral("C:\\путь\\n"));
+    EXPECT_FALSE(ini.contains(u"main", u"cbmain01")) << "the banner is a setting";
+    EXPECT_FALSE(test::readAll(path).contains("\n\xF1\xF2\xF0\xEE\xEA\xE0 2")) << "no raw line break";
+}
+
+TEST(PermitFile, SavingKeepsUnknownKeysAndClearsOldMultilineMarks) {
+    test::Sandbox box;
+    const QString path = writeIni(box, "a.zvqp",
+                                  QStringLiteral("[main]\r\nfuture=значение\r\nmultiline=cbou02\r\n"
+                                                 "cbou02=old\\nvalue\r\n[other]\r\nx=1\r\n"));
+    Permit p(kToday);
+    p.setText(u"cbou02", QStringLiteral("a\\nb"));
+    ASSERT_TRUE(savepermit(path, p));
+    const ProfileFile ini(path);
+    EXPECT_EQ(ini.readString(u"main", u"future"), QStringLiteral("значение"));
+    EXPECT_EQ(ini.readString(u"other", u"x"), QStringLiteral("1"));
+    EXPECT_EQ(loadpermit(path, kToday).text(u"cbou02"), QStringLiteral("a\\nb"));
+}
+
+TEST(PermitFile, ForeignFilesDatesCutsAndEarlierGeneration) {
+    test::Sandbox box;
+    const QString long300(300, QChar(u'ж'));
+    const QString zvqo = writeIni(
+        box, "Наряд 15.zvqo",
+        QStringLiteral("[MAIN]\r\nCBMAIN05=Выдающий\r\ncbmain06=Руководитель\r\ncbmain07=Допускающий\r\n"
+                       "chbmain02=0\r\nchbmain03=1\r\ndtp1=1.2.2024\r\ndtp2=31.02.2024\r\n"
+                       "cbmer0101=") + long300 + QStringLiteral("\r\nnum=  7  \r\n"));
+    const Permit old = loadpermit(zvqo, kToday);
+    EXPECT_EQ(old.text(u"cbmain05"), QStringLiteral("Выдающий")) << "absent chbmain01 counts as on";
+    EXPECT_EQ(old.text(u"cbmain06"), QString()) << "switched off in the earlier generation";
+    EXPECT_EQ(old.text(u"cbmain07"), QStringLiteral("Допускающий"));
+    EXPECT_EQ(old.dtp1, QDate(2024, 2, 1));
+    EXPECT_EQ(old.dtp2, kToday) << "31.02 is no date";
+    EXPECT_EQ(old.text(u"cbmer0101").size(), 255);
+    EXPECT_EQ(old.text(u"cbmain02"), QStringLiteral("7"));
+
+    const QString zvqp = writeIni(box, "b.zvqp",
+                                  QStringLiteral("[main]\r\nversion=QZ\r\nchbmain02=0\r\n"
+                                                 "cbmain06=Руководитель\r\ndtp1=garbage\r\n"));
+    const Permit current = loadpermit(zvqp, kToday);
+    EXPECT_EQ(current.text(u"cbmain06"), QStringLiteral("Руководитель"));
+    EXPECT_EQ(current.dtp1, kToday);
+    EXPECT_FALSE(current.chbdaily);
+
+    EXPECT_EQ(loadpermit(box.path() + "/missing.zvqp", kToday), Permit(kToday));
+}
+
+TEST(PermitFile, DatesParse) {
+    struct Case {
+        const char* text;
+        QDate date;
+    } cases[] = {{"05.01.2025", QDate(2025, 1, 5)}, {"5.1.2025", QDate(2025, 1, 5)},
+                 {" 05.01.25 ", QDate(2025, 1, 5)}, {"05.01.99", QDate(1999, 1, 5)},
+                 {"2025-01-05", QDate()},           {"05.13.2025", QDate()},
+                 {"05.01", QDate()},                {"a.b.c", QDate()},
+                 {"", QDate()},                     {"05.01.20250", QDate()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(parsePermitDate(QString::fromLatin1(c.text)), c.date) << c.text;
+}
+
+TEST(PermitDocument, NamesAndTitles) {
+    EXPECT_EQ(permitDocName(QStringLiteral("/x/Наряд 15.zvqo")), QStringLiteral("Наряд 15"));
+    EXPECT_EQ(permitDocName(QStringLiteral("/x/abc.zvqp")), QStringLiteral("abc"));
+    EXPECT_EQ(permitDocName(QStringLiteral("/x/noext")), QStringLiteral("noext"));
+    PermitDocument d;
+    EXPECT_EQ(d.title(), QStringLiteral(" Новый наряд -  Зольвеко QZ"));
+    d.docpath = QStringLiteral("/x/abc.zvqp");
+    d.docname = QStringLiteral("abc");
+    EXPECT_EQ(d.title(), QStringLiteral(" abc  [/x/abc.zvqp] -  Зольвеко QZ"));
+    EXPECT_TRUE(isPermitPath(QStringLiteral("a.zvqp")));
+    EXPECT_FALSE(isPermitPath(QStringLiteral("a.ZVQP")));
+}
