@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace zvq {
+
+// One element of a blank exactly as a blank file stores it: 360 bytes, little-endian
+// 32-bit integers, length-prefixed cp1251 strings. The struct's memory is the record, so
+// whole tables are copied in and out of files without touching single fields.
+struct TBlankRecord {
+    std::int32_t inuse = 0;  // slot marker of the writer; readers ignore it
+    std::int32_t left = 0;   // sheet pixels; the back side starts at top 1110
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t black = 0;  // 1 = black element, anything else = white
+    std::int32_t kind = 0;   // 0 = fixed text, 2 = template (3 only in a render's copy)
+    std::uint8_t fontname[65] = {}; // length byte, then at most 64 characters
+    std::uint8_t padding[3] = {};
+    std::int32_t size = 0;   // points at 96 dpi as chosen in the editor
+    std::int32_t bold = 0;   // 1 = bold, anything else = regular
+    std::uint8_t text[256] = {}; // length byte, then at most 255 characters; lines end in CR LF
+
+    static constexpr int kFontNameMax = 64;
+    static constexpr int kTextMax = 255;
+    static constexpr int kKindText = 0;
+    static constexpr int kKindTemplate = 2;
+
+    bool isBlack() const { return black == 1; }
+    bool isBold() const { return bold == 1; }
+    bool isTemplate() const { return kind == kKindTemplate; }
+
+    // A length byte above 64 is read as 64: the field has no room for more.
+    QString fontName() const;
+    // Cut to the field's capacity; the bytes behind the new length are left as they were.
+    void setFontName(const QString& name);
+    QString textString() const;
+    void setTextString(const QString& value);
+
+    // The raw bytes of the strings, without decoding (length-limited as above).
+    std::span<const std::uint8_t> fontNameBytes() const;
+    std::span<const std::uint8_t> textBytes() const;
+};
+
+static_assert(sizeof(TBlankRecord) == 360);
+static_assert(offsetof(TBlankRecord, inuse) == 0);
+static_assert(offsetof(TBlankRecord, left) == 4);
+static_assert(offsetof(TBlankRecord, top) == 8);
+static_assert(offsetof(TBlankRecord, width) == 12);
+static_assert(offsetof(TBlankRecord, height) == 16);
+static_assert(offsetof(TBlankRecord, black) == 20);
+static_assert(offsetof(TBlankRecord, kind) == 24);
+static_assert(offsetof(TBlankRecord, fontname) == 28);
+static_assert(offsetof(TBlankRecord, size) == 96);
+static_assert(offsetof(TBlankRecord, bold) == 100);
+static_assert(offsetof(TBlankRecord, text) == 104);
+
+inline constexpr int kBlankRecordSize = int(sizeof(TBlankRecord));
+inline constexpr int kBlankSlots = 513;
+
+// The fixed table every blank passes through: a blank holds at most 513 elements.
+struct TBlankTable {
+    std::array<TBlankRecord, kBlankSlots> records{};
+};
+static_assert(sizeof(TBlankTable) == 184680);
+
+// The blank in use, read by the text fitting and the renderer: records 0 to count - 1.
+// Its owner (the main window, the CLI) keeps it for the program's life and passes it on;
+// at 185 KB it belongs on the heap.
+struct RenderTable {
+    TBlankTable table;
+    int count = 0;
+
+    std::span<const TBlankRecord> records() const {
+        return {table.records.data(), static_cast<std::size_t>(count)};
+    }
+};
+
+// The point size that gives a font on a screen of `dpi` logical dots per inch the pixel
+// height that `size` points have at 96 dpi: the integer part of size * 96 / dpi.
+int screenfontsize(int size, int dpi);
+
+} // namespace zvq

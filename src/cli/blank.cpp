@@ -1,0 +1,194 @@
+// zvq blank dump | build | draw: blank files as text, and as pictures.
+//
+// The text form has one element per line, ten TAB-separated fields:
+//   left top width height black kind fontname size bold text
+// with backslash, TAB, CR and LF inside the strings written as \\ \t \r \n. `build` also
+// skips empty lines and lines starting with '#', so a blank's source can carry comments.
+#include "cli/cli.h"
+
+#include "base/cp1251.h"
+#include "base/savefile.h"
+#include "blanks/blankfile.h"
+#include "render/pagedraw.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+namespace zvq::cli {
+namespace {
+
+QString readError(const QString& path, BlankError error) {
+    switch (error) {
+    case BlankError::missing: return QStringLiteral("файл не найден: %1").arg(path);
+    case BlankError::unreadable: return QStringLiteral("не удалось прочитать файл %1").arg(path);
+    case BlankError::corrupt:
+        return QStringLiteral("%1 не является бланком: поток не распаковывается").arg(path);
+    case BlankError::none: break;
+    }
+    return {};
+}
+
+// Reads a blank file for a subcommand; prints why when it cannot.
+bool loadForCommand(const QString& path, RenderTable& render, int& exitCode) {
+    const BlankRead read = readblank(path, render);
+    if (read.error != BlankError::none) {
+        exitCode = fail(readError(path, read.error));
+        return false;
+    }
+    if (read.cut)
+        fail(QStringLiteral("в бланке больше %1 элементов, прочитаны первые %1").arg(kBlankSlots));
+    return true;
+}
+
+QString recordLine(const TBlankRecord& r) {
+    const QChar tab = u'\t';
+    return QString::number(r.left) + tab + QString::number(r.top) + tab +
+           QString::number(r.width) + tab + QString::number(r.height) + tab +
+           QString::number(r.black) + tab + QString::number(r.kind) + tab +
+           escape(r.fontName()) + tab + QString::number(r.size) + tab +
+           QString::number(r.bold) + tab + escape(r.textString());
+}
+
+// One line of the text form as a record; nullopt with `error` set when it is not one.
+std::optional<TBlankRecord> parseLine(const QString& line, QString& error) {
+    const QStringList f = line.split(u'\t');
+    if (f.size() != 10) {
+        error = QStringLiteral("нужно 10 полей через TAB, а их %1").arg(f.size());
+        return std::nullopt;
+    }
+    TBlankRecord r;
+    r.inuse = 1;
+    const std::pair<int, std::int32_t*> numbers[] = {
+        {0, &r.left},  {1, &r.top},  {2, &r.width}, {3, &r.height},
+        {4, &r.black}, {5, &r.kind}, {7, &r.size},  {8, &r.bold},
+    };
+    for (const auto& [field, value] : numbers) {
+        bool ok = false;
+        *value = f[field].toInt(&ok);
+        if (!ok) {
+            error = QStringLiteral("поле %1 не целое число: %2").arg(field + 1).arg(f[field]);
+            return std::nullopt;
+        }
+    }
+    const QString font = unescape(f[6]);
+    const QString text = unescape(f[9]);
+    for (const QString* s : {&font, &text}) {
+        const QByteArray bytes = cp1251::encode(*s);
+        if (cp1251::decode(bytes) != *s) {
+            error = QStringLiteral("символ вне кодировки Windows-1251: %1").arg(*s);
+            return std::nullopt;
+        }
+    }
+    if (cp1251::byteLength(font) > TBlankRecord::kFontNameMax) {
+        error = QStringLiteral("имя шрифта длиннее %1 символов").arg(TBlankRecord::kFontNameMax);
+        return std::nullopt;
+    }
+    if (cp1251::byteLength(text) > TBlankRecord::kTextMax) {
+        error = QStringLiteral("текст длиннее %1 символов").arg(TBlankRecord::kTextMax);
+        return std::nullopt;
+    }
+    r.setFontName(font);
+    r.setTextString(text);
+    return r;
+}
+
+int dump(const QStringList& args) {
+    if (args.size() != 1)
+        return fail(QStringLiteral("использование: zvq blank dump ФАЙЛ.zvqb"));
+    auto render = std::make_unique<RenderTable>();
+    int code = 0;
+    if (!loadForCommand(args[0], *render, code))
+        return code;
+    for (const TBlankRecord& r : render->records())
+        print(recordLine(r));
+    return 0;
+}
+
+int build(const QStringList& args) {
+    if (args.size() != 2)
+        return fail(QStringLiteral("использование: zvq blank build ИСХОДНИК ФАЙЛ.zvqb"));
+    const FileBytes source = readFileBounded(args[0], 16 << 20);
+    if (!source.ok)
+        return fail(QStringLiteral("не удалось прочитать файл %1").arg(args[0]));
+    if (source.truncated)
+        return fail(QStringLiteral("файл %1 слишком велик").arg(args[0]));
+    std::vector<TBlankRecord> records;
+    const QStringList lines = QString::fromUtf8(source.data).split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines[n];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        QString error;
+        const std::optional<TBlankRecord> r = parseLine(line, error);
+        if (!r)
+            return fail(QStringLiteral("%1, строка %2: %3").arg(args[0]).arg(n + 1).arg(error));
+        if (records.size() == std::size_t(kBlankSlots))
+            return fail(QStringLiteral("%1: больше %2 элементов").arg(args[0]).arg(kBlankSlots));
+        records.push_back(*r);
+    }
+    if (!saveFileAtomically(args[1], deflateblank(records)))
+        return fail(QStringLiteral("не удалось записать файл %1").arg(args[1]));
+    return 0;
+}
+
+bool savePng(const QImage& image, const QString& path) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") && saveFileAtomically(path, buffer.data());
+}
+
+int draw(const QStringList& rawArgs) {
+    const QString front = QStringLiteral("--front");
+    const QString back = QStringLiteral("--back");
+    const QString pdf = QStringLiteral("--pdf");
+    const Args args = parseArgs(rawArgs, {front, back, pdf});
+    if (args.error)
+        return fail(*args.error);
+    if (args.positional.size() != 1 || args.options.isEmpty())
+        return fail(QStringLiteral(
+            "использование: zvq blank draw ФАЙЛ.zvqb [--front F.png] [--back B.png] [--pdf P.pdf]"));
+    auto render = std::make_unique<RenderTable>();
+    int code = 0;
+    if (!loadForCommand(args.positional[0], *render, code))
+        return code;
+    QImage frontPage = newpage();
+    QImage backPage = newpage();
+    PageDrawer().drawpages(render->records(), frontPage, backPage);
+    for (const auto& [option, image] : {std::pair{front, &frontPage}, std::pair{back, &backPage}}) {
+        const QString path = args.option(option);
+        if (!path.isEmpty() && !savePng(*image, path))
+            return fail(QStringLiteral("не удалось записать файл %1").arg(path));
+    }
+    const QString pdfPath = args.option(pdf);
+    if (!pdfPath.isEmpty() && !writepdf(pdfPath, render->records()))
+        return fail(QStringLiteral("не удалось записать файл %1").arg(pdfPath));
+    return 0;
+}
+
+int blank(const QStringList& args) {
+    const QString sub = args.value(0);
+    if (sub == QStringLiteral("dump"))
+        return dump(args.mid(1));
+    if (sub == QStringLiteral("build"))
+        return build(args.mid(1));
+    if (sub == QStringLiteral("draw"))
+        return draw(args.mid(1));
+    return fail(QStringLiteral("неизвестная команда blank %1 (см. zvq --help)").arg(sub));
+}
+
+const Registrar registrar({
+    QStringLiteral("blank"),
+    QStringLiteral("blank dump ФАЙЛ.zvqb        элементы бланка, по строке на элемент\n"
+                   "blank build ИСХОДНИК ФАЙЛ.zvqb   бланк из такого текста\n"
+                   "blank draw ФАЙЛ.zvqb [--front F.png] [--back B.png] [--pdf P.pdf]"),
+    blank,
+});
+
+} // namespace
+} // namespace zvq::cli

@@ -1,0 +1,197 @@
+#include "render/pagedraw.h"
+
+#include "base/savefile.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+#include <cstring>
+
+namespace zvq {
+namespace {
+
+// The blank's fonts come from Windows; their Liberation counterparts have the same
+// advance widths, so lines fit exactly as the blank was laid out.
+void substituteFonts() {
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial Narrow"),
+                                  QStringLiteral("Liberation Sans Narrow"));
+        return true;
+    }();
+    (void)done;
+}
+
+QFont makeFont(const QString& family, bool bold, bool italic) {
+    substituteFonts();
+    QFont f(family);
+    f.setBold(bold);
+    f.setItalic(italic);
+    // Text on the original surfaces is not kerned; kerning would change where lines break.
+    f.setKerning(false);
+    return f;
+}
+
+constexpr QRgb kTemplateColour = qRgb(0, 0, 255);
+
+// Calls draw(line, index) for every line of an element's text: the text gets a CR LF
+// appended and is cut at each CR, the CR and the character after it being dropped, until
+// no CR is left. An empty text is one empty line; a text ending in CR LF ends in one.
+template <typename Draw>
+void forEachLine(const QString& text, Draw draw) {
+    qsizetype from = 0;
+    int index = 0;
+    for (;;) {
+        const qsizetype cr = text.indexOf(u'\r', from);
+        if (cr < 0) {
+            draw(QStringView(text).mid(from), index);
+            return;
+        }
+        draw(QStringView(text).mid(from, cr - from), index++);
+        from = cr + 2;
+        if (from > text.size()) // a CR as the text's last character eats the appended CR
+            return;
+    }
+}
+
+// Round to nearest, halves to even (the default floating-point rounding mode).
+int R(double v) { return int(std::nearbyint(v)); }
+
+} // namespace
+
+QImage newpage() {
+    QImage page(kPageWidth, kPageHeight, QImage::Format_RGB888);
+    const int dpm = int(std::lround(kPageDpi / 0.0254));
+    page.setDotsPerMeterX(dpm);
+    page.setDotsPerMeterY(dpm);
+    page.fill(Qt::white);
+    return page;
+}
+
+int pagefontpixels(int size) {
+    return int(std::lround(screenfontsize(size, kPageDpi) * double(kPageDpi) / 72.0));
+}
+
+QFont pagefont(const QString& family, int size, bool bold, bool italic) {
+    QFont f = makeFont(family, bold, italic);
+    f.setPixelSize(std::max(1, pagefontpixels(size)));
+    return f;
+}
+
+QFont pagefont(const TBlankRecord& element, bool italic) {
+    return pagefont(element.fontName(), element.size, element.isBold(), italic);
+}
+
+const PageDrawer::Font& PageDrawer::font(const TBlankRecord& element, bool italic) {
+    const std::span<const std::uint8_t> name = element.fontNameBytes();
+    const bool bold = element.isBold();
+    for (const Font& f : fonts_) {
+        if (f.size == element.size && f.bold == bold && f.italic == italic &&
+            f.name.size() == qsizetype(name.size()) &&
+            std::memcmp(f.name.constData(), name.data(), name.size()) == 0)
+            return f;
+    }
+    Font f;
+    f.name = QByteArray(reinterpret_cast<const char*>(name.data()), qsizetype(name.size()));
+    f.size = element.size;
+    f.bold = bold;
+    f.italic = italic;
+    f.font = pagefont(element, italic);
+    const QFontMetrics m(f.font);
+    f.ascent = m.ascent();
+    // The extent of "I" is the font's cell height, whatever the letter's own ink.
+    f.lineHeight = m.height();
+    fonts_.push_back(std::move(f));
+    return fonts_.back();
+}
+
+void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& frontPage,
+                           QImage& backPage) {
+    frontPage.fill(Qt::white);
+    backPage.fill(Qt::white);
+    QPainter front(&frontPage);
+    QPainter back(&backPage);
+    for (const TBlankRecord& e : elements) {
+        const bool onBack = e.top > kBackTop;
+        QPainter& p = onBack ? back : front;
+        const int x = e.left;
+        const int y = onBack ? e.top - kBackTop : e.top;
+        if (e.isBlack()) {
+            p.fillRect(x, y, e.width, e.height, Qt::black);
+            continue;
+        }
+        const bool italic = e.isTemplate();
+        const Font& f = font(e, italic);
+        p.fillRect(x, y, e.width, e.height, Qt::white);
+        if (e.text[0] == 0)
+            continue; // one empty line: nothing to draw
+        p.setFont(f.font);
+        p.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
+        forEachLine(e.textString(), [&](QStringView line, int index) {
+            if (!line.isEmpty())
+                p.drawText(QPoint(x + 1, y + index * f.lineHeight + f.ascent), line.toString());
+        });
+    }
+}
+
+void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
+                   const PrintScale& scale, int printSide) {
+    const int indent = R(scale.sx * 1);
+    for (const TBlankRecord& e : elements) {
+        double top = double(e.top) - scale.oy;
+        if (printSide == 2)
+            top -= kBackTop;
+        const int x = R(scale.sx * (e.left - scale.ox));
+        const int y = R(scale.sy * top);
+        const int w = R(scale.sx * e.width);
+        const int h = R(scale.sy * e.height);
+        if (e.isBlack()) {
+            painter.fillRect(x, y, w, h, Qt::black);
+            continue;
+        }
+        painter.fillRect(x, y, w, h, Qt::white);
+        if (e.text[0] == 0)
+            continue;
+        const bool italic = e.isTemplate();
+        QFont f = makeFont(e.fontName(), e.isBold(), italic);
+        f.setPointSize(std::max(1, int(e.size)));
+        painter.setFont(f);
+        painter.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
+        const QFontMetrics m(f, painter.device());
+        const int ascent = m.ascent();
+        const int lineHeight = m.height(); // the extent of "I", as on the page surfaces
+        forEachLine(e.textString(), [&](QStringView line, int index) {
+            if (!line.isEmpty())
+                painter.drawText(QPoint(x + indent, y + index * lineHeight + ascent),
+                                 line.toString());
+        });
+    }
+}
+
+bool writepdf(const QString& path, std::span<const TBlankRecord> elements) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
+        pdf.setCreator(QStringLiteral("Зольвеко QZ"));
+        QPainter painter(&pdf);
+        // A PDF page has no unprintable border: the whole sheet is the page.
+        PrintScale scale;
+        scale.sx = double(pdf.width()) / kPageWidth;
+        scale.sy = double(pdf.height()) / kPageHeight;
+        drawprintpage(painter, elements, scale, 1);
+        pdf.newPage();
+        drawprintpage(painter, elements, scale, 2);
+    }
+    return saveFileAtomically(path, buffer.data());
+}
+
+} // namespace zvq
