@@ -1,0 +1,54 @@
+#include "render/resample.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
+
+// The preview rebuild of the default mode in the design-size window: both pages
+// (777 x 1095) into 636 x 896, against stb_image_resize as the reference.
+namespace {
+
+QImage page() {
+    QImage img(777, 1095, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (int y = 10; y < 1095; y += 37)
+        p.fillRect(25, y, 726, 1, Qt::black);
+    p.setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    for (int y = 30; y < 1095; y += 37)
+        p.drawText(30, y, QStringLiteral("Производителю работ Иванову И.И. с членами бригады"));
+    return img;
+}
+
+void BM_PreviewPairOurs(benchmark::State& state) {
+    const QImage front = page(), back = page();
+    QImage pf(636, 896, QImage::Format_RGB888), pb(636, 896, QImage::Format_RGB888);
+    for (auto _ : state)
+        zvq::resamplePair(front, pf, back, pb, zvq::Kernel::BSpline);
+}
+BENCHMARK(BM_PreviewPairOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewPairStb(benchmark::State& state) {
+    const QImage front = page(), back = page();
+    QImage pf(636, 896, QImage::Format_RGB888), pb(636, 896, QImage::Format_RGB888);
+    for (auto _ : state)
+        for (auto [src, dst] : {std::pair{&front, &pf}, std::pair{&back, &pb}})
+            stbir_resize_uint8_generic(src->constBits(), 777, 1095, int(src->bytesPerLine()),
+                                       dst->bits(), 636, 896, int(dst->bytesPerLine()), 3,
+                                       STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                                       STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR, nullptr);
+}
+BENCHMARK(BM_PreviewPairStb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
