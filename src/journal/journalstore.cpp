@@ -1,0 +1,222 @@
+#include "journal/journalstore.h"
+
+#include "base/filelock.h"
+#include "base/filestamp.h"
+#include "base/savefile.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <thread>
+
+namespace zvq {
+namespace {
+
+// Between attempts to get at a busy file: short enough to take it as soon as it is free,
+// long enough not to flood a file server with requests.
+constexpr std::chrono::milliseconds kRetryPause{1};
+
+struct Whole {
+    JournalResult result = JournalResult::Done;
+    QByteArray bytes;
+};
+
+// Reads a whole file, trying again while it cannot be opened or read. The buffer keeps
+// room for completing a cut-off record, so that the table can be parsed in place.
+Whole readWhole(const QString& path, std::chrono::milliseconds timeout) {
+    Whole w;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const qint64 size = f.size();
+            w.bytes = QByteArray();
+            w.bytes.reserve(size + kJournalFields);
+            w.bytes.resize(size);
+            const qint64 got = size > 0 ? f.read(w.bytes.data(), size) : 0;
+            if (got >= 0) {
+                w.bytes.resize(got);
+                return w;
+            }
+        } else if (!f.exists()) {
+            w.result = JournalResult::Missing;
+            return w;
+        }
+        if (clock.elapsed() > timeout.count()) {
+            w.result = JournalResult::TimedOut;
+            w.bytes = QByteArray();
+            return w;
+        }
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
+// The number of zero bytes after the terminator: P - 1 with P = 100 + three draws from
+// 0..999. It makes two writes of the same journal differ in size, hence in stamp.
+qsizetype tailZeros() {
+    QRandomGenerator* g = QRandomGenerator::global();
+    return 99 + g->bounded(1000) + g->bounded(1000) + g->bounded(1000);
+}
+
+} // namespace
+
+QString journalTimeoutText() {
+    return QStringLiteral("Время ожидания истекло. Проверьте доступность файла журнала!");
+}
+
+Journal::Journal(const QString& datapath) : datapath_(datapath) {}
+
+qint32 Journal::logstamp() const {
+    const FileStamp s = fileStamp(filePath());
+    if (!s.exists)
+        return -1;
+    const quint32 sum = quint32(s.writeTime) + quint32(s.writeTime >> 32) +
+                        quint32(s.size >> 32) + quint32(s.size);
+    return qint32(sum);
+}
+
+bool Journal::acquire(FileLock& lock, Wait mode) const {
+    const FileLock::Mode m = mode == Wait::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        switch (lock.tryLock(lockPath(), m)) {
+        case FileLock::State::Locked:
+            return true;
+        case FileLock::State::Unsupported:
+            // A share that keeps no locks: the file is still replaced whole, as without
+            // the lock, only two simultaneous changes may no longer both survive.
+            return true;
+        case FileLock::State::Unavailable:
+            // A reader may work in a folder it cannot write; a writer cannot.
+            if (mode == Wait::Shared)
+                return true;
+            break;
+        case FileLock::State::Busy:
+            break;
+        }
+        if (clock.elapsed() > timeout_.count())
+            return false;
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
+Journal::Stamp Journal::stampNow(const FileLock& lock) const {
+    return Stamp{logstamp(), lock.readWord()};
+}
+
+void Journal::forget() {
+    table_.clear();
+    last_.reset();
+}
+
+// With the lock held. The stamp was taken before the file is opened: a change that slips
+// in after it can only cause one more read later, never a missed one.
+JournalResult Journal::readFile(const Stamp& seen) {
+    if (seen.stamp == -1)
+        return JournalResult::Missing;
+    forget();
+    Whole w = readWhole(filePath(), timeout_);
+    if (w.result != JournalResult::Done)
+        return w.result;
+    table_ = JournalTable::fromBytes(std::move(w.bytes));
+    last_ = seen;
+    return JournalResult::Done;
+}
+
+// With the exclusive lock held. The mark goes into the lock file before the journal is
+// replaced: a writer that dies between the two costs the others one needless read.
+JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
+    quint64 mark = 0;
+    while (mark == 0 || mark == previousMark)
+        mark = QRandomGenerator::global()->generate64();
+    lock.writeWord(mark);
+    const QByteArray bytes = table_.isEmpty() ? QByteArray() : table_.toBytes(tailZeros());
+    QElapsedTimer clock;
+    clock.start();
+    while (!saveFileAtomically(filePath(), bytes)) {
+        if (clock.elapsed() > timeout_.count()) {
+            lock.writeWord(previousMark); // the file is as it was
+            return JournalResult::TimedOut;
+        }
+        std::this_thread::sleep_for(kRetryPause);
+    }
+    last_ = Stamp{logstamp(), mark};
+    return JournalResult::Done;
+}
+
+JournalResult Journal::logread() {
+    FileLock lock;
+    if (!acquire(lock, Wait::Shared)) {
+        forget();
+        return JournalResult::TimedOut;
+    }
+    const Stamp now = stampNow(lock);
+    return readFile(now);
+}
+
+JournalResult Journal::reload() {
+    if (logstamp() == -1)
+        return JournalResult::Missing;
+    FileLock lock;
+    if (!acquire(lock, Wait::Shared)) {
+        forget();
+        return JournalResult::TimedOut;
+    }
+    const Stamp now = stampNow(lock);
+    if (last_ && now == *last_)
+        return JournalResult::Unchanged;
+    return readFile(now);
+}
+
+JournalResult Journal::update(const Change& change) {
+    FileLock lock;
+    if (!acquire(lock, Wait::Exclusive))
+        return JournalResult::TimedOut;
+    const Stamp now = stampNow(lock);
+    if (!last_ || !(now == *last_)) {
+        const JournalResult r = readFile(now);
+        if (r != JournalResult::Done)
+            return r;
+    }
+    if (!change(table_))
+        return JournalResult::Unchanged;
+    return writeFile(lock, now.mark);
+}
+
+JournalResult Journal::convertlog() {
+    const auto nothingToDo = [this] {
+        return !QFile::exists(legacyPath()) || logstamp() != -1;
+    };
+    if (nothingToDo())
+        return JournalResult::Done;
+    FileLock lock;
+    if (!acquire(lock, Wait::Exclusive))
+        return JournalResult::TimedOut;
+    if (nothingToDo()) // another workstation got there first
+        return JournalResult::Done;
+    const quint64 mark = lock.readWord();
+    forget();
+    Whole w = readWhole(legacyPath(), timeout_);
+    if (w.result == JournalResult::Missing)
+        return JournalResult::Done;
+    if (w.result != JournalResult::Done)
+        return w.result;
+    table_ = JournalTable::fromLegacyBytes(std::move(w.bytes));
+    const JournalResult r = writeFile(lock, mark);
+    if (r != JournalResult::Done)
+        return r;
+    return table_.isEmpty() ? JournalResult::Empty : JournalResult::Done;
+}
+
+QString Journal::lognewid() {
+    QString id = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmzzz"));
+    for (int i = 0; i < 7; ++i)
+        id += QChar(u'A' + QRandomGenerator::global()->bounded(25));
+    return id;
+}
+
+} // namespace zvq
