@@ -1,0 +1,239 @@
+#include "refbooks/ui/picker.h"
+
+#include "app/folders.h"
+#include "base/cp1251.h"
+#include "refbooks/bookfile.h"
+#include "refbooks/keyboardlayout.h"
+#include "refbooks/ui/booktreewidget.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace zvq {
+namespace {
+
+constexpr int kPanelWidth = 18;
+constexpr int kBorder = 2; // the client area starts inside the single border
+const QColor kBorderColour(122, 122, 122);
+const QColor kGlyphColour(128, 128, 128);
+
+QWidget* buttonPanel(QWidget* parent, const char* name) {
+    auto* p = new QWidget(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setAutoFillBackground(true);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    p->setPalette(pal);
+    return p;
+}
+
+QFont arial(int points) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    f.setPointSize(points);
+    return f;
+}
+
+} // namespace
+
+ArrowButton::ArrowButton(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("arrowbutton"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void ArrowButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ArrowButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ArrowButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    // The glyph is 18 x 22; its triangle has rows of 4, 3, 2 and 1 px from the bottom
+    // up (rows 16..13), all ending in column 13.
+    const QPoint o((width() - 18) / 2, (height() - 22) / 2);
+    p.setPen(kGlyphColour);
+    for (int k = 0; k < 4; ++k)
+        p.drawLine(o + QPoint(10 + k, 16 - k), o + QPoint(13, 16 - k));
+    // A flat button: a frame only under the mouse, sunken while pressed.
+    if (isDown() || hovered_) {
+        const QColor light = palette().color(QPalette::Light);
+        const QColor dark = palette().color(QPalette::Dark);
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(isDown() ? dark : light);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(isDown() ? light : dark);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+}
+
+tmycombo::tmycombo(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+
+    left_ = buttonPanel(this, "leftpanel");
+    arrow_ = new ArrowButton(left_);
+    right_ = buttonPanel(this, "rightpanel");
+    dots_ = new QToolButton(right_);
+    dots_->setObjectName(QStringLiteral("dotsbutton"));
+    dots_->setText(QStringLiteral("..."));
+    dots_->setFont(arial(8));
+    dots_->setAutoRaise(true);
+    dots_->setFocusPolicy(Qt::NoFocus);
+    dots_->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
+
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("textbox"));
+    edit_->setFrame(false);
+    edit_->setFont(msSansSerif(13));
+    edit_->setMaxLength(kMaxLength);
+    edit_->installEventFilter(this);
+
+    completionBox_ = new QLineEdit(this);
+    completionBox_->setObjectName(QStringLiteral("completionbox"));
+    completionBox_->setFrame(false);
+    completionBox_->setFont(edit_->font());
+    completionBox_->setReadOnly(true);
+    completionBox_->setFocusPolicy(Qt::NoFocus);
+    // Clicks pass through to the text box below, which takes them as its own.
+    completionBox_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette red = completionBox_->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    completionBox_->setPalette(red);
+    completionBox_->hide();
+
+    setFocusProxy(edit_);
+    resize(sizeHint());
+
+    connect(arrow_, &QAbstractButton::clicked, this, [this] {
+        hideCompletion();
+        emit OnExpand(this);
+    });
+    connect(dots_, &QToolButton::clicked, this, [this] { emit OnShowList(this); });
+    connect(edit_, &QLineEdit::textChanged, this, [this] { emit OnChange(this); });
+}
+
+QString tmycombo::Value() const { return edit_->text(); }
+
+void tmycombo::setValue(const QString& value) {
+    edit_->setText(cp1251::truncated(value, kMaxLength));
+}
+
+void tmycombo::resizeEvent(QResizeEvent*) {
+    const int w = width();
+    const int h = height();
+    const int panelHeight = h - 4;
+    left_->setGeometry(kBorder, kBorder, kPanelWidth, panelHeight);
+    arrow_->setGeometry(0, 0, kPanelWidth, panelHeight);
+    right_->setGeometry(kBorder + w - kPanelWidth - 4, kBorder, kPanelWidth, panelHeight);
+    dots_->setGeometry(0, 0, kPanelWidth, panelHeight);
+    edit_->setGeometry(kBorder + kPanelWidth + 2, kBorder + 2, w - 2 * kPanelWidth - 6,
+                       panelHeight - 4);
+    completionBox_->setGeometry(completionBox_->x(), edit_->y(), completionBox_->width(),
+                                edit_->height());
+}
+
+void tmycombo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(kBorderColour);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool tmycombo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edit_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: return textBoxKey(static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::FocusOut: hideCompletion(); break;
+    case QEvent::MouseButtonDblClick:
+        hideCompletion();
+        emit OnExpand(this);
+        break;
+    default: break;
+    }
+    return false;
+}
+
+bool tmycombo::textBoxKey(QKeyEvent* event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (completionBox_->isVisible() && !completionBox_->text().isEmpty())
+            setValue(completion_);
+        hideCompletion();
+        if (hint_ != (shift ? QStringLiteral("start") : QStringLiteral("stop")))
+            focusNextPrevChild(!shift);
+        return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        hideCompletion();
+        emit OnExpand(this);
+        return false;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete: hideCompletion(); return false;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (pages_) {
+            const int page = pages_->currentIndex() + (event->key() == Qt::Key_PageUp ? -1 : 1);
+            if (page >= 0 && page < pages_->count())
+                pages_->setCurrentIndex(page);
+        }
+        return true;
+    default: break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const bool printable = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() != QChar::Other_Control;
+    });
+    if (printable)
+        typed(text);
+    else
+        hideCompletion(); // a control character such as Ctrl+V: no completion to offer
+    return false;
+}
+
+void tmycombo::typed(const QString& chars) {
+    if (lines_.empty() && folders_)
+        lines_ = BookLines(readBookLines(bookPath(folders_->datapath, tag_)));
+    // The characters count as appended at the end, wherever the caret is.
+    const QString search = latintocyr(QString(edit_->text() + chars));
+    const std::optional<QString> candidate = lines_.complete(search);
+    if (!candidate) {
+        hideCompletion();
+        return;
+    }
+    completion_ = *candidate;
+    completionBox_->setText(candidate->mid(search.size()));
+    completionBox_->setCursorPosition(0);
+    const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int caretX = caret.x() + caret.width() / 2;
+    const int left = edit_->x() + caretX + edit_->fontMetrics().horizontalAdvance(chars) + 3;
+    completionBox_->setGeometry(left, edit_->y(), std::max(0, edit_->geometry().right() + 1 - left),
+                                edit_->height());
+    completionBox_->show();
+    completionBox_->raise();
+}
+
+void tmycombo::hideCompletion() { completionBox_->hide(); }
+
+} // namespace zvq
