@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kIndexRole = Qt::UserRole;
 constexpr int kIdRole = Qt::UserRole + 1;
-const QString kNodeMime = QStringLiteral("application/x-zvq-booknode");
+const QString kNodeMime = QString::fromLatin1(BookTreeWidget::kNodeMimeType);
 
 const QColor kGroupText(255, 85, 85);
 const QColor kSelectedBack(238, 238, 238);

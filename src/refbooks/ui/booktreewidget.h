@@ -24,6 +24,9 @@ class BookTreeWidget : public QTreeWidget {
 public:
     explicit BookTreeWidget(QWidget* parent = nullptr);
 
+    // The data format of a node dragged inside the editor's tree.
+    static constexpr const char* kNodeMimeType = "application/x-zvq-booknode";
+
     // Replaces the items by the book's nodes. Nodes whose ids are in `expanded` show their
     // children.
     void setBook(const BookTree& tree, const QSet<quint32>& expanded = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "refbooks/booktree.h"
+#include "refbooks/ui/picker.h"
 
 #include <QPointer>
 #include <QSizeGrip>
@@ -13,7 +14,6 @@ namespace zvq {
 struct Folders;
 class BookTreeWidget;
 class Tedit_form;
-class tmycombo;
 
 // The list's size grip `grip2`: white, three pairs of grey diagonal lines; dragging it
 // resizes the list from its bottom-right corner.

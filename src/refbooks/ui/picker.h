@@ -3,10 +3,10 @@
 #include "refbooks/completion.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
-class QLineEdit;
 class QTabWidget;
 class QToolButton;
 
