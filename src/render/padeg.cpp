@@ -90,107 +90,59 @@ QSet<QString> setOf(std::initializer_list<std::u16string_view> words) {
 // Masculine surnames that are nouns losing a vowel of their stem when declined, where the
 // general rules below cannot tell them from the many that keep it.
 const QHash<QString, Change>& stemChanges() {
-    static const QHash<QString, Change> table = changesFrom({
-        {u"соловей", u"соловью"},  {u"воробей", u"воробью"}, {u"муравей", u"муравью"},
-        {u"ручей", u"ручью"},      {u"улей", u"улью"},       {u"журавель", u"журавлю"},
-        {u"ремень", u"ремню"},     {u"кремень", u"кремню"},  {u"корень", u"корню"},
-        {u"камень", u"камню"},     {u"пень", u"пню"},        {u"гребень", u"гребню"},
-        {u"орел", u"орлу"},        {u"козел", u"козлу"},     {u"котел", u"котлу"},
-        {u"дятел", u"дятлу"},      {u"пепел", u"пеплу"},     {u"щегол", u"щеглу"},
-        {u"осел", u"ослу"},        {u"узел", u"узлу"},       {u"угол", u"углу"},
-        {u"хохол", u"хохлу"},      {u"заяц", u"зайцу"},      {u"королек", u"корольку"},
-        {u"мотылек", u"мотыльку"}, {u"конек", u"коньку"},    {u"пенек", u"пеньку"},
-        {u"огонек", u"огоньку"},   {u"денек", u"деньку"},    {u"горошек", u"горошку"},
-        {u"орешек", u"орешку"},    {u"ветер", u"ветру"},
-    });
+    static const QHash<QString, Change> table =
+        changesFrom({{u"соловей", u"соловью"},  {u"воробей", u"воробью"}, {u"муравей", u"муравью"},
+                     {u"ручей", u"ручью"},      {u"улей", u"улью"},       {u"журавель", u"журавлю"},
+                     {u"ремень", u"ремню"},     {u"кремень", u"кремню"},  {u"корень", u"корню"},
+                     {u"камень", u"камню"},     {u"пень", u"пню"},        {u"гребень", u"гребню"},
+                     {u"орел", u"орлу"},        {u"козел", u"козлу"},     {u"котел", u"котлу"},
+                     {u"дятел", u"дятлу"},      {u"пепел", u"пеплу"},     {u"щегол", u"щеглу"},
+                     {u"осел", u"ослу"},        {u"узел", u"узлу"},       {u"угол", u"углу"},
+                     {u"хохол", u"хохлу"},      {u"заяц", u"зайцу"},      {u"королек", u"корольку"},
+                     {u"мотылек", u"мотыльку"}, {u"конек", u"коньку"},    {u"пенек", u"пеньку"},
+                     {u"огонек", u"огоньку"},   {u"денек", u"деньку"},    {u"горошек", u"горошку"},
+                     {u"орешек", u"орешку"},    {u"ветер", u"ветру"}});
     return table;
 }
 
 // Words in -ок whose о belongs to the root and stays (the suffix -ок drops it).
 const QSet<QString>& solidOk() {
-    static const QSet<QString> set = setOf({
-        u"восток", u"поток",  u"исток", u"приток", u"пророк",  u"урок",   u"порок",
-        u"игрок",  u"ездок",  u"едок",  u"седок",  u"ходок",   u"знаток", u"челнок",
-        u"чеснок", u"черток", u"отрок", u"наскок", u"подскок",
-    });
+    static const QSet<QString> set =
+        setOf({u"восток", u"поток", u"исток", u"приток", u"пророк", u"урок", u"порок", u"игрок",
+               u"ездок", u"едок", u"седок", u"ходок", u"знаток", u"челнок", u"чеснок", u"черток",
+               u"отрок", u"наскок", u"подскок"});
     return set;
 }
 
 // Nouns in -ой; other surnames in -ой are adjectives (Толстой, Трубецкой).
 const QSet<QString>& nounOj() {
-    static const QSet<QString> set = setOf({
-        u"прибой",
-        u"разбой",
-        u"герой",
-        u"покой",
-        u"конвой",
-        u"настой",
-        u"постой",
-        u"строй",
-        u"забой",
-        u"отбой",
-        u"запой",
-        u"застой",
-        u"удой",
-        u"водопой",
-        u"изгой",
-        u"перегной",
-    });
+    static const QSet<QString> set = setOf(
+        {u"прибой", u"разбой", u"герой", u"покой", u"конвой", u"настой", u"постой", u"строй",
+         u"забой", u"отбой", u"запой", u"застой", u"удой", u"водопой", u"изгой", u"перегной"});
     return set;
 }
 
 // Words in -ий that are nouns (mostly old given names), not adjectives.
 const QSet<QString>& nounIj() {
-    static const QSet<QString> set = setOf({
-        u"анатолий", u"виталий",     u"василий",    u"аркадий",  u"геннадий",
-        u"клавдий",  u"леонтий",     u"иннокентий", u"вергилий", u"евгений",
-        u"арсений",  u"игнатий",     u"евстафий",   u"дионисий", u"октавий",
-        u"флавий",   u"ксенофонтий", u"мефодий",    u"порфирий", u"юлий",
-        u"валентий", u"гордий",      u"вакхий",     u"маврикий", u"патрикий",
-    });
+    static const QSet<QString> set =
+        setOf({u"анатолий", u"виталий", u"василий", u"аркадий", u"геннадий", u"клавдий", u"леонтий",
+               u"евгений", u"арсений", u"игнатий", u"евстафий", u"дионисий", u"октавий", u"флавий",
+               u"мефодий", u"юлий", u"вергилий", u"иннокентий", u"маврикий"});
     return set;
 }
 
 // Surnames in -а or -я with a stressed final vowel, mostly French, which do not decline.
 const QSet<QString>& fixedA() {
-    static const QSet<QString> set = setOf({
-        u"дюма",
-        u"золя",
-        u"тома",
-        u"дега",
-        u"петипа",
-        u"фейдо",
-        u"гамба",
-        u"бурдела",
-        u"делла",
-        u"дюбуа",
-        u"бенуа",
-        u"труа",
-    });
+    static const QSet<QString> set = setOf({u"дюма", u"золя", u"тома", u"дега", u"петипа"});
     return set;
 }
 
 // Nouns in -ова, -ева, -ина that are surnames by themselves (of either gender), not the
 // feminine of -ов, -ев, -ин: they decline as nouns (Щербине, not Щербиной).
 const QSet<QString>& nounFeminineLike() {
-    static const QSet<QString> set = setOf({
-        u"щербина",
-        u"калина",
-        u"малина",
-        u"рябина",
-        u"дубина",
-        u"сова",
-        u"голова",
-        u"основа",
-        u"подкова",
-        u"корова",
-        u"вдова",
-        u"глина",
-        u"половина",
-        u"лещина",
-        u"детина",
-        u"кручина",
-    });
+    static const QSet<QString> set = setOf(
+        {u"щербина", u"калина", u"малина", u"рябина", u"дубина", u"сова", u"голова", u"основа",
+         u"подкова", u"корова", u"вдова", u"глина", u"половина", u"лещина", u"детина", u"кручина"});
     return set;
 }
 
@@ -229,7 +181,7 @@ std::optional<Change> masculineAdjective(const QString& w) {
         return ending(2, u"ему"); // Рыжий, Могучий; Синий
     if (stem == u'р' || stem == u'ц' || !isConsonant(stem))
         return std::nullopt;  // Передерий, Гораций decline as nouns
-    return ending(2, u"ому"); // Ukrainian hard adjectives: Рудий, Білий as Белий
+    return ending(2, u"ому"); // Ukrainian hard adjectives: Рудий, Сивий
 }
 
 // Masculine nouns ending in a consonant, -ь or -й.
@@ -254,12 +206,11 @@ Change masculineNoun(const QString& w) {
     }
     if (last == u'к' && prev == u'ё') // Королёк → Корольку, Паёк → Пайку
         return isVowel(fromEnd(w, 3)) ? ending(2, u"йку") : ending(2, u"ьку");
-    if (last == u'к' && prev == u'о' && vowelCount(w) >= 2 && !solidOk().contains(f)) {
-        // The suffix -ок loses its о: Сверчок → Сверчку, Дубок → Дубку, Коваленок →
-        // Коваленку; not after a vowel.
-        if (!isVowel(fromEnd(w, 3)))
-            return ending(2, u"ку");
-    }
+    // The suffix -ок loses its о (Сверчок → Сверчку, Дубок → Дубку, Коваленок →
+    // Коваленку); a root -ок keeps it (Блок, Чеснок), as does -ок after a vowel.
+    if (last == u'к' && prev == u'о' && vowelCount(w) >= 2 && !isVowel(fromEnd(w, 3)) &&
+        !solidOk().contains(f))
+        return ending(2, u"ку");
     return ending(0, u"у");
 }
 
@@ -308,27 +259,12 @@ QString applied(QStringView word, const Change& c) {
 }
 
 bool isFemaleGivenName(const QString& n) {
-    static const QSet<QString> maleInA = setOf({
-        u"никита",  u"илья",   u"фома",   u"кузьма", u"лука",  u"савва", u"данила",
-        u"гаврила", u"мина",   u"фока",   u"иона",   u"иешуа", u"миша",  u"саша",
-        u"женя",    u"ваня",   u"петя",   u"вова",   u"дима",  u"коля",  u"толя",
-        u"юра",     u"гена",   u"паша",   u"лёша",   u"леша",  u"слава", u"вася",
-        u"федя",    u"сережа", u"серёжа", u"костя",  u"гоша",  u"боря",
-    });
-    static const QSet<QString> femaleInSoft = setOf({
-        u"любовь",
-        u"нинель",
-        u"рахиль",
-        u"адель",
-        u"эсфирь",
-        u"асель",
-        u"юдифь",
-        u"руфь",
-        u"айгуль",
-        u"гуль",
-        u"изабель",
-        u"мишель",
-    });
+    static const QSet<QString> maleInA =
+        setOf({u"никита", u"илья", u"фома", u"кузьма", u"лука", u"савва", u"данила", u"гаврила",
+               u"мина", u"фока", u"иона", u"аникита", u"ермила", u"вавила"});
+    static const QSet<QString> femaleInSoft =
+        setOf({u"любовь", u"нинель", u"рахиль", u"адель", u"эсфирь", u"асель", u"юдифь", u"руфь",
+               u"айгуль", u"гуль", u"изабель"});
     const char16_t last = fromEnd(n, 1);
     if (last == u'а' || last == u'я')
         return !maleInA.contains(n);
