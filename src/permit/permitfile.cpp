@@ -83,9 +83,10 @@ bool isPermitPath(const QString& path) {
     return path.endsWith(kPermitExtension) || path.endsWith(kOldPermitExtension);
 }
 
-Permit loadpermit(const QString& path, QDate today) {
+Permit loadpermit(const QString& path, QDate today) { return readpermit(ProfileFile(path), today); }
+
+Permit readpermit(const ProfileFile& ini, QDate today) {
     Permit p(today);
-    const ProfileFile ini(path);
     const QStringList multiline =
         ini.readString(kMain, kMultiline).split(u',', Qt::SkipEmptyParts);
     const auto& all = fieldCatalogue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/profile.h"
 #include "permit/permit.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ inline const QString kOldPermitExtension = QStringLiteral(".zvqo");
 
 // Reads a permit; an unreadable file gives an empty permit, unparsable dates `today`.
 Permit loadpermit(const QString& path, QDate today = QDate::currentDate());
+// The same from a profile already read.
+Permit readpermit(const ProfileFile& ini, QDate today = QDate::currentDate());
 
 // Writes the permit into the file, keeping the keys already there that are not the
 // permit's. Returns false when the file could not be written (the old one stays whole).

@@ -74,12 +74,14 @@ TEST(FirstRun, PersonnelBookHasItsFiveGroups) {
         const QString group = entry.trimmed().section(u' ', -2);
         const QString numeral = entry.trimmed().section(u' ', -1);
         EXPECT_TRUE(group.startsWith(QStringLiteral("гр. "))) << entry.toStdString();
-        if (g < 2 || g == 4)
+        if (g < 2 || g == 4) {
             EXPECT_EQ(numeral, QStringLiteral("V")) << entry.toStdString();
-        else
+        } else {
             EXPECT_TRUE(numeral == "II" || numeral == "III" || numeral == "IV") << entry.toStdString();
-        if (g == 4)
+        }
+        if (g == 4) {
             EXPECT_TRUE(entry.startsWith(QStringLiteral("Диспетчер ОДС "))) << entry.toStdString();
+        }
         trailing += entry.endsWith(u' ');
     }
     for (int i = 0; i < 5; ++i)

@@ -1,0 +1,98 @@
+// zvq values | render: a permit file laid onto a blank, as values and as pictures.
+#include "cli/cli.h"
+
+#include "app/workspace.h"
+#include "blanks/blankfile.h"
+#include "permit/permitfile.h"
+#include "render/renderer.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <memory>
+
+namespace zvq::cli {
+namespace {
+
+struct Loaded {
+    Permit permit;
+    Settings settings;
+    std::unique_ptr<RenderTable> blank = std::make_unique<RenderTable>();
+};
+
+// The permit, the options and the blank a subcommand works on; prints why when it cannot.
+std::optional<Loaded> load(const Args& a, int& exitCode) {
+    if (a.positional.size() != 1) {
+        exitCode = fail(QStringLiteral("нужен один файл наряда"));
+        return std::nullopt;
+    }
+    const QString path = a.positional[0];
+    if (!QFileInfo(path).isFile()) {
+        exitCode = fail(QStringLiteral("файл не найден: %1").arg(path));
+        return std::nullopt;
+    }
+    const QString settingsFile = a.option(QStringLiteral("--settings"));
+    if (!settingsFile.isEmpty() && !QFileInfo(settingsFile).isFile()) {
+        exitCode = fail(QStringLiteral("файл настроек не найден: %1").arg(settingsFile));
+        return std::nullopt;
+    }
+    const Workspace w = loadWorkspace(settingsFile);
+    Loaded l{loadpermit(path), w.settings};
+    const QString blank = a.option(QStringLiteral("--blank"), w.blankFile());
+    if (blank.isEmpty() || readblank(blank, *l.blank).error != BlankError::none) {
+        exitCode = fail(QStringLiteral("не удалось прочитать бланк %1").arg(blank));
+        return std::nullopt;
+    }
+    return l;
+}
+
+const QStringList kOptions = {QStringLiteral("--blank"), QStringLiteral("--settings")};
+
+int values(const QStringList& args) {
+    const Args a = parseArgs(args, kOptions);
+    if (a.error)
+        return fail(*a.error);
+    int code = 0;
+    const std::optional<Loaded> l = load(a, code);
+    if (!l)
+        return code;
+    const TemplateValues v = permitValues(*l->blank, l->permit, l->settings, false);
+    for (const auto& [name, value] : v.all())
+        print(name + u'\t' + escape(value));
+    return 0;
+}
+
+int render(const QStringList& args) {
+    const Args a = parseArgs(args, kOptions + QStringList{"--front", "--back", "--pdf"});
+    if (a.error)
+        return fail(*a.error);
+    const QString front = a.option(QStringLiteral("--front"));
+    const QString back = a.option(QStringLiteral("--back"));
+    if (front.isEmpty() || back.isEmpty())
+        return fail(QStringLiteral("нужны --front и --back"));
+    int code = 0;
+    const std::optional<Loaded> l = load(a, code);
+    if (!l)
+        return code;
+    Renderer r;
+    r.dorender(*l->blank, l->permit, l->settings, false);
+    if (!r.frontPage().save(front, "PNG") || !r.backPage().save(back, "PNG"))
+        return fail(QStringLiteral("не удалось записать картинки"));
+    const QString pdf = a.option(QStringLiteral("--pdf"));
+    if (!pdf.isEmpty() && !writepdf(pdf, r.workingCopy()))
+        return fail(QStringLiteral("не удалось записать %1").arg(pdf));
+    return 0;
+}
+
+const Registrar valuesCommand({QStringLiteral("values"),
+                               QStringLiteral("values НАРЯД [--blank ФАЙЛ] [--settings ФАЙЛ]\n"
+                                              "    значения всех шаблонов: ИМЯ<TAB>ЗНАЧЕНИЕ"),
+                               values});
+const Registrar renderCommand(
+    {QStringLiteral("render"),
+     QStringLiteral("render НАРЯД --front F.png --back B.png [--pdf P.pdf] [--blank ФАЙЛ] "
+                    "[--settings ФАЙЛ]\n    наряд на бланке: две страницы"),
+     render});
+
+} // namespace
+} // namespace zvq::cli

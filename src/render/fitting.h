@@ -1,0 +1,48 @@
+#pragma once
+
+#include "blanks/blankrecord.h"
+#include "render/values.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QString>
+
+#include <span>
+#include <utility>
+
+namespace zvq {
+
+// What the fitting reads besides the values: the options and whether the permit is new.
+struct FitOptions {
+    bool hyphenate = true; // "Не расставлять переносы" off
+    bool dashes = false;   // "Отчеркивать незаполненное" on and the permit touched
+};
+
+// Cuts long values into the numbered lines of the blank. Measures with the fonts the
+// page surfaces are drawn with, so a line fits exactly where it will be drawn.
+class Fitter {
+public:
+    explicit Fitter(FitOptions options) : options_(options) {}
+
+    // The first line of `text` that fits the element, and the rest for the next line.
+    // A line always takes at least one character, so cutting ends even in an element too
+    // narrow for any.
+    std::pair<QString, QString> fitLine(const TBlankRecord& element, const QString& text);
+
+    // The line completed with " - - -" up to the element's width less 16.
+    QString dashFill(const TBlankRecord& element, const QString& line);
+
+    // Fills every line list of the values from the blank's numbered template elements.
+    void splitLists(TPermitValues& values, std::span<const TBlankRecord> blank);
+
+private:
+    const QFontMetrics& metrics(const TBlankRecord& element, bool bold);
+
+    FitOptions options_;
+    QHash<QString, QFontMetrics> metrics_;
+};
+
+// The dash name of an empty brigade slot: 37 pairs of blank and hyphen.
+QString dashName();
+
+} // namespace zvq

@@ -1,0 +1,58 @@
+#include "render/renderer.h"
+
+#include "render/fitting.h"
+
+#include <QPainter>
+
+namespace zvq {
+namespace {
+
+// Clears the busy mark on every way out of a render.
+struct BusyGuard {
+    explicit BusyGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyGuard() { flag_ = false; }
+    bool& flag_;
+};
+
+FitOptions fitOptions(const Settings& s, bool pristine) {
+    return FitOptions{!s.cc, s.chbcut && !pristine};
+}
+
+} // namespace
+
+TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const Settings& settings,
+                            bool pristine) {
+    TPermitValues values = gatherValues(permit, settings);
+    Fitter(fitOptions(settings, pristine)).splitLists(values, blank.records());
+    return TemplateValues(permit, settings, values, pristine);
+}
+
+Renderer::Renderer() : frontPage_(newpage()), backPage_(newpage()) { copy_.reserve(kBlankSlots); }
+
+void Renderer::dorender(const RenderTable& blank, const Permit& permit, const Settings& settings,
+                        bool pristine, const PrintTarget* print) {
+    frontPage_.fill(Qt::white);
+    backPage_.fill(Qt::white);
+    copy_.clear();
+    if (blank.count == 0)
+        return;
+    BusyGuard busy(busy_);
+
+    const TemplateValues values = permitValues(blank, permit, settings, pristine);
+    for (const TBlankRecord& element : blank.records()) {
+        TBlankRecord& e = copy_.emplace_back(element);
+        if (e.kind == TBlankRecord::kKindText)
+            continue;
+        const QString text = e.textString();
+        e.setTextString(values.substituteTemplates(text));
+        if (text == kTitleTemplate)
+            e.kind = 3; // the title is drawn like fixed text
+        if (settings.nb && e.top > kBackTop)
+            e.setTextString(QString());
+    }
+    drawer_.drawpages(copy_, frontPage_, backPage_);
+    if (print && print->painter)
+        drawprintpage(*print->painter, copy_, print->scale, print->printSide);
+}
+
+} // namespace zvq

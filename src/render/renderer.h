@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/settings.h"
+#include "blanks/blankrecord.h"
+#include "permit/permit.h"
+#include "render/pagedraw.h"
+#include "render/values.h"
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace zvq {
+
+// Where a render also draws one side onto a printer page.
+struct PrintTarget {
+    QPainter* painter = nullptr;
+    PrintScale scale;
+    int printSide = 1; // 1 front, 2 back
+};
+
+// Lays the permit onto the blank in use: values, line fitting, substitution, drawing of
+// both page surfaces (and, when printing, of one side onto the printer page).
+class Renderer {
+public:
+    Renderer();
+
+    // The render of one permit. The render table is never changed; substituted texts live in
+    // a working copy. `renderBusy` is set while it runs and cleared however it ends.
+    void dorender(const RenderTable& blank, const Permit& permit, const Settings& settings,
+                  bool pristine, const PrintTarget* print = nullptr);
+
+    // The working copy of the last render: the elements as drawn.
+    const std::vector<TBlankRecord>& workingCopy() const { return copy_; }
+
+    const QImage& frontPage() const { return frontPage_; }
+    const QImage& backPage() const { return backPage_; }
+    bool renderBusy() const { return busy_; }
+
+private:
+    PageDrawer drawer_;
+    QImage frontPage_;
+    QImage backPage_;
+    std::vector<TBlankRecord> copy_;
+    bool busy_ = false;
+};
+
+// The values and fitted lines of one permit on a blank, as a render would use them.
+TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const Settings& settings,
+                            bool pristine);
+
+} // namespace zvq

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/settings.h"
+#include "permit/permit.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace zvq {
+
+inline constexpr int kLineCount = 10;     // lines of the brigade, place, instruction, daily families
+inline constexpr int kMeasureLines = 23;  // lines of each measures column
+inline constexpr int kFirstAdmission = 11;
+
+// What one render derives from the permit before substituting templates. Slot and line
+// arrays are 0-based: brigadeNames[0] is "01ЧленБр".
+struct TPermitValues {
+    std::array<QString, kBrigadeSize + 1> brigadeNames; // the eleventh slot stays empty
+    std::array<QString, kBrigadeSize> brigadeEntries;
+    QString brigadeText;
+    QString placeText;
+    QString instructionsText;
+    QString dailyPlaceText;
+    std::array<std::array<QString, kMeasureRows>, 3> measureCells;
+
+    // Filled by splitLists.
+    std::array<QString, kLineCount> brigadeLines;
+    std::array<QString, kLineCount> placeLines;
+    std::array<QString, kLineCount> instructionLines;
+    std::array<QString, kLineCount> dailyLines;
+    std::array<std::array<QString, kMeasureLines>, 3> measureLines;
+};
+
+// The separators as the values use them: "," becomes ", "; a single blank stays one blank.
+QString listSeparator(const QString& typed);
+QString timeSeparator(const QString& typed);
+
+// Reads the fields once per render.
+TPermitValues gatherValues(const Permit& permit, const Settings& settings);
+
+// Every template name the substitution knows with its value for this render, in catalogue
+// order (single names first, then the numbered families).
+class TemplateValues {
+public:
+    TemplateValues(const Permit& permit, const Settings& settings, const TPermitValues& values,
+                   bool pristine);
+
+    // The value of an element's text when the whole text is a template name (cut to 255
+    // characters), else the text unchanged.
+    QString substituteTemplates(const QString& text) const;
+    bool isTemplateName(const QString& text) const { return index_.contains(text); }
+
+    const std::vector<std::pair<QString, QString>>& all() const { return values_; }
+
+private:
+    void add(const QString& name, const QString& value);
+
+    std::vector<std::pair<QString, QString>> values_;
+    QHash<QString, int> index_;
+};
+
+// The title element is drawn like fixed text once substituted.
+inline const QString kTitleTemplate = QStringLiteral("НадписьСверху");
+
+// The help text the blank editor shows for a template name.
+QString templateHelp(const QString& name);
+
+// The blank editor's list of templates, in its order (163 names).
+const QStringList& editorTemplateNames();
+
+} // namespace zvq
