@@ -1,5 +1,9 @@
 #include "app/ui/dialogs.h"
 
+#include "app/ui/msgbox.h"
+
+#include <QCursor>
+#include <QEvent>
 #include <QFileDialog>
 
 namespace zvq {
@@ -18,6 +22,56 @@ QString DialogScript::take(const QString& title, const QString& start) {
     QString a = answers_.front();
     answers_.pop_front();
     return a;
+}
+
+namespace {
+
+// Moves a dialog beside the mouse cursor once it has its size.
+class PlaceAtCursor : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* w = static_cast<QWidget*>(watched);
+            w->move(clampedToScreen(QCursor::pos() + QPoint(-30, 30), w->frameGeometry().size(), w));
+        }
+        return false;
+    }
+};
+
+QString runFileDialog(QFileDialog& dialog, const QString& start) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!start.isEmpty())
+        dialog.setDirectory(start);
+    PlaceAtCursor placer;
+    dialog.installEventFilter(&placer);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString openFileDialog(QWidget* parent, const QString& title, const QString& start,
+                       const QString& filter) {
+    if (DialogScript* s = DialogScript::active())
+        return s->take(title, start);
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return runFileDialog(dialog, start);
+}
+
+QString saveFileDialog(QWidget* parent, const QString& title, const QString& start,
+                       const QString& filter, const QString& defaultSuffix) {
+    if (DialogScript* s = DialogScript::active())
+        return s->take(title, start);
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // an existing permit is replaced
+    return runFileDialog(dialog, start);
 }
 
 QString chooseFolder(QWidget* parent, const QString& title, const QString& start) {

@@ -12,6 +12,14 @@ namespace zvq {
 // titled, starting in `start`. Returns the chosen folder or an empty string.
 QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
 
+// The permit open and save dialogs: Qt's own dialog, titled, starting in `start` (the
+// dialog's default folder when empty), placed 30 px left of and 30 px below the mouse
+// cursor and kept on the screen. Returns the chosen file or an empty string.
+QString openFileDialog(QWidget* parent, const QString& title, const QString& start,
+                       const QString& filter);
+QString saveFileDialog(QWidget* parent, const QString& title, const QString& start,
+                       const QString& filter, const QString& defaultSuffix);
+
 // Tests answer file dialogs instead of a person: while a script is active nothing is
 // shown, each dialog is recorded and answered from the queue (empty queue: cancelled).
 struct ShownDialog {

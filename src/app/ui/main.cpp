@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("zolvek"));
     // Outside a full desktop session Qt finds no icon theme; scripts/deps installs Adwaita.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // The forms were designed around Arial; its metric twin keeps labels and fields apart.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     auto splash = std::make_unique<zvq::Splash>();
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
 
     zvq::StartOptions options;
     options.programPath = QApplication::applicationFilePath();
+    options.arguments = QApplication::arguments().mid(1);
     options.splash = splash.get();
     main->FormCreate(options);
 

@@ -4,7 +4,11 @@
 #include "app/firstrun.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/msgbox.h"
+#include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
+#include "permit/ui/permitpages.h"
+#include "refbooks/ui/editform.h"
+#include "refbooks/ui/listform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,18 +32,6 @@ namespace zvq {
 namespace {
 
 const QColor kInactiveText(153, 153, 153);
-
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint,
-                        const QString& icon) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setFixedSize(50, 37);
-    b->setIconSize(QSize(24, 24));
-    b->setIcon(QIcon::fromTheme(icon));
-    b->setToolTip(hint);
-    return b;
-}
 
 // Restores the arrow cursor when a start-up step leaves, whichever way it leaves.
 struct WaitCursor {
@@ -120,61 +112,23 @@ Tnform::Tnform() {
     bigpc_->addTab(tsopts_, QStringLiteral("Настройки"));
     connect(bigpc_, &QTabWidget::currentChanged, this, [this] { grip_->update(); });
 
+    blank_ = std::make_unique<RenderTable>();
+    listform_ = new ListForm(this);
+    listform_->setObjectName(QStringLiteral("listform"));
+    editForm_ = new Tedit_form(this);
     buildPermitTab();
     buildSettingsTab();
+
+    idle_.setSingleShot(true);
+    connect(&idle_, &QTimer::timeout, this, &Tnform::idleidle);
+    connect(listform_, &ListForm::sizeChanged, this, [this](QSize s) { settings_.list = s; });
 
     grip_ = new Grip(this);
     // The panels get their sizes from the tab pages' layouts after the window's own
     // resize, so the proportional layout follows theirs.
-    ptools_->installEventFilter(this);
     tsopts_->installEventFilter(this);
+    setAcceptDrops(true);
     resize(Settings::kDesignSize);
-}
-
-void Tnform::buildPermitTab() {
-    auto* bigpan = new QWidget(tsnar_);
-    bigpan->setObjectName(QStringLiteral("bigpan"));
-    auto* lay = new QVBoxLayout(tsnar_);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(bigpan);
-    auto* bigLay = new QVBoxLayout(bigpan);
-    bigLay->setContentsMargins(0, 0, 0, 0);
-
-    ptools_ = new QWidget(bigpan);
-    ptools_->setObjectName(QStringLiteral("ptools"));
-    ptools_->setFixedHeight(41);
-    bigLay->addWidget(ptools_);
-    bigLay->addStretch(1);
-
-    // The document commands arrive with the permit pages, the journal and the output;
-    // until their features exist the buttons are shown but disabled.
-    int x = 2;
-    for (const auto& [name, hint, icon] :
-         {std::tuple{"sbnew", "Новый наряд", "document-new"},
-          std::tuple{"sbopen", "Открыть наряд", "document-open"},
-          std::tuple{"sbsave", "Сохранить наряд", "document-save"},
-          std::tuple{"sbas", "Сохранить как", "document-save-as"},
-          std::tuple{"sbreg", "Добавить наряд в журнал", "list-add"}}) {
-        QToolButton* b = toolButton(ptools_, name, QString::fromUtf8(hint), QString::fromUtf8(icon));
-        b->move(x, 2);
-        b->setEnabled(false);
-        x += 50;
-        sbreg_ = b;
-    }
-    cbblank_ = new QToolButton(ptools_);
-    cbblank_->setObjectName(QStringLiteral("cbblank"));
-    cbblank_->setAutoRaise(true);
-    cbblank_->setFixedSize(350, 37);
-    cbblank_->setToolTip(QStringLiteral("Открыть менеджер бланков"));
-    cbblank_->setIcon(QIcon::fromTheme(QStringLiteral("x-office-document")));
-    cbblank_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    cbblank_->setEnabled(false);
-    sbprint_ = toolButton(ptools_, "sbprint", QStringLiteral("Распечатать наряд"),
-                          QStringLiteral("document-print"));
-    sbprint_->setEnabled(false);
-    sbword_ = toolButton(ptools_, "sbword", QStringLiteral("Выгрузить для печати в Microsoft Word"),
-                         QStringLiteral("x-office-document"));
-    sbword_->setEnabled(false);
 }
 
 void Tnform::buildSettingsTab() {
@@ -227,7 +181,7 @@ void Tnform::buildSettingsTab() {
     // state is kept and written with the next save of the settings.
     connect(chbcut_, &QCheckBox::clicked, this, [this] {
         settings_.chbcut = chbcut_->isChecked();
-        emit optionsChanged();
+        gotorender();
     });
 
     auto* head = new QLabel(QStringLiteral("Использовать разделители:"), gb2_);
@@ -296,6 +250,20 @@ void Tnform::FormCreate(const StartOptions& options) {
         !QFileInfo::exists(folders_.datapath + settings_.blank + kBlankExtension))
         settings_.blank = kStandardBlankName;
     cbblank_->setText(settings_.blank);
+    readblank(blankpath(folders_.datapath, settings_.blank), *blank_);
+
+    // First render; the preview is laid out by the first resize.
+    dorender();
+    wireFields();
+    pc_->setPermit(Permit()); // both dates today before any file is loaded
+    doc_.pristine = doc_.docname == kNewPermitName;
+    lastChangeTime_.start();
+
+    const QString permit = commandLinePermit(options.arguments);
+    if (!permit.isEmpty()) {
+        QApplication::processEvents();
+        loadpermit(permit);
+    }
 }
 
 void Tnform::startWorkingFolder(const StartOptions& options) {
@@ -342,6 +310,8 @@ void Tnform::showSettings() {
     chbsklon_->setChecked(settings_.sk);
     chbdata_->setChecked(settings_.dt2);
     chbcut_->setChecked(settings_.chbcut);
+    pc_->setBanner(settings_.banner);
+    listform_->setListSize(settings_.list);
     iniloading_ = was;
 }
 
@@ -355,6 +325,8 @@ void Tnform::readSettingsTab() {
     settings_.sk = chbsklon_->isChecked();
     settings_.dt2 = chbdata_->isChecked();
     settings_.chbcut = chbcut_->isChecked();
+    settings_.banner = pc_->banner();
+    settings_.list = listform_->size();
     if (!isMaximized() && !isFullScreen())
         settings_.window = QRect(frameGeometry().topLeft(), size());
 }
@@ -371,6 +343,8 @@ void Tnform::gosaveini() {
     if (iniloading_)
         return;
     saveini();
+    renderPending_ = true;
+    schedule();
     emit optionsChanged();
 }
 
@@ -429,43 +403,5 @@ void Tnform::sbsearchblankClick() {
 }
 
 void Tnform::sb5Click() { openfolder(folders_.datapath); }
-
-void Tnform::layoutpanels() {
-    const int tw = ptools_->width();
-    sbword_->move(tw - sbword_->width() - 2, 2);
-    sbprint_->move(sbword_->x() - sbprint_->width() - 2, 2);
-    const int regRight = sbreg_->x() + sbreg_->width();
-    cbblank_->move(regRight +
-                       (tw - (regRight + sbword_->width() + sbprint_->width() + cbblank_->width())) / 2 -
-                       20,
-                   2);
-
-    const int w = tsopts_->width() - 32;
-    gb1_->resize(w, gb1_->height());
-    gb2_->resize(w, tsopts_->height() - gb1_->height() - 48);
-    const int right = w - 16;
-    auto* sb5 = gb1_->findChild<QToolButton*>(QStringLiteral("sb5"));
-    auto* search = gb1_->findChild<QToolButton*>(QStringLiteral("sbsearchblank"));
-    sb5->move(right - sb5->width(), 30);
-    search->move(sb5->x() - search->width() - 4, 30);
-    edatapath_->resize(search->x() - 4 - edatapath_->x(), edatapath_->height());
-}
-
-bool Tnform::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && (watched == ptools_ || watched == tsopts_))
-        layoutpanels();
-    return QWidget::eventFilter(watched, event);
-}
-
-void Tnform::resizeEvent(QResizeEvent*) {
-    bigpc_->setGeometry(rect());
-    grip_->move(width() - grip_->width(), height() - grip_->height());
-    grip_->raise();
-}
-
-void Tnform::closeEvent(QCloseEvent* event) {
-    saveini();
-    event->accept();
-}
 
 } // namespace zvq
