@@ -161,7 +161,11 @@ BlankSaveResult saveblank(const QString& path, std::span<const BlankElement> ele
     }
     const QByteArray bytes =
         deflateblank(std::span<const TBlankRecord>(table->records.data(), std::size_t(m)));
-    if (!saveFileAtomically(path, bytes)) {
+    // A read-only blank (the owner's write bit off) is protected even from a user whom the
+    // file system would let replace it.
+    const QFileInfo target(path);
+    const bool readOnly = target.exists() && !(target.permissions() & QFile::WriteOwner);
+    if (readOnly || !saveFileAtomically(path, bytes)) {
         result.status = BlankSave::noAccess;
         return result;
     }

@@ -114,24 +114,38 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
                            QImage& backPage) {
     frontPage.fill(Qt::white);
     backPage.fill(Qt::white);
-    QPainter front(&frontPage);
-    QPainter back(&backPage);
+    // The fonts are built before painting starts: the cache may grow and move its entries.
+    for (const TBlankRecord& e : elements)
+        if (!e.isBlack() && e.text[0] != 0)
+            font(e, e.isTemplate());
+    struct Side {
+        QPainter painter;
+        const Font* font = nullptr;
+    };
+    Side front;
+    Side back;
+    front.painter.begin(&frontPage);
+    back.painter.begin(&backPage);
     for (const TBlankRecord& e : elements) {
         const bool onBack = e.top > kBackTop;
-        QPainter& p = onBack ? back : front;
+        Side& side = onBack ? back : front;
+        QPainter& p = side.painter;
         const int x = e.left;
         const int y = onBack ? e.top - kBackTop : e.top;
         if (e.isBlack()) {
             p.fillRect(x, y, e.width, e.height, Qt::black);
             continue;
         }
-        const bool italic = e.isTemplate();
-        const Font& f = font(e, italic);
         p.fillRect(x, y, e.width, e.height, Qt::white);
         if (e.text[0] == 0)
             continue; // one empty line: nothing to draw
-        p.setFont(f.font);
-        p.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
+        const bool italic = e.isTemplate();
+        const Font& f = font(e, italic);
+        if (side.font != &f) {
+            p.setFont(f.font);
+            p.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
+            side.font = &f;
+        }
         forEachLine(e.textString(), [&](QStringView line, int index) {
             if (!line.isEmpty())
                 p.drawText(QPoint(x + 1, y + index * f.lineHeight + f.ascent), line.toString());

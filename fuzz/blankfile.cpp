@@ -1,0 +1,35 @@
+#include "blanks/blankfile.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+// A blank file is read whole: inflate, then records copied into the table and their
+// strings decoded. Any bytes must give a blank or a refusal, never a crash or a hang.
+// Inputs whose first byte is odd are taken as a payload and wrapped in a valid stream
+// first, so that record decoding sees arbitrary bytes too.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    QByteArray stream(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (size > 0 && (data[0] & 1)) {
+        uLongf len = compressBound(uLong(size - 1));
+        stream.resize(qsizetype(len));
+        compress2(reinterpret_cast<Bytef*>(stream.data()), &len, data + 1, uLong(size - 1), 1);
+        stream.truncate(qsizetype(len));
+    }
+    const auto payload = zvq::inflateblank(stream);
+    if (!payload)
+        return 0;
+    static auto table = std::make_unique<zvq::TBlankTable>();
+    const qsizetype bytes = payload->bytes.size();
+    if (bytes % zvq::kBlankRecordSize != 0 || bytes > qsizetype(sizeof(zvq::TBlankTable)))
+        __builtin_trap();
+    std::memcpy(table->records.data(), payload->bytes.constData(), size_t(bytes));
+    for (qsizetype i = 0; i < bytes / zvq::kBlankRecordSize; ++i) {
+        const zvq::TBlankRecord& r = table->records[size_t(i)];
+        (void)r.fontName();
+        (void)r.textString();
+    }
+    return 0;
+}
