@@ -2,6 +2,7 @@
 
 #include "base/filelock.h"
 #include "base/filestamp.h"
+#include "base/largebuffer.h"
 #include "base/savefile.h"
 
 #include <QDateTime>
@@ -24,21 +25,27 @@ struct Whole {
 };
 
 // Reads a whole file, trying again while it cannot be opened or read. The buffer keeps
-// room for completing a cut-off record, so that the table can be parsed in place.
-Whole readWhole(const QString& path, std::chrono::milliseconds timeout) {
+// room for completing a cut-off record, so that the table can be parsed in place, and for
+// a few more records, so that the next read after another workstation's addition fits in
+// the same memory: `reuse` is the memory of the table read before, used when it fits and
+// is not much too large.
+Whole readWhole(const QString& path, std::chrono::milliseconds timeout, QByteArray reuse) {
     Whole w;
+    QByteArray buf = std::move(reuse);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly)) {
             const qint64 size = f.size();
-            w.bytes = QByteArray();
-            w.bytes.reserve(size + kJournalFields);
-            w.bytes.resize(size);
-            const qint64 got = size > 0 ? f.read(w.bytes.data(), size) : 0;
+            const qint64 need = size + kJournalFields;
+            if (buf.capacity() < need || buf.capacity() > 2 * need)
+                buf = largeBuffer(need + size / 64);
+            buf.resize(size);
+            const qint64 got = size > 0 ? f.read(buf.data(), size) : 0;
             if (got >= 0) {
-                w.bytes.resize(got);
+                buf.resize(got);
+                w.bytes = std::move(buf);
                 return w;
             }
         } else if (!f.exists()) {
@@ -47,7 +54,6 @@ Whole readWhole(const QString& path, std::chrono::milliseconds timeout) {
         }
         if (clock.elapsed() > timeout.count()) {
             w.result = JournalResult::TimedOut;
-            w.bytes = QByteArray();
             return w;
         }
         std::this_thread::sleep_for(kRetryPause);
@@ -118,8 +124,9 @@ void Journal::forget() {
 JournalResult Journal::readFile(const Stamp& seen) {
     if (seen.stamp == -1)
         return JournalResult::Missing;
+    QByteArray memory = table_.release();
     forget();
-    Whole w = readWhole(filePath(), timeout_);
+    Whole w = readWhole(filePath(), timeout_, std::move(memory));
     if (w.result != JournalResult::Done)
         return w.result;
     table_ = JournalTable::fromBytes(std::move(w.bytes));
@@ -200,7 +207,7 @@ JournalResult Journal::convertlog() {
         return JournalResult::Done;
     const quint64 mark = lock.readWord();
     forget();
-    Whole w = readWhole(legacyPath(), timeout_);
+    Whole w = readWhole(legacyPath(), timeout_, {});
     if (w.result == JournalResult::Missing)
         return JournalResult::Done;
     if (w.result != JournalResult::Done)

@@ -1,6 +1,7 @@
 #include "journal/journaltable.h"
 
 #include "base/cp1251.h"
+#include "base/largebuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +47,19 @@ QByteArrayView JournalTable::bytes(qsizetype i, int k) const {
     return row(i, k + 1).bytes(k);
 }
 
+void JournalTable::prefetch(qsizetype i, int bytes) const {
+#if defined(__GNUC__)
+    if (i < count()) {
+        const char* rec = arena_.constData() + slots_[i].offset;
+        for (int at = 0; at < bytes && at < slots_[i].size; at += 64)
+            __builtin_prefetch(rec + at);
+    }
+#else
+    Q_UNUSED(i);
+    Q_UNUSED(bytes);
+#endif
+}
+
 QString JournalTable::field(qsizetype i, int k) const { return cp1251::decode(bytes(i, k)); }
 
 TJournalRecord JournalTable::record(qsizetype i) const {
@@ -86,6 +100,13 @@ void JournalTable::clear() {
     arena_ = QByteArray();
     slots_ = {};
     garbage_ = 0;
+}
+
+QByteArray JournalTable::release() {
+    QByteArray b = std::move(arena_);
+    clear();
+    b.resize(0); // keeps the allocation
+    return b;
 }
 
 qsizetype JournalTable::memoryBytes() const {
@@ -136,7 +157,8 @@ QByteArray JournalTable::toBytes(qsizetype zeros) const {
     qsizetype live = 0;
     for (const Slot& s : slots_)
         live += s.size;
-    QByteArray out(live + qsizetype(sizeof kTerminator) + zeros, Qt::Uninitialized);
+    QByteArray out = largeBuffer(live + qsizetype(sizeof kTerminator) + zeros);
+    out.resize(live + qsizetype(sizeof kTerminator) + zeros);
     char* d = out.data();
     if (garbage_ == 0) {
         // Without gaps the arena holds the records in index order: appends and compaction
@@ -163,27 +185,31 @@ JournalTable JournalTable::parse(QByteArray buf, int fieldsPerRecord) {
 
     JournalTable t;
     qsizetype p = 0;
-    qsizetype n = 0;
-    while (p < size) {
-        const qsizetype len = lengthAt(b + p);
-        if (p + 1 + len > size)
-            break;
-        if (len == 6 && p + 2 < size && b[p + 1] == kTerminator[1] && b[p + 2] == kTerminator[2])
-            break;
-        if (n % fieldsPerRecord == 0) {
-            if (!t.slots_.empty())
-                t.slots_.back().size = p - t.slots_.back().offset;
-            t.slots_.push_back({p, 0});
+    int fields = 0; // of the last record
+    while (p < size && fields == 0) {
+        const qsizetype start = p;
+        for (; fields < fieldsPerRecord; ++fields) {
+            if (p >= size)
+                break;
+            const qsizetype len = lengthAt(b + p);
+            if (p + 1 + len > size)
+                break;
+            if (len == 6 && p + 2 < size && b[p + 1] == kTerminator[1] && b[p + 2] == kTerminator[2])
+                break;
+            p += 1 + len;
         }
-        ++n;
-        p += 1 + len;
+        if (fields == 0)
+            break;
+        t.slots_.push_back({start, p - start});
+        if (fields == fieldsPerRecord)
+            fields = 0;
     }
     if (t.slots_.empty())
         return t;
-    const qsizetype missing = (fieldsPerRecord - n % fieldsPerRecord) % fieldsPerRecord;
+    const qsizetype missing = fields == 0 ? 0 : fieldsPerRecord - fields;
     buf.resize(p + missing);
     std::memset(buf.data() + p, 0, size_t(missing));
-    t.slots_.back().size = buf.size() - t.slots_.back().offset;
+    t.slots_.back().size += missing;
     t.arena_ = std::move(buf);
     return t;
 }

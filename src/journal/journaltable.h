@@ -39,6 +39,9 @@ public:
     // Locates fields 0 .. upTo-1 of record i; only those may be asked of the row.
     JournalRow row(qsizetype i, int upTo = kJournalFields) const;
     QByteArrayView bytes(qsizetype i, int k) const;
+    // Asks the processor to fetch the first `bytes` bytes of record i, if there is one,
+    // ahead of a pass over many records: a large journal is far bigger than the caches.
+    void prefetch(qsizetype i, int bytes) const;
     QString field(qsizetype i, int k) const;
     // The sum of the field lengths of record i.
     qsizetype lengthSum(qsizetype i) const { return slots_[i].size - kJournalFields; }
@@ -50,6 +53,8 @@ public:
     void setField(qsizetype i, int k, QStringView value);
     void remove(qsizetype i);
     void clear();
+    // Empties the table and hands over its memory, for reading the next file into.
+    QByteArray release();
 
     // The heap memory the table holds.
     qsizetype memoryBytes() const;

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <string_view>
 
 namespace zvq {
 namespace {
 
-// Cells are composed in cp1251 bytes, straight from the stored fields: the filter builds
-// one haystack per record from them and must stay fast for a large journal.
-using Bytes = std::string;
-
+// Cells are composed in cp1251 bytes, straight from the stored fields, into a sink: a
+// string for the cell texts, or the lower-cased haystack of the search, which the filter
+// builds for every record and so must build fast.
 struct Texts {
     QByteArray noNumber = cp1251::encode(u"Без номера");
     QByteArray notAssigned = cp1251::encode(u"не назначается");
@@ -25,76 +25,103 @@ const Texts& texts() {
     return t;
 }
 
-void add(Bytes& out, QByteArrayView b) { out.append(b.data(), size_t(b.size())); }
+struct TextSink {
+    std::string out;
+    void add(QByteArrayView b) { out.append(b.data(), size_t(b.size())); }
+};
+
+// Lower-cases while it copies. Large enough for the longest haystack a record can give:
+// the parts hold at most 18 fields of 255 bytes and a few separators.
+struct LowerSink {
+    explicit LowerSink(const std::array<char, 256>& lower) : lower(lower) {}
+    const std::array<char, 256>& lower;
+    std::array<char, 8192> buf;
+    size_t size = 0;
+    void add(QByteArrayView b) {
+        const auto* s = reinterpret_cast<const unsigned char*>(b.data());
+        char* d = buf.data() + size;
+        for (qsizetype i = 0; i < b.size(); ++i)
+            d[i] = lower[s[i]];
+        size += size_t(b.size());
+    }
+    std::string_view view() const { return {buf.data(), size}; }
+};
 
 QByteArrayView either(const JournalRow& r, int k, QByteArrayView otherwise) {
     return r.isEmpty(k) ? otherwise : r.bytes(k);
 }
 
-void numberCell(Bytes& out, const JournalRow& r) { add(out, either(r, jf::number, texts().noNumber)); }
+template <class Sink>
+void numberCell(Sink& out, const JournalRow& r) {
+    out.add(either(r, jf::number, texts().noNumber));
+}
 
-void placeCell(Bytes& out, const JournalRow& r) {
-    add(out, r.bytes(jf::place));
+void placeCell(TextSink& out, const JournalRow& r) {
+    out.add(r.bytes(jf::place));
     if (!r.isEmpty(jf::place) && !r.isEmpty(jf::what))
-        out += ", ";
-    add(out, r.bytes(jf::what));
+        out.add(", ");
+    out.add(r.bytes(jf::what));
 }
 
-void issuerCell(Bytes& out, const JournalRow& r) {
-    add(out, either(r, jf::issuer, r.bytes(jf::manager)));
-    out += ", ";
-    add(out, either(r, jf::manager, texts().notAssigned));
+template <class Sink>
+void issuerCell(Sink& out, const JournalRow& r) {
+    out.add(either(r, jf::issuer, r.bytes(jf::manager)));
+    out.add(", ");
+    out.add(either(r, jf::manager, texts().notAssigned));
 }
 
-void brigadeList(Bytes& out, const JournalRow& r) {
+template <class Sink>
+void brigadeList(Sink& out, const JournalRow& r) {
     for (int k = jf::brigade; k < jf::brigade + jf::brigadeCount; ++k) {
         if (!r.isEmpty(k)) {
-            add(out, r.bytes(k));
-            out += ", ";
+            out.add(r.bytes(k));
+            out.add(", ");
         }
     }
 }
 
-void brigadeCell(Bytes& out, const JournalRow& r) {
-    Bytes list;
+void brigadeCell(TextSink& out, const JournalRow& r) {
+    TextSink list;
     brigadeList(list, r);
     // Blanks and control characters at both ends go, then one final comma.
+    const std::string& l = list.out;
     const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    size_t b = 0, e = list.size();
-    while (b < e && blank(list[b]))
+    size_t b = 0, e = l.size();
+    while (b < e && blank(l[b]))
         ++b;
-    while (e > b && blank(list[e - 1]))
+    while (e > b && blank(l[e - 1]))
         --e;
-    if (e > b && list[e - 1] == ',')
+    if (e > b && l[e - 1] == ',')
         --e;
-    out.append(list, b, e - b);
+    out.out.append(l, b, e - b);
 }
 
-void admitterCell(Bytes& out, const JournalRow& r) {
-    add(out, either(r, jf::admitter, texts().operative));
-    out += ", ";
-    add(out, either(r, jf::performer, either(r, jf::observer, texts().notAssigned)));
+template <class Sink>
+void admitterCell(Sink& out, const JournalRow& r) {
+    out.add(either(r, jf::admitter, texts().operative));
+    out.add(", ");
+    out.add(either(r, jf::performer, either(r, jf::observer, texts().notAssigned)));
 }
 
-void timeCell(Bytes& out, const JournalRow& r, int date) {
+void timeCell(TextSink& out, const JournalRow& r, int date) {
     if (r.isEmpty(date))
         return;
-    add(out, r.bytes(date));
-    out += "  ";
-    add(out, either(r, date + 1, "00"));
-    out += ':';
-    add(out, either(r, date + 2, "00"));
+    out.add(r.bytes(date));
+    out.add("  ");
+    out.add(either(r, date + 1, "00"));
+    out.add(":");
+    out.add(either(r, date + 2, "00"));
 }
 
 // The text search looks at these parts, joined without separators; the place part keeps
 // its comma whenever the place is filled.
-void haystack(Bytes& out, const JournalRow& r) {
+void haystack(LowerSink& out, const JournalRow& r) {
     numberCell(out, r);
     if (!r.isEmpty(jf::place)) {
-        add(out, r.bytes(jf::place));
-        out += ", ";
+        out.add(r.bytes(jf::place));
+        out.add(", ");
     }
-    add(out, r.bytes(jf::what));
+    out.add(r.bytes(jf::what));
     issuerCell(out, r);
     brigadeList(out, r);
     admitterCell(out, r);
@@ -162,7 +189,7 @@ const QStringList& journalColumnTitles() {
 
 QString logcell(const JournalTable& table, int column, qsizetype record) {
     const JournalRow r = table.row(record, jf::endMinute + 1);
-    Bytes out;
+    TextSink out;
     switch (column) {
     case 0: numberCell(out, r); break;
     case 1: placeCell(out, r); break;
@@ -173,7 +200,7 @@ QString logcell(const JournalTable& table, int column, qsizetype record) {
     case 6: timeCell(out, r, jf::endDate); break;
     default: break;
     }
-    return cp1251::decode(QByteArrayView(out.data(), qsizetype(out.size())));
+    return cp1251::decode(QByteArrayView(out.out.data(), qsizetype(out.out.size())));
 }
 
 QDate parseJournalDate(QStringView text, int currentYear) {
@@ -187,18 +214,23 @@ JournalView logview(const JournalTable& table, const JournalFilter& filter, int 
     JournalView view;
     const bool byDate = filter.from.isValid() || filter.to.isValid();
     const bool byText = !filter.text.isEmpty();
+    if (!byDate && !byText) {
+        view.resize(size_t(table.count()));
+        std::iota(view.begin(), view.end(), 0);
+        return view;
+    }
 
     const QString lowered = cp1251::toLower(filter.text);
     const QByteArray needle = cp1251::encode(lowered);
     if (byText && cp1251::decode(needle) != lowered)
         return view; // a character no field can hold is found nowhere
     const std::string_view pattern(needle.constData(), size_t(needle.size()));
-    const std::boyer_moore_horspool_searcher search(pattern.begin(), pattern.end());
-    const std::array<char, 256>& lower = lowerTable();
 
     view.reserve(size_t(table.count()));
-    Bytes hay;
+    auto hay = std::make_unique<LowerSink>(lowerTable());
     for (qsizetype i = 0; i < table.count(); ++i) {
+        // The parts the filter reads lie in the first kilobyte of a record.
+        table.prefetch(i + 4, 1024);
         const JournalRow r = table.row(i, jf::startDate + 1);
         if (byDate) {
             const QDate d = parseDate(untilBlank(r.bytes(jf::startDate)), currentYear);
@@ -207,11 +239,9 @@ JournalView logview(const JournalTable& table, const JournalFilter& filter, int 
                 continue;
         }
         if (byText) {
-            hay.clear();
-            haystack(hay, r);
-            for (char& c : hay)
-                c = lower[static_cast<unsigned char>(c)];
-            if (std::search(hay.begin(), hay.end(), search) == hay.end())
+            hay->size = 0;
+            haystack(*hay, r);
+            if (hay->view().find(pattern) == std::string_view::npos)
                 continue;
         }
         view.push_back(i);
