@@ -184,9 +184,13 @@ int blank(const QStringList& args) {
 
 const Registrar registrar({
     QStringLiteral("blank"),
-    QStringLiteral("blank dump ФАЙЛ.zvqb        элементы бланка, по строке на элемент\n"
-                   "blank build ИСХОДНИК ФАЙЛ.zvqb   бланк из такого текста\n"
-                   "blank draw ФАЙЛ.zvqb [--front F.png] [--back B.png] [--pdf P.pdf]"),
+    QStringLiteral("blank dump ФАЙЛ.zvqb\n"
+                   "    элементы бланка по строке: left top width height black kind fontname size "
+                   "bold text через TAB\n"
+                   "blank build ИСХОДНИК ФАЙЛ.zvqb\n"
+                   "    бланк из таких строк (пустые строки и строки с # пропускаются)\n"
+                   "blank draw ФАЙЛ.zvqb [--front F.png] [--back B.png] [--pdf P.pdf]\n"
+                   "    обе стороны бланка, шаблоны - синим курсивом"),
     blank,
 });
 
