@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTabBar>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <chrono>
@@ -104,6 +105,8 @@ public:
     void nnsaveasClick();
     void loadpermit(const QString& path);
     void savepermit(const QString& path);
+    // Files dropped on the window: the first one opens when it is a permit file.
+    void dropfile(const QList<QUrl>& files);
 
     // A permit field changed: mark the permit modified and render after the pause.
     void gotorender();
@@ -123,6 +126,8 @@ public:
 signals:
     // An option that changes the printed permit was changed on the settings tab.
     void optionsChanged();
+    // The pages were rendered again.
+    void rendered();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

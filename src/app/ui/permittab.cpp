@@ -303,6 +303,7 @@ void Tnform::dorender() {
     current.banner = pc_->banner();
     renderer_.dorender(*blank_, pc_->permit(), current, doc_.pristine);
     previewPending_ = true;
+    emit rendered();
 }
 
 void Tnform::buildPreview() {
@@ -414,11 +415,14 @@ void Tnform::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void Tnform::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
-    if (urls.isEmpty())
+    dropfile(event->mimeData()->urls());
+}
+
+void Tnform::dropfile(const QList<QUrl>& files) {
+    if (files.isEmpty())
         return;
-    const QString path = urls.first().toLocalFile();
+    const QString path = files.first().toLocalFile();
     if (path.isEmpty() || !QFileInfo(path).isFile() || !isPermitPath(path))
         return;
     if (asksave())
