@@ -1,4 +1,5 @@
 #include "blanks/blankfile.h"
+#include "render/pagedraw.h"
 
 #include <zlib.h>
 
@@ -6,8 +7,7 @@
 #include <cstring>
 #include <memory>
 
-// A blank file is read whole: inflate, then records copied into the table and their
-// strings decoded. Any bytes must give a blank or a refusal, never a crash or a hang.
+// A blank file is read whole: inflate, then records copied into the table and drawn. Any bytes must give a blank or a refusal, never a crash or a hang.
 // Inputs whose first byte is odd are taken as a payload and wrapped in a valid stream
 // first, so that record decoding sees arbitrary bytes too.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bytes % zvq::kBlankRecordSize != 0 || bytes > qsizetype(sizeof(zvq::TBlankTable)))
         __builtin_trap();
     std::memcpy(table->records.data(), payload->bytes.constData(), size_t(bytes));
-    for (qsizetype i = 0; i < bytes / zvq::kBlankRecordSize; ++i) {
-        const zvq::TBlankRecord& r = table->records[size_t(i)];
-        (void)r.fontName();
-        (void)r.textString();
-    }
+    // Whatever geometry and sizes the records hold, drawing them must stay harmless.
+    static QImage front = zvq::newpage();
+    static QImage back = zvq::newpage();
+    static zvq::PageDrawer drawer;
+    drawer.drawpages(std::span<const zvq::TBlankRecord>(table->records.data(),
+                                                        size_t(bytes / zvq::kBlankRecordSize)),
+                     front, back);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,10 @@ QFont makeFont(const QString& family, bool bold, bool italic) {
 
 constexpr QRgb kTemplateColour = qRgb(0, 0, 255);
 
+// The editor offers 8 to 25 points; any other stored size is held to what a page can show,
+// so that a damaged blank cannot ask for glyphs of gigantic size.
+int fontPoints(int size) { return std::clamp(size, 1, 300); }
+
 // Calls draw(line, index) for every line of an element's text: the text gets a CR LF
 // appended and is cut at each CR, the CR and the character after it being dropped, until
 // no CR is left. An empty text is one empty line; a text ending in CR LF ends in one.
@@ -59,8 +64,26 @@ void forEachLine(const QString& text, Draw draw) {
     }
 }
 
-// Round to nearest, halves to even (the default floating-point rounding mode).
-int R(double v) { return int(std::nearbyint(v)); }
+// Round to nearest, halves to even (the default floating-point rounding mode); far-off
+// values are held where they cannot overflow.
+qint64 R(double v) { return qint64(std::nearbyint(std::clamp(v, -1e12, 1e12))); }
+
+// A blank may hold any geometry. Coordinates this far off every device stay out of sight
+// when clamped, and arithmetic on them cannot overflow.
+constexpr qint64 kFar = qint64(1) << 24;
+
+qint64 clampFar(qint64 v) { return std::clamp(v, -kFar, kFar); }
+
+bool isNear(qint64 x, qint64 y) { return std::abs(x) < kFar && std::abs(y) < kFar; }
+
+// The box to fill; an empty or inverted box fills nothing.
+QRect fillBox(qint64 x, qint64 y, qint64 w, qint64 h) {
+    if (w <= 0 || h <= 0)
+        return {};
+    const qint64 l = clampFar(x);
+    const qint64 t = clampFar(y);
+    return QRect(int(l), int(t), int(clampFar(x + w) - l), int(clampFar(y + h) - t));
+}
 
 } // namespace
 
@@ -79,7 +102,7 @@ int pagefontpixels(int size) {
 
 QFont pagefont(const QString& family, int size, bool bold, bool italic) {
     QFont f = makeFont(family, bold, italic);
-    f.setPixelSize(std::max(1, pagefontpixels(size)));
+    f.setPixelSize(pagefontpixels(fontPoints(size)));
     return f;
 }
 
@@ -115,6 +138,9 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
     frontPage.fill(Qt::white);
     backPage.fill(Qt::white);
     // The fonts are built before painting starts: the cache may grow and move its entries.
+    // A blank uses a handful of fonts; a cache that has seen many blanks starts afresh.
+    if (fonts_.size() > 64)
+        fonts_.clear();
     for (const TBlankRecord& e : elements)
         if (!e.isBlack() && e.text[0] != 0)
             font(e, e.isTemplate());
@@ -130,15 +156,15 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
         const bool onBack = e.top > kBackTop;
         Side& side = onBack ? back : front;
         QPainter& p = side.painter;
-        const int x = e.left;
-        const int y = onBack ? e.top - kBackTop : e.top;
+        const qint64 x = e.left;
+        const qint64 y = onBack ? qint64(e.top) - kBackTop : e.top;
         if (e.isBlack()) {
-            p.fillRect(x, y, e.width, e.height, Qt::black);
+            p.fillRect(fillBox(x, y, e.width, e.height), Qt::black);
             continue;
         }
-        p.fillRect(x, y, e.width, e.height, Qt::white);
-        if (e.text[0] == 0)
-            continue; // one empty line: nothing to draw
+        p.fillRect(fillBox(x, y, e.width, e.height), Qt::white);
+        if (e.text[0] == 0 || !isNear(x, y))
+            continue; // one empty line, or text far off the page: nothing to draw
         const bool italic = e.isTemplate();
         const Font& f = font(e, italic);
         if (side.font != &f) {
@@ -148,32 +174,33 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
         }
         forEachLine(e.textString(), [&](QStringView line, int index) {
             if (!line.isEmpty())
-                p.drawText(QPoint(x + 1, y + index * f.lineHeight + f.ascent), line.toString());
+                p.drawText(QPoint(int(x) + 1, int(y) + index * f.lineHeight + f.ascent),
+                           line.toString());
         });
     }
 }
 
 void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
                    const PrintScale& scale, int printSide) {
-    const int indent = R(scale.sx * 1);
+    const int indent = int(clampFar(R(scale.sx * 1)));
     for (const TBlankRecord& e : elements) {
         double top = double(e.top) - scale.oy;
         if (printSide == 2)
             top -= kBackTop;
-        const int x = R(scale.sx * (e.left - scale.ox));
-        const int y = R(scale.sy * top);
-        const int w = R(scale.sx * e.width);
-        const int h = R(scale.sy * e.height);
+        const qint64 x = R(scale.sx * (double(e.left) - scale.ox));
+        const qint64 y = R(scale.sy * top);
+        const qint64 w = R(scale.sx * e.width);
+        const qint64 h = R(scale.sy * e.height);
         if (e.isBlack()) {
-            painter.fillRect(x, y, w, h, Qt::black);
+            painter.fillRect(fillBox(x, y, w, h), Qt::black);
             continue;
         }
-        painter.fillRect(x, y, w, h, Qt::white);
-        if (e.text[0] == 0)
+        painter.fillRect(fillBox(x, y, w, h), Qt::white);
+        if (e.text[0] == 0 || !isNear(x, y))
             continue;
         const bool italic = e.isTemplate();
         QFont f = makeFont(e.fontName(), e.isBold(), italic);
-        f.setPointSize(std::max(1, int(e.size)));
+        f.setPointSize(fontPoints(e.size));
         painter.setFont(f);
         painter.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
         const QFontMetrics m(f, painter.device());
@@ -181,7 +208,7 @@ void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
         const int lineHeight = m.height(); // the extent of "I", as on the page surfaces
         forEachLine(e.textString(), [&](QStringView line, int index) {
             if (!line.isEmpty())
-                painter.drawText(QPoint(x + indent, y + index * lineHeight + ascent),
+                painter.drawText(QPoint(int(x) + indent, int(y) + index * lineHeight + ascent),
                                  line.toString());
         });
     }

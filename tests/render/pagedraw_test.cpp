@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace zvq;
@@ -152,6 +153,25 @@ TEST(PageDraw, TemplatesAreBlueAndNothingIsClipped) {
     const Ink kind3 = inkIn(p.front, QRect(0, 290, 777, 40));
     EXPECT_GT(kind3.pixels, 0);
     EXPECT_EQ(kind3.greyish, kind3.pixels);
+}
+
+TEST(PageDraw, AnyGeometryDrawsWithoutHarm) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    TBlankRecord huge = box(kMax, kMax, kMax, kMax, false, QStringLiteral("x"));
+    huge.size = kMax;
+    TBlankRecord negative = box(kMin, kMin, kMax, kMax, true);
+    TBlankRecord inverted = box(100, 100, -50, -50, true);
+    TBlankRecord wide = box(-1000, 500, kMax, 20, true);
+    const std::vector<TBlankRecord> elements = {huge, negative, inverted, wide};
+    const Pages p(elements);
+    EXPECT_EQ(inkIn(p.front).bounds, QRect(0, 500, 777, 20));
+    EXPECT_EQ(inkIn(p.back).pixels, 0);
+
+    QImage sheet(100, 100, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    drawprintpage(painter, elements, PrintScale{1e9, -1e9, kMax, kMin}, 2);
 }
 
 TEST(PageDraw, PrinterPageIsScaledAndRoundedHalfToEven) {
