@@ -9,7 +9,8 @@ using namespace zvq;
 // Any bytes read as "Journal.dat": the records read are written and read back unchanged,
 // and every rule of the view works on them.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    JournalTable t = JournalTable::fromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    JournalTable t =
+        JournalTable::fromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const JournalTable again = JournalTable::fromBytes(t.toBytes(99));
     if (again.count() != t.count())
         std::abort();

@@ -46,15 +46,17 @@ int list(const QStringList& args) {
         return fail(error);
     filter.text = a.option(QStringLiteral("--find"));
 
-    const QString dir = a.options.contains(QStringLiteral("--dir"))
-                            ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
-                            : workingFolder();
+    const QString dir =
+        a.options.contains(QStringLiteral("--dir"))
+            ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
+            : workingFolder();
     if (!QFileInfo(dir).isDir())
         return fail(QStringLiteral("нет папки %1").arg(dir));
 
     // As the first visit of the journal tab does: convert a legacy journal, then read.
     Journal journal(dir);
-    if (journal.convertlog() == JournalResult::TimedOut || journal.reload() == JournalResult::TimedOut)
+    if (journal.convertlog() == JournalResult::TimedOut ||
+        journal.reload() == JournalResult::TimedOut)
         return fail(journalTimeoutText());
 
     const JournalTable& t = journal.table();
@@ -75,8 +77,10 @@ int journal(const QStringList& args) {
 
 const Registrar registrar({
     QStringLiteral("journal"),
-    QStringLiteral("journal list [--dir ПАПКА] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] [--find ТЕКСТ]\n"
-                   "                                 строки журнала (старые первыми), семь столбцов через TAB"),
+    QStringLiteral(
+        "journal list [--dir ПАПКА] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] [--find ТЕКСТ]\n"
+        "                                 строки журнала (старые первыми), семь столбцов через "
+        "TAB"),
     journal,
 });
 

@@ -54,7 +54,9 @@ int journalFieldIndex(QStringView controlName) {
     return -1;
 }
 
-QString TJournalRecord::field(int k) const { return cp1251::decode(fields_[k]); }
+QString TJournalRecord::field(int k) const {
+    return cp1251::decode(fields_[k]);
+}
 
 void TJournalRecord::setField(int k, QStringView value) {
     fields_[k] = cp1251::encode(value.left(2 * kJournalFieldMax)).left(kJournalFieldMax);

@@ -79,13 +79,14 @@ qint32 Journal::logstamp() const {
     const FileStamp s = fileStamp(filePath());
     if (!s.exists)
         return -1;
-    const quint32 sum = quint32(s.writeTime) + quint32(s.writeTime >> 32) +
-                        quint32(s.size >> 32) + quint32(s.size);
+    const quint32 sum =
+        quint32(s.writeTime) + quint32(s.writeTime >> 32) + quint32(s.size >> 32) + quint32(s.size);
     return qint32(sum);
 }
 
 bool Journal::acquire(FileLock& lock, Wait mode) const {
-    const FileLock::Mode m = mode == Wait::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive;
+    const FileLock::Mode m =
+        mode == Wait::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -195,9 +196,7 @@ JournalResult Journal::update(const Change& change) {
 }
 
 JournalResult Journal::convertlog() {
-    const auto nothingToDo = [this] {
-        return !QFile::exists(legacyPath()) || logstamp() != -1;
-    };
+    const auto nothingToDo = [this] { return !QFile::exists(legacyPath()) || logstamp() != -1; };
     if (nothingToDo())
         return JournalResult::Done;
     FileLock lock;

@@ -15,9 +15,13 @@ constexpr int kLegacyId = 82;
 
 // Room left after a growing arena, so that adding records one by one does not copy it
 // each time, while the table stays close to the file's size.
-qsizetype headroom(qsizetype n) { return std::max<qsizetype>(n / 8, 4096); }
+qsizetype headroom(qsizetype n) {
+    return std::max<qsizetype>(n / 8, 4096);
+}
 
-unsigned char lengthAt(const char* p) { return static_cast<unsigned char>(*p); }
+unsigned char lengthAt(const char* p) {
+    return static_cast<unsigned char>(*p);
+}
 
 QByteArray encode(const TJournalRecord& r) {
     QByteArray out;
@@ -60,7 +64,9 @@ void JournalTable::prefetch(qsizetype i, int bytes) const {
 #endif
 }
 
-QString JournalTable::field(qsizetype i, int k) const { return cp1251::decode(bytes(i, k)); }
+QString JournalTable::field(qsizetype i, int k) const {
+    return cp1251::decode(bytes(i, k));
+}
 
 TJournalRecord JournalTable::record(qsizetype i) const {
     TJournalRecord r;
@@ -194,7 +200,8 @@ JournalTable JournalTable::parse(QByteArray buf, int fieldsPerRecord) {
             const qsizetype len = lengthAt(b + p);
             if (p + 1 + len > size)
                 break;
-            if (len == 6 && p + 2 < size && b[p + 1] == kTerminator[1] && b[p + 2] == kTerminator[2])
+            if (len == 6 && p + 2 < size && b[p + 1] == kTerminator[1] &&
+                b[p + 2] == kTerminator[2])
                 break;
             p += 1 + len;
         }

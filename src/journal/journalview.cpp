@@ -51,8 +51,7 @@ QByteArrayView either(const JournalRow& r, int k, QByteArrayView otherwise) {
     return r.isEmpty(k) ? otherwise : r.bytes(k);
 }
 
-template <class Sink>
-void numberCell(Sink& out, const JournalRow& r) {
+template <class Sink> void numberCell(Sink& out, const JournalRow& r) {
     out.add(either(r, jf::number, texts().noNumber));
 }
 
@@ -63,15 +62,13 @@ void placeCell(TextSink& out, const JournalRow& r) {
     out.add(r.bytes(jf::what));
 }
 
-template <class Sink>
-void issuerCell(Sink& out, const JournalRow& r) {
+template <class Sink> void issuerCell(Sink& out, const JournalRow& r) {
     out.add(either(r, jf::issuer, r.bytes(jf::manager)));
     out.add(", ");
     out.add(either(r, jf::manager, texts().notAssigned));
 }
 
-template <class Sink>
-void brigadeList(Sink& out, const JournalRow& r) {
+template <class Sink> void brigadeList(Sink& out, const JournalRow& r) {
     for (int k = jf::brigade; k < jf::brigade + jf::brigadeCount; ++k) {
         if (!r.isEmpty(k)) {
             out.add(r.bytes(k));
@@ -96,8 +93,7 @@ void brigadeCell(TextSink& out, const JournalRow& r) {
     out.out.append(l, b, e - b);
 }
 
-template <class Sink>
-void admitterCell(Sink& out, const JournalRow& r) {
+template <class Sink> void admitterCell(Sink& out, const JournalRow& r) {
     out.add(either(r, jf::admitter, texts().operative));
     out.add(", ");
     out.add(either(r, jf::performer, either(r, jf::observer, texts().notAssigned)));
@@ -191,14 +187,29 @@ QString logcell(const JournalTable& table, int column, qsizetype record) {
     const JournalRow r = table.row(record, jf::endMinute + 1);
     TextSink out;
     switch (column) {
-    case 0: numberCell(out, r); break;
-    case 1: placeCell(out, r); break;
-    case 2: issuerCell(out, r); break;
-    case 3: brigadeCell(out, r); break;
-    case 4: admitterCell(out, r); break;
-    case 5: timeCell(out, r, jf::startDate); break;
-    case 6: timeCell(out, r, jf::endDate); break;
-    default: break;
+    case 0:
+        numberCell(out, r);
+        break;
+    case 1:
+        placeCell(out, r);
+        break;
+    case 2:
+        issuerCell(out, r);
+        break;
+    case 3:
+        brigadeCell(out, r);
+        break;
+    case 4:
+        admitterCell(out, r);
+        break;
+    case 5:
+        timeCell(out, r, jf::startDate);
+        break;
+    case 6:
+        timeCell(out, r, jf::endDate);
+        break;
+    default:
+        break;
     }
     return cp1251::decode(QByteArrayView(out.out.data(), qsizetype(out.out.size())));
 }
@@ -208,7 +219,9 @@ QDate parseJournalDate(QStringView text, int currentYear) {
     return parseDate(bytes, currentYear);
 }
 
-QString formatJournalDate(QDate date) { return date.toString(QStringLiteral("dd.MM.yy")); }
+QString formatJournalDate(QDate date) {
+    return date.toString(QStringLiteral("dd.MM.yy"));
+}
 
 JournalView logview(const JournalTable& table, const JournalFilter& filter, int currentYear) {
     JournalView view;
@@ -262,7 +275,10 @@ qsizetype logfindview(const JournalView& view, const JournalTable& table, QStrin
 }
 
 QString logstatus(qsizetype row, qsizetype viewCount, qsizetype recordCount) {
-    return QStringLiteral("%1  %2  %3   ").arg(viewCount > 0 ? row + 1 : 0).arg(viewCount).arg(recordCount);
+    return QStringLiteral("%1  %2  %3   ")
+        .arg(viewCount > 0 ? row + 1 : 0)
+        .arg(viewCount)
+        .arg(recordCount);
 }
 
 } // namespace zvq

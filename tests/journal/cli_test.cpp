@@ -50,34 +50,45 @@ QByteArray legacyRecord(std::initializer_list<std::pair<int, const char16_t*>> f
 TEST(JournalCli, ListsTheConvertedJournal) {
     test::Sandbox sandbox;
     const QString dir = sandbox.path() + QStringLiteral("/data/");
-    sandbox.write(QStringLiteral("data/Journ.dat"),
-                  legacyRecord({{jf::number, u"1"}, {jf::place, u"ПС\tСеверная"}, {jf::what, u"a\\b"},
-                                {jf::startDate, u"15.03.24"}, {jf::brigade, u"Иванов И.И."}, {82, u"ID1"}}) +
-                      legacyRecord({{jf::startDate, u"16.03.24"}, {jf::admitter, u"Петров"}, {82, u"ID2"}}) +
-                      QByteArray("\x06\x07\x06", 3) + QByteArray(150, 0));
+    sandbox.write(
+        QStringLiteral("data/Journ.dat"),
+        legacyRecord({{jf::number, u"1"},
+                      {jf::place, u"ПС\tСеверная"},
+                      {jf::what, u"a\\b"},
+                      {jf::startDate, u"15.03.24"},
+                      {jf::brigade, u"Иванов И.И."},
+                      {82, u"ID1"}}) +
+            legacyRecord({{jf::startDate, u"16.03.24"}, {jf::admitter, u"Петров"}, {82, u"ID2"}}) +
+            QByteArray("\x06\x07\x06", 3) + QByteArray(150, 0));
 
-    const Output all = runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir});
+    const Output all =
+        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir});
     ASSERT_EQ(all.code, 0) << all.error.toStdString();
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("Journal.dat")));
     ASSERT_EQ(all.lines.size(), 2);
-    EXPECT_EQ(all.lines[0], QStringLiteral("1\tПС\\tСеверная, a\\\\b\t, не назначается\tИванов И.И.\t"
-                                           "оперативный персонал, не назначается\t15.03.24  00:00\t"));
-    EXPECT_EQ(all.lines[1], QStringLiteral("Без номера\t\t, не назначается\t\tПетров, не назначается\t"
-                                           "16.03.24  00:00\t"));
+    EXPECT_EQ(all.lines[0],
+              QStringLiteral("1\tПС\\tСеверная, a\\\\b\t, не назначается\tИванов И.И.\t"
+                             "оперативный персонал, не назначается\t15.03.24  00:00\t"));
+    EXPECT_EQ(all.lines[1],
+              QStringLiteral("Без номера\t\t, не назначается\t\tПетров, не назначается\t"
+                             "16.03.24  00:00\t"));
 
-    const Output found = runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
-                           QStringLiteral("--find"), QStringLiteral("иванов")});
+    const Output found =
+        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
+                QStringLiteral("--find"), QStringLiteral("иванов")});
     ASSERT_EQ(found.code, 0);
     ASSERT_EQ(found.lines.size(), 1);
     EXPECT_TRUE(found.lines[0].startsWith(QStringLiteral("1\t")));
 
-    const Output period = runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
-                            QStringLiteral("--from"), QStringLiteral("16.03.2024")});
+    const Output period =
+        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
+                QStringLiteral("--from"), QStringLiteral("16.03.2024")});
     ASSERT_EQ(period.lines.size(), 1);
     EXPECT_TRUE(period.lines[0].startsWith(QStringLiteral("Без номера\t")));
 
-    const Output bad = runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
-                         QStringLiteral("--to"), QStringLiteral("2024-03-16")});
+    const Output bad =
+        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
+                QStringLiteral("--to"), QStringLiteral("2024-03-16")});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.lines.isEmpty());
 }
@@ -89,7 +100,8 @@ TEST(JournalCli, UsesTheWorkingFolderOfTheSettings) {
     QDir().mkpath(dir);
     sandbox.write(QStringLiteral("Documents/ZVQOpts/zolvek.ini"),
                   "[main]\r\ndatapath=" + dir.toUtf8() + "\r\n");
-    sandbox.write(QStringLiteral("share/Journ.dat"), legacyRecord({{jf::number, u"77"}, {82, u"ID"}}));
+    sandbox.write(QStringLiteral("share/Journ.dat"),
+                  legacyRecord({{jf::number, u"77"}, {82, u"ID"}}));
     const Output r = runZvq({QStringLiteral("journal"), QStringLiteral("list")});
     ASSERT_EQ(r.code, 0) << r.error.toStdString();
     ASSERT_EQ(r.lines.size(), 1);

@@ -25,7 +25,8 @@ QByteArray field(QByteArrayView text) {
     return char(text.size()) + text.toByteArray();
 }
 
-QByteArray record(std::initializer_list<std::pair<int, QByteArray>> fields, int total = kJournalFields) {
+QByteArray record(std::initializer_list<std::pair<int, QByteArray>> fields,
+                  int total = kJournalFields) {
     QByteArray out;
     for (int k = 0; k < total; ++k) {
         QByteArray text;
@@ -113,7 +114,8 @@ TEST(JournalFile, ReadsWhatTheBytesHold) {
         {"cut inside a field", full + second.first(108), 2, "13", {}},
         {"cut after the last length byte", full + second.first(110), 2, "13", {}},
         {"cut right after a record", full + second.first(0), 1, "12", "ID1"},
-        {"field that looks like a terminator", full + field("\x07\x06rest") + second, 1, "12", "ID1"},
+        {"field that looks like a terminator", full + field("\x07\x06rest") + second, 1, "12",
+         "ID1"},
         {"only a terminator", kEnd, 0, {}, {}},
         {"single length byte", QByteArray(1, 5), 0, {}, {}},
     };
@@ -131,7 +133,7 @@ TEST(JournalFile, ReadsWhatTheBytesHold) {
 
 TEST(JournalFile, FieldsKeepUpTo255BytesAndLongerValuesAreCut) {
     TJournalRecord r;
-    r.setField(jf::place, QString(255, QChar(0x416)));  // Ж: one byte in cp1251
+    r.setField(jf::place, QString(255, QChar(0x416))); // Ж: one byte in cp1251
     r.setField(jf::what, QString(300, u'x'));
     r.setField(jf::reserved, QStringLiteral("kept"));
     JournalTable t;
@@ -245,7 +247,8 @@ TEST(JournalFile, LegacyJournalIsConvertedOnceAndLeftInPlace) {
     Folder f;
     const QByteArray org = cp1251::encode(u"Орг"), cat = cp1251::encode(u"кат");
     const QByteArray legacy = record({{0, org}, {81, cat}, {82, "LEGACYID01"}}, 83) +
-                              record({{2, "7"}, {82, "LEGACYID02"}}, 83) + kEnd + QByteArray(200, 0);
+                              record({{2, "7"}, {82, "LEGACYID02"}}, 83) + kEnd +
+                              QByteArray(200, 0);
     f.put(f.legacy(), legacy);
 
     Journal j(f.dir);

@@ -68,12 +68,18 @@ TEST(JournalView, Dates) {
         const char16_t* text;
         QDate date;
     } cases[] = {
-        {u"15.03.24", QDate(2024, 3, 15)},   {u"1.2.2023", QDate(2023, 2, 1)},
-        {u"01.01.74", QDate(1974, 1, 1)},    {u"31.12.73", QDate(2073, 12, 31)},
-        {u"15.03.0024", QDate(24, 3, 15)},   {u"31.02.24", QDate()},
-        {u"15.03", QDate()},                 {u"15-03-24", QDate()},
-        {u"15.03.24x", QDate()},             {u"", QDate()},
-        {u"15.03.24 08:00", QDate()},        {u"99999.1.1", QDate()},
+        {u"15.03.24", QDate(2024, 3, 15)},
+        {u"1.2.2023", QDate(2023, 2, 1)},
+        {u"01.01.74", QDate(1974, 1, 1)},
+        {u"31.12.73", QDate(2073, 12, 31)},
+        {u"15.03.0024", QDate(24, 3, 15)},
+        {u"31.02.24", QDate()},
+        {u"15.03", QDate()},
+        {u"15-03-24", QDate()},
+        {u"15.03.24x", QDate()},
+        {u"", QDate()},
+        {u"15.03.24 08:00", QDate()},
+        {u"99999.1.1", QDate()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseJournalDate(QString::fromUtf16(c.text), 2024), c.date)
@@ -100,10 +106,16 @@ TEST(JournalView, PeriodLooksAtTheStartDateOnly) {
 
 TEST(JournalView, SearchFindsFragmentsWithoutRegardToCase) {
     JournalTable t;
-    t.append(make({{jf::number, u"12"}, {jf::place, u"ПС-110 Северная"}, {jf::brigade + 2, u"Иванов И.И."},
-                   {jf::startDate, u"15.03.24"}, {jf::startHour, u"08"}}));
-    t.append(make({{jf::number, u"13"}, {jf::what, u"Замена"}, {jf::speciality, u"электромонтер"},
-                   {jf::observer, u"Ёлкин"}, {jf::instruction, u"иванов"}}));
+    t.append(make({{jf::number, u"12"},
+                   {jf::place, u"ПС-110 Северная"},
+                   {jf::brigade + 2, u"Иванов И.И."},
+                   {jf::startDate, u"15.03.24"},
+                   {jf::startHour, u"08"}}));
+    t.append(make({{jf::number, u"13"},
+                   {jf::what, u"Замена"},
+                   {jf::speciality, u"электромонтер"},
+                   {jf::observer, u"Ёлкин"},
+                   {jf::instruction, u"иванов"}}));
     t.append(make({{jf::place, u"Place"}, {jf::admitter, u"Smith"}}));
 
     const auto find = [&](const char16_t* text) {
@@ -115,12 +127,12 @@ TEST(JournalView, SearchFindsFragmentsWithoutRegardToCase) {
     EXPECT_EQ(find(u"15.03"), QStringList());
     EXPECT_EQ(find(u"электромонтер"), QStringList());
     EXPECT_EQ(find(u"ёлкин"), QStringList({"13"}));
-    EXPECT_EQ(find(u"12пс"), QStringList({"12"}));        // across the number and the place
-    EXPECT_EQ(find(u"северная, "), QStringList({"12"}));  // the place keeps its comma
-    EXPECT_EQ(find(u"и.и., "), QStringList({"12"}));      // each member keeps his comma
+    EXPECT_EQ(find(u"12пс"), QStringList({"12"}));       // across the number and the place
+    EXPECT_EQ(find(u"северная, "), QStringList({"12"})); // the place keeps its comma
+    EXPECT_EQ(find(u"и.и., "), QStringList({"12"}));     // each member keeps his comma
     EXPECT_EQ(find(u"без номера"), QStringList({""}));
     EXPECT_EQ(find(u"smith"), QStringList({""}));
-    EXPECT_EQ(find(u" замена"), QStringList());             // the fragment is not trimmed
+    EXPECT_EQ(find(u" замена"), QStringList()); // the fragment is not trimmed
     EXPECT_EQ(find(u"замена"), QStringList({"13"}));
     EXPECT_EQ(find(u"не назначается"), QStringList({"12", "13", ""}));
     EXPECT_EQ(find(u"北"), QStringList());

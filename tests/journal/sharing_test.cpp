@@ -37,7 +37,8 @@ int runWriter() {
             t.append(test::journalRecord(number, Journal::lognewid()));
             return true;
         });
-        const QByteArray line = (r == JournalResult::Done ? number : QStringLiteral("failed")).toUtf8() + '\n';
+        const QByteArray line =
+            (r == JournalResult::Done ? number : QStringLiteral("failed")).toUtf8() + '\n';
         if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) != line.size() ||
             r != JournalResult::Done)
             return 2;
