@@ -3,7 +3,7 @@
 #include "journal/journalstore.h"
 #include "journal/journaltable.h"
 
-#include "support.h"
+#include "records.h"
 #include "support/sandbox.h"
 
 #include <QDir>

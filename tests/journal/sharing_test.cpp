@@ -2,7 +2,7 @@
 // The processes are this test program itself, started again as a writer (see runWriter).
 #include "journal/journalstore.h"
 
-#include "support.h"
+#include "records.h"
 #include "support/sandbox.h"
 
 #include <QCoreApplication>
