@@ -56,7 +56,8 @@ int values(const QStringList& args) {
     const std::optional<Loaded> l = load(a, code);
     if (!l)
         return code;
-    const TemplateValues v = permitValues(*l->blank, l->permit, l->settings, false);
+    Fitter fitter;
+    const TemplateValues v = permitValues(*l->blank, l->permit, l->settings, false, fitter);
     for (const auto& [name, value] : v.all())
         print(name + u'\t' + escape(value));
     return 0;

@@ -27,15 +27,22 @@ QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
 
 QString dashName() { return pairs(37); }
 
-const QFontMetrics& Fitter::metrics(const TBlankRecord& element, bool bold) {
+qreal Fitter::Measure::advance(QChar c) {
+    auto it = advances.constFind(c.unicode());
+    if (it == advances.constEnd())
+        it = advances.insert(c.unicode(), precise.horizontalAdvance(c));
+    return *it;
+}
+
+Fitter::Measure& Fitter::measure(const TBlankRecord& element, bool bold) {
     const QString key = element.fontName() + u'|' + QString::number(element.size) + u'|' +
                         QString::number(bold);
-    auto it = metrics_.find(key);
-    if (it == metrics_.end()) {
+    auto it = measures_.find(key);
+    if (it == measures_.end()) {
         // Measured on a page surface, so the metrics are those of the drawing.
         static const QImage device = newpage();
-        it = metrics_.insert(key, QFontMetrics(pagefont(element.fontName(), element.size, bold, true),
-                                               &device));
+        const QFont font = pagefont(element.fontName(), element.size, bold, true);
+        it = measures_.insert(key, Measure{QFontMetrics(font, &device), QFontMetricsF(font, &device), {}});
     }
     return *it;
 }
@@ -44,22 +51,27 @@ std::pair<QString, QString> Fitter::fitLine(const TBlankRecord& element, const Q
     const qsizetype len = text.size();
     if (len < 2)
         return {text, QString()};
-    const QFontMetrics& fm = metrics(element, element.isBold());
+    Measure& m = measure(element, element.isBold());
     const int usable = element.width - element.size;
-    if (fm.horizontalAdvance(text) < usable)
-        return {text, QString()};
+    auto exact = [&](qsizetype count) {
+        return m.exact.horizontalAdvance(text.left(count));
+    };
 
-    // n: the most leading characters (fewer than all) narrower than the usable width.
-    // Widths grow with the prefix, so a binary search finds what counting down would.
-    qsizetype lo = 0, hi = len - 1;
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(QStringView(text).left(mid).toString()) < usable)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const qsizetype n = std::max<qsizetype>(lo, 2); // at least one character per line
+    // Estimate the prefix widths from the characters' advances, then settle the answer
+    // with exact measurements around the estimate: the result is what measuring every
+    // prefix would give, at the cost of a few short measurements.
+    qsizetype n = 0;
+    qreal sum = 0;
+    while (n < len && sum + m.advance(text[n]) < usable - 1)
+        sum += m.advance(text[n++]);
+    if (n == len && exact(len) < usable)
+        return {text, QString()}; // the whole text is narrower than the usable width
+    n = std::min(n, len - 1);
+    while (n + 1 < len && exact(n + 1) < usable)
+        ++n;
+    while (n > 0 && exact(n) >= usable)
+        --n;
+    n = std::max<qsizetype>(n, 2); // at least one character per line
 
     // Positions are 1-based: character p is text[p - 1].
     qsizetype b = 1;
@@ -93,7 +105,7 @@ QString Fitter::dashFill(const TBlankRecord& element, const QString& line) {
         return line;
     if (line.endsWith(u'-'))
         return line;
-    const QFontMetrics& fm = metrics(element, false);
+    const QFontMetrics& fm = measure(element, false).exact;
     const int target = element.width - 16;
     QString out = line + u' ';
     // "- " pairs are measured once and then checked, which finds the same first length

@@ -22,7 +22,9 @@ struct FitOptions {
 // page surfaces are drawn with, so a line fits exactly where it will be drawn.
 class Fitter {
 public:
-    explicit Fitter(FitOptions options) : options_(options) {}
+    explicit Fitter(FitOptions options = {}) : options_(options) {}
+    // The options of the next render; the measurements made so far stay valid.
+    void setOptions(FitOptions options) { options_ = options; }
 
     // The first line of `text` that fits the element, and the rest for the next line.
     // A line always takes at least one character, so cutting ends even in an element too
@@ -36,10 +38,18 @@ public:
     void splitLists(TPermitValues& values, std::span<const TBlankRecord> blank);
 
 private:
-    const QFontMetrics& metrics(const TBlankRecord& element, bool bold);
+    // The exact metrics of a font and the advance of each character met so far, which
+    // give a close estimate of a prefix's width without shaping it.
+    struct Measure {
+        QFontMetrics exact;
+        QFontMetricsF precise;
+        QHash<char16_t, qreal> advances;
+        qreal advance(QChar c);
+    };
+    Measure& measure(const TBlankRecord& element, bool bold);
 
     FitOptions options_;
-    QHash<QString, QFontMetrics> metrics_;
+    QHash<QString, Measure> measures_;
 };
 
 // The dash name of an empty brigade slot: 37 pairs of blank and hyphen.

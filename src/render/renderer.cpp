@@ -1,6 +1,5 @@
 #include "render/renderer.h"
 
-#include "render/fitting.h"
 
 #include <QPainter>
 
@@ -21,9 +20,10 @@ FitOptions fitOptions(const Settings& s, bool pristine) {
 } // namespace
 
 TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const Settings& settings,
-                            bool pristine) {
+                            bool pristine, Fitter& fitter) {
     TPermitValues values = gatherValues(permit, settings);
-    Fitter(fitOptions(settings, pristine)).splitLists(values, blank.records());
+    fitter.setOptions(fitOptions(settings, pristine));
+    fitter.splitLists(values, blank.records());
     return TemplateValues(permit, settings, values, pristine);
 }
 
@@ -38,7 +38,7 @@ void Renderer::dorender(const RenderTable& blank, const Permit& permit, const Se
         return;
     BusyGuard busy(busy_);
 
-    const TemplateValues values = permitValues(blank, permit, settings, pristine);
+    const TemplateValues values = permitValues(blank, permit, settings, pristine, fitter_);
     for (const TBlankRecord& element : blank.records()) {
         TBlankRecord& e = copy_.emplace_back(element);
         if (e.kind == TBlankRecord::kKindText)

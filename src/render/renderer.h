@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "blanks/blankrecord.h"
 #include "permit/permit.h"
+#include "render/fitting.h"
 #include "render/pagedraw.h"
 #include "render/values.h"
 
@@ -42,6 +43,7 @@ public:
 
 private:
     PageDrawer drawer_;
+    Fitter fitter_;
     QImage frontPage_;
     QImage backPage_;
     std::vector<TBlankRecord> copy_;
@@ -50,6 +52,6 @@ private:
 
 // The values and fitted lines of one permit on a blank, as a render would use them.
 TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const Settings& settings,
-                            bool pristine);
+                            bool pristine, Fitter& fitter);
 
 } // namespace zvq
