@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
+
 namespace {
 
 void printHelp() {
@@ -15,9 +17,17 @@ void printHelp() {
             print(QStringLiteral("  zvq ") + line);
 }
 
+// Qt's own notes about the environment (a missing runtime folder and the like) are not
+// the tool's messages: stderr carries only ours and Qt's fatal errors.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(quietQt);
     // Rendering needs fonts and a GUI application, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -407,6 +407,14 @@ void Tnform::loadpermit(const QString& path) {
     QApplication::restoreOverrideCursor();
 }
 
+// Activating the window (a click into it) closes the hint popup; the drop-down list
+// follows the same rule on its own, sparing the click on the button that opened it.
+void Tnform::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        pc_->hintPopup()->hide();
+    QWidget::changeEvent(event);
+}
+
 // --- dropped files and closing ---------------------------------------------------------
 
 void Tnform::dragEnterEvent(QDragEnterEvent* event) {
