@@ -1,0 +1,144 @@
+#include "app/folders.h"
+#include "refbooks/bookfile.h"
+#include "refbooks/completion.h"
+#include "refbooks/keyboardlayout.h"
+#include "refbooks/ui/listform.h"
+#include "refbooks/ui/picker.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+// A dispatcher fills almost every permit field through a picker, so a keystroke and the
+// opening of the drop-down list must feel instant even for a large book: 5,000 lines,
+// 100 groups of 49 persons each.
+namespace {
+
+constexpr int kGroups = 100;
+constexpr int kEntries = 49;
+
+zvq::BookTree largeBook() {
+    zvq::BookTree t;
+    for (int g = 0; g < kGroups; ++g) {
+        t.append(QStringLiteral("Бригада участка %1").arg(g), 0);
+        for (int e = 0; e < kEntries; ++e)
+            t.append(QStringLiteral("Работников%1 Работник Р.Р. гр. IV").arg(g * kEntries + e), 1);
+    }
+    return t;
+}
+
+struct Books {
+    QTemporaryDir dir;
+    zvq::Folders folders;
+    Books() {
+        folders.datapath = dir.path() + u'/';
+        folders.optspath = dir.path() + u'/';
+        const zvq::BookTree t = largeBook();
+        for (int n = 1; n <= 2; ++n)
+            zvq::saveBook(zvq::bookPath(folders.datapath, n), t);
+    }
+};
+
+Books& books() {
+    static Books b;
+    return b;
+}
+
+} // namespace
+
+// The search alone: a prefix that no line has, so every line is compared.
+static void BM_CompletionSearch5000(benchmark::State& state) {
+    const zvq::BookLines lines(zvq::readBookLines(zvq::bookPath(books().folders.datapath, 1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lines.complete(zvq::latintocyr(u"hf,jnybrjd4999 hf,jnybr")));
+}
+BENCHMARK(BM_CompletionSearch5000)->Unit(benchmark::kMicrosecond);
+
+// A keystroke in a picker: the search, the completion box placed and shown, the character
+// inserted; then Backspace takes it out again.
+static void BM_PickerKeystroke5000(benchmark::State& state) {
+    QWidget window;
+    auto* p = new zvq::tmycombo(&window);
+    p->setTag(1);
+    p->setFolders(&books().folders);
+    p->resize(400, 24);
+    window.show();
+    p->setValue(QStringLiteral("Работников4998 Работник"));
+    auto send = [&](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(p->textBox(), &press);
+    };
+    send(Qt::Key_unknown, QStringLiteral(" ")); // the book's lines are read on first need
+    send(Qt::Key_Backspace, QString());
+    for (auto _ : state) {
+        send(Qt::Key_unknown, QStringLiteral(" "));
+        send(Qt::Key_Backspace, QString());
+    }
+    if (p->completion() != QStringLiteral("Работников4998 Работник Р.Р. гр. IV"))
+        state.SkipWithError("no completion");
+}
+BENCHMARK(BM_PickerKeystroke5000)->Unit(benchmark::kMicrosecond);
+
+// Opening the drop-down list: the book file read into the tree (each opening alternates
+// between two books, so every one reads its file), placed, shown, the picker's text found.
+static void BM_OpenDropDown5000(benchmark::State& state) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* list = new zvq::ListForm(&window);
+    list->setFolders(&books().folders);
+    zvq::tmycombo* pickers[2];
+    for (int i = 0; i < 2; ++i) {
+        pickers[i] = new zvq::tmycombo(&window);
+        pickers[i]->setTag(i + 1);
+        pickers[i]->setFolders(&books().folders);
+        pickers[i]->setGeometry(20, 40 + 30 * i, 300, 24);
+        pickers[i]->setValue(QStringLiteral("Работников4000"));
+    }
+    window.show();
+    int i = 0;
+    for (auto _ : state) {
+        list->expand(pickers[i]); // shows
+        state.PauseTiming();
+        list->expand(pickers[i]); // hides
+        i ^= 1;
+        state.ResumeTiming();
+    }
+    if (list->book().size() != kGroups * (kEntries + 1))
+        state.SkipWithError("book not loaded");
+}
+BENCHMARK(BM_OpenDropDown5000)->Unit(benchmark::kMillisecond);
+
+// Opening it again for another picker of the same book: no file is read.
+static void BM_ReopenDropDown5000(benchmark::State& state) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* list = new zvq::ListForm(&window);
+    list->setFolders(&books().folders);
+    auto* p = new zvq::tmycombo(&window);
+    p->setTag(1);
+    p->setFolders(&books().folders);
+    p->setGeometry(20, 40, 300, 24);
+    p->setValue(QStringLiteral("Работников4000"));
+    window.show();
+    list->expand(p);
+    list->expand(p);
+    for (auto _ : state) {
+        list->expand(p);
+        state.PauseTiming();
+        list->expand(p);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReopenDropDown5000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

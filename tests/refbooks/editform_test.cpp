@@ -1,0 +1,374 @@
+#include "app/firstrun.h"
+#include "app/ui/msgbox.h"
+#include "refbooks/ui/booktreewidget.h"
+#include "refbooks/ui/editform.h"
+
+#include "bookfixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace zvq;
+
+namespace {
+
+QString outline(const BookTree& t) {
+    QStringList parts;
+    for (int i = 0; i < t.size(); ++i)
+        parts << QString::number(t.level(i)) + u':' + t.text(i);
+    return parts.join(u'|');
+}
+
+struct Editor {
+    test::BookFolders books;
+    QWidget owner;
+    Tedit_form* form = nullptr;
+
+    Editor() {
+        owner.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        form = new Tedit_form(&owner);
+        form->setFolders(&books.folders);
+        test::showActive(&owner);
+    }
+
+    // Opens book n as the drop-down list would hand it over, with the picker's text.
+    void open(int n, const QString& value = {}) {
+        form->openBook(n, loadBook(books.path(n)).tree, value);
+        test::showActive(form);
+    }
+
+    BookTreeWidget* tv() const { return form->findChild<BookTreeWidget*>(QStringLiteral("tvlist")); }
+    QString tree() const { return outline(form->book()); }
+    QString file(int n) const { return outline(loadBook(books.path(n)).tree); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) const { QTest::keyClick(tv(), k, mods); }
+    void clickButton(const char* name) const {
+        QTest::mouseClick(form->findChild<QAbstractButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    QPoint centre(int index) const { return tv()->visualItemRect(tv()->itemAtIndex(index)).center(); }
+
+    // Drags the selected node over `target` and drops it there.
+    void drop(int target, int* droptargetWhileOver = nullptr) const {
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(BookTreeWidget::kNodeMimeType), "0");
+        const QPoint at = target >= 0 ? centre(target) : QPoint(5, tv()->viewport()->height() - 3);
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tv()->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tv()->viewport(), &move);
+        if (droptargetWhileOver)
+            *droptargetWhileOver = tv()->droptarget();
+        QDropEvent dropped(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tv()->viewport(), &dropped);
+    }
+};
+
+} // namespace
+
+TEST(Editor, LooksAsDesignedAndLaysItselfOut) {
+    Editor e;
+    e.books.writeBytes(3, defaultBook(3));
+    e.open(3);
+    Tedit_form* f = e.form;
+    EXPECT_EQ(f->windowTitle(), QStringLiteral(" Редактор справочников [элементы можно двигать мышью]"));
+    EXPECT_TRUE(f->isModal());
+    EXPECT_EQ(f->minimumSize(), QSize(480, 350));
+    auto* lcap = f->findChild<QLabel*>(QStringLiteral("lcap"));
+    EXPECT_EQ(lcap->text(), QStringLiteral(" Справочник: Специальности"));
+    EXPECT_EQ(lcap->toolTip(), lcap->text());
+    EXPECT_EQ(e.tv()->indentation(), 23);
+    const std::pair<const char*, const char*> hints[] = {
+        {"sbadd", "Новый элемент [Ins]"},
+        {"sbedit", "Переименовать элемент [Enter]"},
+        {"sbdel", "Удалить элемент [Del]"},
+        {"babc", "Упорядочить выбранную группу по алфавиту"},
+        {"btsave", "Сохранить справочник [Ctrl+S]"}};
+    for (const auto& [name, hint] : hints)
+        EXPECT_EQ(f->findChild<QToolButton*>(QString::fromLatin1(name))->toolTip(),
+                  QString::fromUtf8(hint));
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("bcanc"))->text(), QStringLiteral("Отмена [Esc]"));
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("bsave"))->text(),
+              QStringLiteral("Сохранить и закрыть"));
+
+    f->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("ptree"))->geometry(), QRect(0, 45, 700, 402));
+    EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("bcanc"))->pos(), QPoint(395, 459));
+    const QRect bcanc = f->findChild<QWidget*>(QStringLiteral("bcanc"))->geometry();
+    EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("bsave"))->pos(), QPoint(bcanc.right() + 1 + 9, 459));
+    auto* btsave = f->findChild<QWidget*>(QStringLiteral("btsave"));
+    EXPECT_EQ(btsave->x(), 700 - btsave->width() - 4);
+    EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("grip"))->geometry(), QRect(684, 484, 16, 16));
+}
+
+TEST(Editor, OpensOnACopyWithThePickersTextSelectedOrAddedInFront) {
+    Editor e;
+    e.books.writeBytes(7, defaultBook(7));
+    e.open(7, QStringLiteral("ТП"));
+    EXPECT_EQ(e.form->book().text(e.tv()->selectedIndex()), QStringLiteral("ТП 100 РУ 10 кВ"));
+    EXPECT_TRUE(e.tv()->itemAtIndex(0)->isExpanded());
+    // The copy went through the scratch file in the settings folder.
+    EXPECT_EQ(test::readAll(scratchPath(e.books.folders.optspath)), defaultBook(7));
+    e.form->reject();
+
+    e.open(7, QStringLiteral(" абв "));
+    EXPECT_EQ(e.tv()->selectedIndex(), 0);
+    EXPECT_EQ(e.form->book().text(0), QStringLiteral(" абв "));
+    EXPECT_EQ(e.form->book().level(0), 0);
+    e.key(Qt::Key_Escape);
+    EXPECT_FALSE(e.form->isVisible());
+    EXPECT_EQ(test::readAll(e.books.path(7)), defaultBook(7)); // cancelled: untouched
+
+    e.open(7, QStringLiteral("   "));
+    EXPECT_EQ(e.tv()->selectedIndex(), -1);
+    EXPECT_EQ(e.form->book().size(), 9);
+    e.form->reject();
+
+    // A book without a file opens empty (plus the picker's text) and is created by a save.
+    e.open(9, QStringLiteral("III"));
+    EXPECT_EQ(e.tree(), QStringLiteral("0:III"));
+    e.clickButton("bsave");
+    EXPECT_FALSE(e.form->isVisible());
+    EXPECT_EQ(e.file(9), QStringLiteral("0:III"));
+}
+
+TEST(Editor, AddsUnderTheSelectionOrAtTheTopLevel) {
+    Editor e;
+    e.books.writeBytes(1, defaultBook(1));
+    e.open(1, QStringLiteral("Организация"));
+    e.key(Qt::Key_Insert);
+    EXPECT_EQ(e.tree(), QStringLiteral("0:Организация|1:Центральные сети|1:Новая запись|"
+                                       "0:Подразделения|1:Подразделение 1|1:Подразделение 2"));
+    EXPECT_TRUE(e.tv()->itemAtIndex(0)->isExpanded());
+    EXPECT_EQ(e.tv()->selectedIndex(), 0);
+
+    // Entries under entries are allowed.
+    e.tv()->selectIndex(2);
+    e.clickButton("sbadd");
+    EXPECT_EQ(e.form->book().level(3), 2);
+
+    // A press beside the items clears the selection; Ins then adds at the top level.
+    QTest::mouseClick(e.tv()->viewport(), Qt::LeftButton, {},
+                      QPoint(5, e.tv()->viewport()->height() - 3));
+    EXPECT_EQ(e.tv()->selectedIndex(), -1);
+    e.key(Qt::Key_Insert);
+    EXPECT_EQ(e.form->book().level(e.form->book().size() - 1), 0);
+    EXPECT_EQ(e.form->book().text(e.form->book().size() - 1), QStringLiteral("Новая запись"));
+
+    // Keys with Shift, Ctrl or Alt are not the editor's.
+    const int size = e.form->book().size();
+    e.key(Qt::Key_Insert, Qt::ShiftModifier);
+    e.key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(e.form->book().size(), size);
+    EXPECT_EQ(e.file(1), outline(parseBook(defaultBook(1)).tree)); // nothing saved
+}
+
+TEST(Editor, RenamesInPlaceWithRunsOfBlanksReduced) {
+    Editor e;
+    e.books.writeBook(5, "Виды работ\n\tТекущий ремонт\n");
+    e.open(5, QStringLiteral("Текущий"));
+    struct Case {
+        const char* typed;
+        const char* result;
+        Qt::Key start;
+    } cases[] = {
+        {"", " . . . ", Qt::Key_F2},
+        {"   ", " ", Qt::Key_Return},
+        {"Ремонт  линии   0.4 кВ", "Ремонт линии 0.4 кВ", Qt::Key_F2},
+    };
+    for (const Case& c : cases) {
+        e.tv()->selectIndex(1);
+        e.key(c.start);
+        ASSERT_TRUE(e.tv()->isEditing()) << c.typed;
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        // Keys of the editor's own while the text is edited belong to the text.
+        editor->clear();
+        QTest::keyClick(editor, Qt::Key_Insert);
+        test::type(editor, QString::fromUtf8(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the delegate commits on the next turn of the loop
+        EXPECT_FALSE(e.tv()->isEditing());
+        EXPECT_EQ(e.form->book().text(1), QString::fromUtf8(c.result)) << c.typed;
+        EXPECT_EQ(e.tv()->itemAtIndex(1)->text(0), QString::fromUtf8(c.result)) << c.typed;
+        EXPECT_EQ(e.form->book().size(), 2);
+    }
+    // Escape while editing cancels the edit, not the dialog.
+    e.key(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    test::type(editor, QStringLiteral("xyz"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_EQ(e.form->book().text(1), QStringLiteral("Ремонт линии 0.4 кВ"));
+}
+
+TEST(Editor, DeletesAfterTheQuestion) {
+    Editor e;
+    e.books.writeBytes(1, defaultBook(1));
+    e.open(1, QStringLiteral("Организация"));
+    MsgboxScript script;
+    script.answer(MsgAnswer::No);
+    e.key(Qt::Key_Delete);
+    ASSERT_EQ(script.shown().size(), 1u);
+    const ShownMessage& m = script.shown()[0];
+    EXPECT_EQ(m.owner, e.form);
+    EXPECT_EQ(m.text, QStringLiteral("Подтверждаете удаление?   "));
+    EXPECT_EQ(m.caption, QStringLiteral(" Подтверждение"));
+    EXPECT_EQ(m.icon, MsgIcon::Question);
+    EXPECT_EQ(m.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(e.form->book().size(), 5);
+
+    script.answer(MsgAnswer::Yes);
+    e.clickButton("sbdel");
+    EXPECT_EQ(e.tree(), QStringLiteral("0:Подразделения|1:Подразделение 1|1:Подразделение 2"));
+    EXPECT_EQ(e.tv()->selectedIndex(), 0); // the next node takes the selection
+
+    e.tv()->selectIndex(-1);
+    e.key(Qt::Key_Delete); // nothing selected: no question
+    EXPECT_EQ(script.shown().size(), 2u);
+}
+
+TEST(Editor, SortsTheSelectedGroupOrTheWholeBookAfterTheQuestion) {
+    Editor e;
+    e.books.writeBook(6, "Юг\n\tя\n\tБ\n\t\tz\n\t\ta\n\tа\nАвгуст\n");
+    e.open(6, QStringLiteral("юг"));
+    MsgboxScript script;
+    script.answer(MsgAnswer::No);
+    e.clickButton("babc");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text,
+              QStringLiteral("Раздел \"Юг\"  будет отсортирован по алфавиту. Продолжить?   "));
+    EXPECT_EQ(script.shown()[0].caption, QStringLiteral("  Подтверждение"));
+    EXPECT_EQ(script.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(script.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(e.tree(), QStringLiteral("0:Юг|1:я|1:Б|2:z|2:a|1:а|0:Август"));
+
+    script.answer(MsgAnswer::Yes);
+    e.clickButton("babc");
+    EXPECT_EQ(e.tree(), QStringLiteral("0:Юг|1:а|1:Б|2:z|2:a|1:я|0:Август"));
+    EXPECT_EQ(e.tv()->selectedIndex(), 0);
+
+    // An entry: the question, then nothing to sort.
+    e.tv()->selectIndex(1);
+    script.answer(MsgAnswer::Yes);
+    e.clickButton("babc");
+    EXPECT_EQ(e.tree(), QStringLiteral("0:Юг|1:а|1:Б|2:z|2:a|1:я|0:Август"));
+
+    e.tv()->selectIndex(-1);
+    script.answer(MsgAnswer::Yes);
+    e.clickButton("babc");
+    EXPECT_EQ(script.shown().back().text,
+              QStringLiteral("ВНИМАНИЕ! Весь справочник целиком  будет отсортирован по алфавиту. "
+                             "Продолжить?   "));
+    EXPECT_EQ(e.tree(), QStringLiteral("0:Август|0:Юг|1:а|1:Б|2:a|2:z|1:я"));
+}
+
+TEST(Editor, DragsNodesOntoEntriesAndGroups) {
+    Editor e;
+    e.books.writeBook(8, "A\n\ta1\n\ta2\n\t\ta2x\nB\n\tb1\n");
+    e.open(8);
+    e.tv()->expandAll();
+    struct Case {
+        const char* node;
+        const char* target; // nullptr: beside the items
+        const char* outline;
+    } cases[] = {
+        {"a2", "a1", "0:A|1:a2|2:a2x|1:a1|0:B|1:b1"},      // before an entry
+        {"a1", "B", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},       // first in a group
+        {"A", "a2x", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},      // onto its own descendant
+        {"a2", "a2", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},      // onto itself
+        {"b1", nullptr, "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},   // outside any node
+        {"a2x", "b1", "0:A|1:a2|0:B|1:a1|1:a2x|1:b1"},     // up a level, before an entry
+    };
+    auto indexOf = [&](const char* text) {
+        for (int i = 0; i < e.form->book().size(); ++i)
+            if (e.form->book().text(i) == QString::fromUtf8(text))
+                return i;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        e.tv()->selectIndex(indexOf(c.node));
+        const int target = c.target ? indexOf(c.target) : -1;
+        int over = -2;
+        e.drop(target, &over);
+        EXPECT_EQ(over, target) << c.node;
+        EXPECT_EQ(e.tv()->droptarget(), -1);
+        EXPECT_EQ(e.tree(), QString::fromUtf8(c.outline)) << c.node << " onto " << (c.target ? c.target : "-");
+        EXPECT_EQ(e.form->book().text(e.tv()->selectedIndex()), QString::fromUtf8(c.node));
+        e.tv()->expandAll();
+    }
+}
+
+TEST(Editor, SavesWithCtrlSAndKeepsWhatWasSavedOnCancel) {
+    Editor e;
+    e.books.writeBytes(2, defaultBook(2));
+    const QByteArray before = test::readAll(e.books.path(2));
+    bool saved = false;
+    QColor during;
+    test::whenShown(e.form, [&] {
+        e.tv()->selectIndex(-1);
+        e.key(Qt::Key_Insert);
+        QTimer::singleShot(25, e.form, [&] { during = e.tv()->palette().color(QPalette::Base); });
+        e.key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(e.form->isVisible()); // the dialog stays open
+        e.key(Qt::Key_Insert);            // not saved
+        e.key(Qt::Key_Escape);
+    });
+    saved = e.form->editlist(2, loadBook(e.books.path(2)).tree, QString());
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(during, QColor(221, 221, 221));
+    EXPECT_NE(e.tv()->palette().color(QPalette::Base), QColor(221, 221, 221));
+    const BookTree file = loadBook(e.books.path(2)).tree;
+    EXPECT_EQ(file.size(), parseBook(before).tree.size() + 1);
+    EXPECT_EQ(file.text(file.size() - 1), QStringLiteral("Новая запись"));
+
+    // Closing without any save reports nothing saved.
+    test::whenShown(e.form, [&] { e.clickButton("bcanc"); });
+    EXPECT_FALSE(e.form->editlist(2, file, QString()));
+}
+
+TEST(Editor, AFailedSaveIsReportedAndTheEditsStayOnScreen) {
+    Editor e;
+    e.books.writeBytes(1, defaultBook(1));
+    e.open(1);
+    e.books.folders.datapath = e.books.box.path() + QStringLiteral("/missing/");
+    MsgboxScript script;
+    e.key(Qt::Key_Insert);
+    e.clickButton("bsave");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].caption, QStringLiteral(" Ошибка"));
+    EXPECT_EQ(script.shown()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_EQ(e.form->book().size(), 6);
+}
+
+TEST(Editor, PopupMenuOffersRenameAndDeleteOnlyForASelectedNode) {
+    Editor e;
+    e.books.writeBytes(1, defaultBook(1));
+    e.open(1, QStringLiteral("Организация"));
+    auto* lpop = e.form->findChild<QMenu*>(QStringLiteral("lpop"));
+    QStringList texts;
+    for (QAction* a : lpop->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + u'/' + a->shortcut().toString());
+    EXPECT_EQ(texts.join(u','),
+              QStringLiteral("Новый/Ins,Переименовать/F2,Удалить/Del,-,Сортировать/,Сохранить/Ctrl+S"));
+    auto enabled = [&] {
+        emit e.tv()->customContextMenuRequested(QPoint(5, 5));
+        QString s;
+        for (QAction* a : lpop->actions())
+            if (!a->isSeparator())
+                s += a->isEnabled() ? u'1' : u'0';
+        lpop->hide();
+        return s;
+    };
+    EXPECT_EQ(enabled(), QStringLiteral("11111"));
+    e.tv()->selectIndex(-1);
+    EXPECT_EQ(enabled(), QStringLiteral("10011"));
+}
