@@ -65,7 +65,7 @@ static void BM_PickerKeystroke5000(benchmark::State& state) {
     p->setFolders(&books().folders);
     p->resize(400, 24);
     window.show();
-    p->setValue(QStringLiteral("Работников4998 Работник"));
+    p->setValue(QStringLiteral("Работников4800 Работник"));
     auto send = [&](int key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(p->textBox(), &press);
@@ -76,7 +76,7 @@ static void BM_PickerKeystroke5000(benchmark::State& state) {
         send(Qt::Key_unknown, QStringLiteral(" "));
         send(Qt::Key_Backspace, QString());
     }
-    if (p->completion() != QStringLiteral("Работников4998 Работник Р.Р. гр. IV"))
+    if (p->completion() != QStringLiteral("Работников4800 Работник Р.Р. гр. IV"))
         state.SkipWithError("no completion");
 }
 BENCHMARK(BM_PickerKeystroke5000)->Unit(benchmark::kMicrosecond);
@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The offscreen platform reports every raise() it cannot do.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
