@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionTab>
+#include <QHBoxLayout>
 #include <QToolButton>
 
 #include <cmath>
@@ -286,8 +287,13 @@ QWidget* PermitPages::buildWorks() {
 }
 
 QWidget* PermitPages::buildMeasures() {
+    // The table is taller than the page: it lies in a clipping area beside its scroll bar.
     auto* page = new QWidget;
-    psh3_ = new QWidget(page);
+    auto* area = new QWidget(page);
+    auto* lay = new QHBoxLayout(page);
+    lay->setContentsMargins(0, 0, 28, 0); // clear of the panel's hide button
+    lay->addWidget(area, 1);
+    psh3_ = new QWidget(area);
     psh3_->setObjectName(QStringLiteral("psh3"));
     psh3_->setGeometry(0, 0, 1200, kMeasuresHeight);
     const char* heads[] = {"Где нужны меры безопасности", "Что должно быть отключено и где заземлено",
@@ -300,6 +306,7 @@ QWidget* PermitPages::buildMeasures() {
                    QRect(10, 26 + (r - 1) * kMeasureRow, 300, 24));
     }
     scroller_ = new QScrollBar(Qt::Vertical, page);
+    lay->addWidget(scroller_);
     scroller_->setObjectName(QStringLiteral("scroller"));
     scroller_->setRange(0, kScrollMax - kScrollPage + 1);
     scroller_->setPageStep(kScrollPage);
@@ -355,12 +362,6 @@ void PermitPages::layoutFields(int W) {
         auto* head = psh3_->findChild<QLabel*>(QStringLiteral("lmer%1").arg(c));
         head->move(lefts[c - 1], head->y());
     }
-}
-
-void PermitPages::resizeEvent(QResizeEvent* event) {
-    QTabWidget::resizeEvent(event);
-    if (QWidget* page = widget(2))
-        scroller_->setGeometry(page->width() - 40, 0, 17, page->height());
 }
 
 void PermitPages::setFolders(const Folders* folders) {
