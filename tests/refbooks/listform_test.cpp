@@ -84,6 +84,13 @@ TEST(ListForm, LooksAsDesigned) {
     l->show();
     l->resize(300, 200);
     EXPECT_EQ(grip->geometry(), QRect(300 - 14, 200 - 14, 13, 13));
+
+    // Dragging the grip resizes the list from its bottom-right corner.
+    QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseMove(grip, QPoint(6 + 40, 6 + 30));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(6 + 40, 6 + 30));
+    EXPECT_EQ(l->size(), QSize(340, 230));
+    EXPECT_EQ(grip->geometry(), QRect(340 - 14, 230 - 14, 13, 13));
 }
 
 TEST(ListForm, OpensBelowThePickerOrAboveItWhenTheScreenEndsBelow) {

@@ -97,10 +97,11 @@ TEST(Picker, LatinKeysCompleteFromTheBookAndEnterAcceptsTheCompletion) {
     EXPECT_EQ(p->completion(), QStringLiteral("Долгов А.А. гр. V"));
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), QStringLiteral("лгов А.А. гр. V"));
-    // The rest of the candidate is shown right after the typed text.
+    // The rest of the candidate is shown right after the typed text (both edit boxes draw
+    // their text 2 px in).
     const int textEnd = p->textBox()->x() + 2 + p->textBox()->fontMetrics().horizontalAdvance(p->Value());
-    EXPECT_GT(box->x(), textEnd);
-    EXPECT_LT(box->x(), textEnd + 12);
+    EXPECT_GT(box->x() + 2, textEnd);
+    EXPECT_LE(box->x() + 2, textEnd + 5);
     EXPECT_EQ(box->y(), p->textBox()->y());
 
     QTest::keyClick(p->textBox(), Qt::Key_Return);

@@ -1,6 +1,7 @@
 #include "refbooks/ui/booktreewidget.h"
 
 #include <QDrag>
+#include <QGuiApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -38,6 +39,12 @@ BookTreeWidget::BookTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
     setItemDelegate(new BookItemDelegate(this));
+    // The selected row is light grey across its whole width, the branch area included,
+    // focused or not; the highlight colour is kept for the drop target.
+    QPalette pal = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::Highlight, kSelectedBack);
+    setPalette(pal);
 }
 
 void BookTreeWidget::setBook(const BookTree& tree, const QSet<quint32>& expanded) {
@@ -187,7 +194,7 @@ void BookItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QColor back = opt.palette.color(QPalette::Base);
     QColor text = group ? kGroupText : opt.palette.color(QPalette::Text);
     if (target) {
-        back = opt.palette.color(QPalette::Highlight);
+        back = QGuiApplication::palette().color(QPalette::Highlight);
         text = opt.palette.color(QPalette::Base);
     } else if (opt.state & QStyle::State_Selected) {
         back = kSelectedBack;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kPanelWidth = 18;
 constexpr int kBorder = 2; // the client area starts inside the single border
+constexpr int kEditTextMargin = 2; // where a frameless QLineEdit starts drawing its text
 const QColor kBorderColour(122, 122, 122);
 const QColor kGlyphColour(128, 128, 128);
 
@@ -225,9 +226,12 @@ void tmycombo::typed(const QString& chars) {
     completion_ = *candidate;
     completionBox_->setText(candidate->mid(search.size()));
     completionBox_->setCursorPosition(0);
+    // The rest of the candidate starts 3 px after the typed character: the completion box
+    // is moved left by the margin at which an edit box draws its text.
     const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int caretX = caret.x() + caret.width() / 2;
-    const int left = edit_->x() + caretX + edit_->fontMetrics().horizontalAdvance(chars) + 3;
+    const int left = edit_->x() + caretX + edit_->fontMetrics().horizontalAdvance(chars) + 3 -
+                     kEditTextMargin;
     completionBox_->setGeometry(left, edit_->y(), std::max(0, edit_->geometry().right() + 1 - left),
                                 edit_->height());
     completionBox_->show();
