@@ -1,9 +1,10 @@
 #include "cli/cli.h"
 
-#include "app/folders.h"
-#include "app/settings.h"
+#include "app/workspace.h"
+#include "journal/journalpermit.h"
 #include "journal/journalstore.h"
 #include "journal/journalview.h"
+#include "permit/permitfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,15 +12,17 @@
 namespace zvq::cli {
 namespace {
 
-// The working folder as the program would use it: the settings' "datapath" when it is a
-// reachable folder, else the default one.
-QString workingFolder() {
-    const Folders f = Folders::fromEnvironment();
-    Settings s;
-    loadini(f.settingsFile(), s, Settings::kDesignSize);
-    if (!s.datapath.isEmpty() && checkfolder(s.datapath))
-        return withTrailingSlash(QDir::fromNativeSeparators(s.datapath));
-    return f.defaultDatapath();
+// The folder of the journal: --dir, or the working folder as the program would use it.
+std::optional<QString> journalFolder(const Args& a, int* exitCode) {
+    const QString dir =
+        a.options.contains(QStringLiteral("--dir"))
+            ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
+            : loadWorkspace().folders.datapath;
+    if (!QFileInfo(dir).isDir()) {
+        *exitCode = fail(QStringLiteral("нет папки %1").arg(dir));
+        return std::nullopt;
+    }
+    return dir;
 }
 
 bool readDate(const Args& a, const QString& option, QDate* date, QString* error) {
@@ -46,15 +49,13 @@ int list(const QStringList& args) {
         return fail(error);
     filter.text = a.option(QStringLiteral("--find"));
 
-    const QString dir =
-        a.options.contains(QStringLiteral("--dir"))
-            ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
-            : workingFolder();
-    if (!QFileInfo(dir).isDir())
-        return fail(QStringLiteral("нет папки %1").arg(dir));
+    int code = 0;
+    const std::optional<QString> dir = journalFolder(a, &code);
+    if (!dir)
+        return code;
 
     // As the first visit of the journal tab does: convert a legacy journal, then read.
-    Journal journal(dir);
+    Journal journal(*dir);
     if (journal.convertlog() == JournalResult::TimedOut ||
         journal.reload() == JournalResult::TimedOut)
         return fail(journalTimeoutText());
@@ -69,10 +70,45 @@ int list(const QStringList& args) {
     return 0;
 }
 
+// As "Добавить наряд в журнал" does, without the question: the permit becomes a new last
+// record, written under the same protocol as the program's.
+int add(const QStringList& args) {
+    const Args a = parseArgs(args, {QStringLiteral("--dir")});
+    if (a.error)
+        return fail(*a.error);
+    if (a.positional.size() != 1)
+        return fail(QStringLiteral("нужен один файл наряда"));
+    const QString path = a.positional.first();
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("файл не найден: %1").arg(path));
+    int code = 0;
+    const std::optional<QString> dir = journalFolder(a, &code);
+    if (!dir)
+        return code;
+
+    const TJournalRecord record = logrecord(zvq::loadpermit(path));
+    Journal journal(*dir);
+    switch (journal.update([&](JournalTable& t) {
+        t.append(record);
+        return true;
+    })) {
+    case JournalResult::Done:
+        print(record.field(jf::id));
+        return 0;
+    case JournalResult::TimedOut:
+        return fail(journalTimeoutText());
+    default:
+        return fail(QStringLiteral("журнал %1 пропал во время записи").arg(journal.filePath()));
+    }
+}
+
 int journal(const QStringList& args) {
-    if (args.isEmpty() || args.first() != QStringLiteral("list"))
-        return fail(QStringLiteral("нужна подкоманда: journal list"));
-    return list(args.mid(1));
+    const QString sub = args.isEmpty() ? QString() : args.first();
+    if (sub == QStringLiteral("list"))
+        return list(args.mid(1));
+    if (sub == QStringLiteral("add"))
+        return add(args.mid(1));
+    return fail(QStringLiteral("нужна подкоманда: journal list или journal add"));
 }
 
 const Registrar registrar({
@@ -80,7 +116,8 @@ const Registrar registrar({
     QStringLiteral(
         "journal list [--dir ПАПКА] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] [--find ТЕКСТ]\n"
         "                                 строки журнала (старые первыми), семь столбцов через "
-        "TAB"),
+        "TAB\n"
+        "journal add НАРЯД [--dir ПАПКА]  добавить наряд в журнал, вывести идентификатор записи"),
     journal,
 });
 

@@ -1,0 +1,129 @@
+// A permit as a journal record and back, and the record dialog's part of a record.
+#include "journal/journaledit.h"
+#include "journal/journalpermit.h"
+#include "permit/catalogue.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace zvq;
+
+namespace {
+
+// Every text field of the permit holds its own name, with blanks and control characters
+// around it.
+Permit everyFieldNamed() {
+    Permit p(QDate(2024, 3, 15));
+    for (const FieldDef& f : fieldCatalogue())
+        p.setText(f.name, QStringLiteral(" \t") + f.name + QStringLiteral("\x01 "));
+    p.dtp2 = QDate(2031, 12, 1);
+    return p;
+}
+
+} // namespace
+
+TEST(JournalPermit, RecordHoldsTheTrimmedFieldsInControlOrder) {
+    const TJournalRecord r = logrecord(everyFieldNamed());
+    for (int k = 0; k < jf::reserved; ++k) {
+        const QString name = journalFieldName(k);
+        if (k == jf::startDate || k == jf::endDate || k == jf::daily)
+            continue;
+        EXPECT_EQ(r.field(k), name) << k;
+    }
+    EXPECT_EQ(r.field(jf::number), QStringLiteral("cbmain02"));
+    EXPECT_EQ(r.field(jf::measure3 + 22), QStringLiteral("cbmer0323"));
+    EXPECT_EQ(r.field(jf::instruction12), QStringLiteral("cbou12"));
+    EXPECT_EQ(r.field(jf::startDate), QStringLiteral("15.03.24"));
+    EXPECT_EQ(r.field(jf::endDate), QStringLiteral("01.12.31"));
+    EXPECT_EQ(r.field(jf::daily), QStringLiteral("0"));
+    EXPECT_TRUE(r.field(jf::reserved).isEmpty());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{13}[A-Y]{7}$")).match(r.field(jf::id)).hasMatch())
+        << r.field(jf::id).toStdString();
+
+    Permit daily = everyFieldNamed();
+    daily.chbdaily = true;
+    const TJournalRecord d = logrecord(daily);
+    EXPECT_EQ(d.field(jf::daily), QStringLiteral("1"));
+    EXPECT_NE(d.field(jf::id), r.field(jf::id)) << "every addition is a record of its own";
+    EXPECT_EQ(logtrim(QStringLiteral(" \r\n a  b\x02\x7f")), QStringLiteral("a  b\x02\x7f"));
+}
+
+TEST(JournalPermit, RestoreGivesBackTheRecordAndKeepsWhatItDoesNotHold) {
+    const QDate today(2025, 6, 2);
+    const Permit original = everyFieldNamed();
+    Permit screen(today);
+    screen.setText(u"cbmer0116", QStringLiteral("на экране 1-16"));
+    screen.setText(u"cbmer0223", QStringLiteral("на экране 2-23"));
+    screen.setText(u"cbmer0101", QStringLiteral("заменится"));
+    screen.chbdaily = true;
+
+    const Permit back = logrestore(logrecord(original), screen, today);
+    for (int k = 0; k < jf::reserved; ++k) {
+        const QString name = journalFieldName(k);
+        if (k != jf::startDate && k != jf::endDate && k != jf::daily) {
+            EXPECT_EQ(back.text(name), name) << k;
+        }
+    }
+    EXPECT_EQ(back.dtp1, QDate(2024, 3, 15));
+    EXPECT_EQ(back.dtp2, QDate(2031, 12, 1));
+    EXPECT_FALSE(back.chbdaily);
+    EXPECT_EQ(back.text(u"cbmer0116"), QStringLiteral("на экране 1-16"));
+    EXPECT_EQ(back.text(u"cbmer0223"), QStringLiteral("на экране 2-23"));
+
+    // Stored forms the program never writes: dates become today, a flag other than "1" is off.
+    TJournalRecord odd;
+    odd.setField(jf::startDate, u"31.02.24");
+    odd.setField(jf::endDate, u"1.3.1999");
+    odd.setField(jf::daily, u"1 ");
+    const Permit p = logrestore(odd, screen, today);
+    EXPECT_EQ(p.dtp1, today);
+    EXPECT_EQ(p.dtp2, QDate(1999, 3, 1));
+    EXPECT_FALSE(p.chbdaily);
+    odd.setField(jf::daily, u"1");
+    EXPECT_TRUE(logrestore(odd, screen, today).chbdaily);
+}
+
+TEST(JournalPermit, RecordDialogValues) {
+    const QDate today(2025, 6, 2);
+    JournalTable t;
+    TJournalRecord r;
+    r.setField(jf::place, u"ПС-110");
+    r.setField(jf::startDate, u"15.03.24");
+    r.setField(jf::startHour, u"08");
+    r.setField(jf::endDate, u"вчера");
+    r.setField(jf::id, u"ID");
+    t.append(r);
+
+    const RecordEdit shown = recordEdit(t, 0, today);
+    EXPECT_EQ(shown.number, QStringLiteral("Без номера"));
+    EXPECT_EQ(shown.start, QDate(2024, 3, 15));
+    EXPECT_EQ(shown.end, today) << "an unreadable date shows today";
+    EXPECT_EQ(shown.startHour, QStringLiteral("08"));
+    EXPECT_EQ(shown.startMinute, QStringLiteral("00"));
+    EXPECT_EQ(shown.endHour, QStringLiteral("00"));
+    EXPECT_TRUE(shown.sameValues(shown));
+
+    // Applying without touching anything keeps an empty number and the unreadable date.
+    applyRecordEdit(t, 0, shown, shown);
+    EXPECT_TRUE(t.field(0, jf::number).isEmpty());
+    EXPECT_EQ(t.field(0, jf::endDate), QStringLiteral("вчера"));
+    EXPECT_EQ(t.field(0, jf::startMinute), QStringLiteral("00"));
+
+    RecordEdit edited = shown;
+    edited.number = QStringLiteral(" 7\t/\n24 ");
+    edited.end = QDate(2024, 3, 16);
+    edited.endHour = QStringLiteral(" 17 ");
+    EXPECT_FALSE(edited.sameValues(shown));
+    applyRecordEdit(t, 0, edited, shown);
+    EXPECT_EQ(t.field(0, jf::number), QStringLiteral(" 7/24 ")) << "as typed, controls dropped";
+    EXPECT_EQ(t.field(0, jf::endDate), QStringLiteral("16.03.24"));
+    EXPECT_EQ(t.field(0, jf::endHour), QStringLiteral("17"));
+    EXPECT_EQ(t.field(0, jf::place), QStringLiteral("ПС-110"));
+    EXPECT_EQ(t.field(0, jf::id), QStringLiteral("ID"));
+
+    // Typing "Без номера" deliberately also stores no number.
+    edited.number = QStringLiteral("Без номера");
+    applyRecordEdit(t, 0, edited, shown);
+    EXPECT_TRUE(t.field(0, jf::number).isEmpty());
+}
