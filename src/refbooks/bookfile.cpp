@@ -59,7 +59,9 @@ QString bookPath(const QString& datapath, int n) {
     return datapath + QStringLiteral("Sprav_") + QString::number(n);
 }
 
-QString scratchPath(const QString& optspath) { return optspath + QStringLiteral("tvtmp"); }
+QString scratchPath(const QString& optspath) {
+    return optspath + QStringLiteral("tvtmp");
+}
 
 QString listCaption(int n) {
     if (n < 1 || n > kBookCount)

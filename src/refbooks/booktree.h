@@ -30,8 +30,8 @@ public:
     quint32 id(int i) const { return node(i).id; }
     int indexOfId(quint32 id) const; // -1 when absent
 
-    int parent(int i) const;      // -1 for a top-level node
-    int subtreeEnd(int i) const;  // one past the node's last descendant
+    int parent(int i) const;     // -1 for a top-level node
+    int subtreeEnd(int i) const; // one past the node's last descendant
     bool hasChildren(int i) const { return i + 1 < size() && level(i + 1) > level(i); }
     std::vector<int> children(int parent) const; // parent -1: the top-level nodes
 

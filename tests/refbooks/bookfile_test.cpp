@@ -13,7 +13,9 @@ using namespace zvq;
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(ZVQ_FIXTURES "/") + name; }
+QString fixture(const char* name) {
+    return QStringLiteral(ZVQ_FIXTURES "/") + name;
+}
 
 // "0:Группа|1:Запись" — each node as level:text, for short expectations.
 QString outline(const BookTree& t) {
@@ -30,7 +32,9 @@ BookTree treeOf(std::initializer_list<std::pair<int, const char*>> nodes) {
     return t;
 }
 
-BookLoad parse(const char* utf8) { return parseBook(cp1251::encode(QString::fromUtf8(utf8))); }
+BookLoad parse(const char* utf8) {
+    return parseBook(cp1251::encode(QString::fromUtf8(utf8)));
+}
 
 } // namespace
 
@@ -119,7 +123,8 @@ TEST(BookFile, SavingKeepsTheTreeReadable) {
 }
 
 TEST(BookFile, Utf8WithByteOrderMarkIsRead) {
-    const BookLoad load = parseBook(QByteArray("\xEF\xBB\xBF") + QStringLiteral("Группа\n\tЗапись").toUtf8());
+    const BookLoad load =
+        parseBook(QByteArray("\xEF\xBB\xBF") + QStringLiteral("Группа\n\tЗапись").toUtf8());
     EXPECT_EQ(outline(load.tree), QStringLiteral("0:Группа|1:Запись"));
 }
 
@@ -140,7 +145,8 @@ TEST(BookFile, BooksAndCaptions) {
     EXPECT_EQ(listCaption(2), QStringLiteral("Справочник: Персонал"));
     EXPECT_EQ(editorCaption(8),
               QStringLiteral(" Справочник: Что должно быть отключено и где заземлено"));
-    EXPECT_EQ(listCaption(10), QStringLiteral("Справочник: Что должно быть изолировано (ограждено)"));
+    EXPECT_EQ(listCaption(10),
+              QStringLiteral("Справочник: Что должно быть изолировано (ограждено)"));
     EXPECT_TRUE(listCaption(0).isEmpty());
     EXPECT_TRUE(editorCaption(11).isEmpty());
 }
@@ -188,15 +194,17 @@ TEST(DefaultBooks, ParseIntoTheDescribedTreesAndSaveBackByteForByte) {
 }
 
 TEST(BookTree, Findnode) {
-    const BookTree t = treeOf({{0, "Группа"}, {1, "Ёлка Зеленая"}, {1, "ёлка синяя"},
-                               {0, "Latin GROUP"}, {1, "Ї кириллица"}});
+    const BookTree t = treeOf({{0, "Группа"},
+                               {1, "Ёлка Зеленая"},
+                               {1, "ёлка синяя"},
+                               {0, "Latin GROUP"},
+                               {1, "Ї кириллица"}});
     struct Case {
         const char* text;
         int index;
     } cases[] = {
-        {"", -1},        {"гРУП", 0},      {"ЁЛКА", 1},      {"ёлка с", 2},
-        {"latin g", 3},  {"LATIN group", 3}, {"ї", 4},        {"Группа и ещё", -1},
-        {"лка", -1},
+        {"", -1},           {"гРУП", 0}, {"ЁЛКА", 1},          {"ёлка с", 2}, {"latin g", 3},
+        {"LATIN group", 3}, {"ї", 4},    {"Группа и ещё", -1}, {"лка", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(findnode(t, QString::fromUtf8(c.text)), c.index) << c.text;
@@ -237,7 +245,8 @@ TEST(BookTree, EditingOperations) {
     const int top = t.addChild(-1, QStringLiteral("top"));
     EXPECT_EQ(top, t.size() - 1);
     EXPECT_EQ(t.insertFirst(QStringLiteral("first")), 0);
-    EXPECT_EQ(outline(t), QStringLiteral("0:first|0:A|1:a1|1:a2|2:a2x|2:new|1:a3|0:B|1:b1|0:C|0:top"));
+    EXPECT_EQ(outline(t),
+              QStringLiteral("0:first|0:A|1:a1|1:a2|2:a2x|2:new|1:a3|0:B|1:b1|0:C|0:top"));
     t.remove(1);
     EXPECT_EQ(outline(t), QStringLiteral("0:first|0:B|1:b1|0:C|0:top"));
     EXPECT_EQ(base.parent(3), 2);
@@ -278,8 +287,12 @@ TEST(BookTree, EditedText) {
         const char* typed;
         const char* result;
     } cases[] = {
-        {"", " . . . "},           {"   ", " "},           {"a  b   c", "a b c"},
-        {" края  ", " края "},     {"без изменений", "без изменений"}, {"\t", "\t"},
+        {"", " . . . "},
+        {"   ", " "},
+        {"a  b   c", "a b c"},
+        {" края  ", " края "},
+        {"без изменений", "без изменений"},
+        {"\t", "\t"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(editedText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.result)) << c.typed;
@@ -290,9 +303,9 @@ TEST(KeyboardLayout, LatinKeysBecomeTheCyrillicLettersInTheSamePlace) {
         const char* typed;
         const char* result;
     } cases[] = {
-        {"lj", "до"},    {"LJ", "ДО"},     {"ntcn", "тест"}, {"[]", "хъ"},  {";'", "жэ"},
-        {",./", "бю."}, {"0.4", "0ю4"},    {"{}:\"<>?", "{}:\"<>?"},      {"ТП 10", "ТП 10"},
-        {"`~1", "`~1"},
+        {"lj", "до"},       {"LJ", "ДО"},   {"ntcn", "тест"}, {"[]", "хъ"},
+        {";'", "жэ"},       {",./", "бю."}, {"0.4", "0ю4"},   {"{}:\"<>?", "{}:\"<>?"},
+        {"ТП 10", "ТП 10"}, {"`~1", "`~1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(latintocyr(QString::fromUtf8(c.typed)), QString::fromUtf8(c.result)) << c.typed;
@@ -306,13 +319,14 @@ TEST(Completion, FirstTrimmedLineThatBeginsWithTheTextCaseIgnored) {
         const char* search;
         const char* result; // nullptr: no candidate
     } cases[] = {
-        {"до", "Доска"}, {"дом", "дом"}, {"ДОМ ", "ДОМ 2"}, {"гр", "Группа"},
+        {"до", "Доска"},       {"дом", "дом"},      {"ДОМ ", "ДОМ 2"}, {"гр", "Группа"},
         {"trail", "Trailing"}, {"доскаа", nullptr}, {"\t", nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<QString> got = lines.complete(QString::fromUtf8(c.search));
         if (c.result)
-            EXPECT_EQ(got.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.result)) << c.search;
+            EXPECT_EQ(got.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.result))
+                << c.search;
         else
             EXPECT_FALSE(got.has_value()) << c.search;
     }

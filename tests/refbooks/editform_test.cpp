@@ -44,14 +44,19 @@ struct Editor {
         test::showActive(form);
     }
 
-    BookTreeWidget* tv() const { return form->findChild<BookTreeWidget*>(QStringLiteral("tvlist")); }
+    BookTreeWidget* tv() const {
+        return form->findChild<BookTreeWidget*>(QStringLiteral("tvlist"));
+    }
     QString tree() const { return outline(form->book()); }
     QString file(int n) const { return outline(loadBook(books.path(n)).tree); }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) const { QTest::keyClick(tv(), k, mods); }
     void clickButton(const char* name) const {
-        QTest::mouseClick(form->findChild<QAbstractButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QAbstractButton*>(QString::fromLatin1(name)),
+                          Qt::LeftButton);
     }
-    QPoint centre(int index) const { return tv()->visualItemRect(tv()->itemAtIndex(index)).center(); }
+    QPoint centre(int index) const {
+        return tv()->visualItemRect(tv()->itemAtIndex(index)).center();
+    }
 
     // Drags the selected node over `target` and drops it there.
     void drop(int target, int* droptargetWhileOver = nullptr) const {
@@ -76,7 +81,8 @@ TEST(Editor, LooksAsDesignedAndLaysItselfOut) {
     e.books.writeBytes(3, defaultBook(3));
     e.open(3);
     Tedit_form* f = e.form;
-    EXPECT_EQ(f->windowTitle(), QStringLiteral(" Редактор справочников [элементы можно двигать мышью]"));
+    EXPECT_EQ(f->windowTitle(),
+              QStringLiteral(" Редактор справочников [элементы можно двигать мышью]"));
     EXPECT_TRUE(f->isModal());
     EXPECT_EQ(f->minimumSize(), QSize(480, 350));
     auto* lcap = f->findChild<QLabel*>(QStringLiteral("lcap"));
@@ -92,7 +98,8 @@ TEST(Editor, LooksAsDesignedAndLaysItselfOut) {
     for (const auto& [name, hint] : hints)
         EXPECT_EQ(f->findChild<QToolButton*>(QString::fromLatin1(name))->toolTip(),
                   QString::fromUtf8(hint));
-    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("bcanc"))->text(), QStringLiteral("Отмена [Esc]"));
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("bcanc"))->text(),
+              QStringLiteral("Отмена [Esc]"));
     EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("bsave"))->text(),
               QStringLiteral("Сохранить и закрыть"));
 
@@ -101,7 +108,8 @@ TEST(Editor, LooksAsDesignedAndLaysItselfOut) {
     EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("ptree"))->geometry(), QRect(0, 45, 700, 402));
     EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("bcanc"))->pos(), QPoint(395, 459));
     const QRect bcanc = f->findChild<QWidget*>(QStringLiteral("bcanc"))->geometry();
-    EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("bsave"))->pos(), QPoint(bcanc.right() + 1 + 9, 459));
+    EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("bsave"))->pos(),
+              QPoint(bcanc.right() + 1 + 9, 459));
     auto* btsave = f->findChild<QWidget*>(QStringLiteral("btsave"));
     EXPECT_EQ(btsave->x(), 700 - btsave->width() - 4);
     EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("grip"))->geometry(), QRect(684, 484, 16, 16));
@@ -280,12 +288,12 @@ TEST(Editor, DragsNodesOntoEntriesAndGroups) {
         const char* target; // nullptr: beside the items
         const char* outline;
     } cases[] = {
-        {"a2", "a1", "0:A|1:a2|2:a2x|1:a1|0:B|1:b1"},      // before an entry
-        {"a1", "B", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},       // first in a group
-        {"A", "a2x", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},      // onto its own descendant
-        {"a2", "a2", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},      // onto itself
-        {"b1", nullptr, "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},   // outside any node
-        {"a2x", "b1", "0:A|1:a2|0:B|1:a1|1:a2x|1:b1"},     // up a level, before an entry
+        {"a2", "a1", "0:A|1:a2|2:a2x|1:a1|0:B|1:b1"},    // before an entry
+        {"a1", "B", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},     // first in a group
+        {"A", "a2x", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},    // onto its own descendant
+        {"a2", "a2", "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"},    // onto itself
+        {"b1", nullptr, "0:A|1:a2|2:a2x|0:B|1:a1|1:b1"}, // outside any node
+        {"a2x", "b1", "0:A|1:a2|0:B|1:a1|1:a2x|1:b1"},   // up a level, before an entry
     };
     auto indexOf = [&](const char* text) {
         for (int i = 0; i < e.form->book().size(); ++i)
@@ -300,7 +308,8 @@ TEST(Editor, DragsNodesOntoEntriesAndGroups) {
         e.drop(target, &over);
         EXPECT_EQ(over, target) << c.node;
         EXPECT_EQ(e.tv()->droptarget(), -1);
-        EXPECT_EQ(e.tree(), QString::fromUtf8(c.outline)) << c.node << " onto " << (c.target ? c.target : "-");
+        EXPECT_EQ(e.tree(), QString::fromUtf8(c.outline))
+            << c.node << " onto " << (c.target ? c.target : "-");
         EXPECT_EQ(e.form->book().text(e.tv()->selectedIndex()), QString::fromUtf8(c.node));
         e.tv()->expandAll();
     }
@@ -356,9 +365,11 @@ TEST(Editor, PopupMenuOffersRenameAndDeleteOnlyForASelectedNode) {
     auto* lpop = e.form->findChild<QMenu*>(QStringLiteral("lpop"));
     QStringList texts;
     for (QAction* a : lpop->actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + u'/' + a->shortcut().toString());
-    EXPECT_EQ(texts.join(u','),
-              QStringLiteral("Новый/Ins,Переименовать/F2,Удалить/Del,-,Сортировать/,Сохранить/Ctrl+S"));
+        texts << (a->isSeparator() ? QStringLiteral("-")
+                                   : a->text() + u'/' + a->shortcut().toString());
+    EXPECT_EQ(
+        texts.join(u','),
+        QStringLiteral("Новый/Ins,Переименовать/F2,Удалить/Del,-,Сортировать/,Сохранить/Ctrl+S"));
     auto enabled = [&] {
         emit e.tv()->customContextMenuRequested(QPoint(5, 5));
         QString s;

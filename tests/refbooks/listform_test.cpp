@@ -338,8 +338,8 @@ TEST(ListForm, CtrlClickAndTheDotsButtonOpenTheEditorWhichMakesTheListReadTheBoo
     test::whenShown(&editor, [&] {
         listShown = w.list->isVisible();
         EXPECT_TRUE(editor.isVisible());
-        EXPECT_EQ(editor.book().text(editor.findChild<BookTreeWidget*>(QStringLiteral("tvlist"))
-                                         ->selectedIndex()),
+        EXPECT_EQ(editor.book().text(
+                      editor.findChild<BookTreeWidget*>(QStringLiteral("tvlist"))->selectedIndex()),
                   QStringLiteral("Подразделения"));
         editor.reject();
     });
@@ -350,7 +350,8 @@ TEST(ListForm, CtrlClickAndTheDotsButtonOpenTheEditorWhichMakesTheListReadTheBoo
 
     // Saved in the editor: the next opening reads the file.
     test::whenShown(&editor, [&] {
-        QTest::keyClick(editor.findChild<BookTreeWidget*>(QStringLiteral("tvlist")), Qt::Key_Insert);
+        QTest::keyClick(editor.findChild<BookTreeWidget*>(QStringLiteral("tvlist")),
+                        Qt::Key_Insert);
         QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("bsave")), Qt::LeftButton);
     });
     QTest::mouseClick(p->findChild<QAbstractButton*>(QStringLiteral("dotsbutton")), Qt::LeftButton);

@@ -49,10 +49,12 @@ TEST(Picker, LookAndSizes) {
     EXPECT_EQ(p.size(), QSize(200, 24));
     p.show();
     EXPECT_EQ(p.leftPanel()->geometry(), QRect(2, 2, 18, 20));
-    EXPECT_EQ(p.findChild<QWidget*>(QStringLiteral("rightpanel"))->geometry(), QRect(180, 2, 18, 20));
+    EXPECT_EQ(p.findChild<QWidget*>(QStringLiteral("rightpanel"))->geometry(),
+              QRect(180, 2, 18, 20));
     EXPECT_EQ(p.textBox()->geometry(), QRect(22, 4, 158, 16));
     EXPECT_EQ(p.textBox()->maxLength(), 255);
-    EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("dotsbutton"))->text(), QStringLiteral("..."));
+    EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("dotsbutton"))->text(),
+              QStringLiteral("..."));
 
     p.resize(400, 24);
     EXPECT_EQ(p.textBox()->width(), 400 - 18 - 18 - 6);
@@ -60,7 +62,8 @@ TEST(Picker, LookAndSizes) {
 
     // The arrow glyph: grey rows of 4, 3, 2, 1 px ending in column 13, from the bottom up.
     // The 22 px glyph is centred in the 20 px button, so its row r is at r - 1.
-    const QImage img = p.findChild<QAbstractButton*>(QStringLiteral("arrowbutton"))->grab().toImage();
+    const QImage img =
+        p.findChild<QAbstractButton*>(QStringLiteral("arrowbutton"))->grab().toImage();
     const QColor grey(128, 128, 128);
     const QColor face = img.pixelColor(2, 2);
     EXPECT_NE(face, grey);
@@ -99,7 +102,8 @@ TEST(Picker, LatinKeysCompleteFromTheBookAndEnterAcceptsTheCompletion) {
     EXPECT_EQ(box->text(), QStringLiteral("лгов А.А. гр. V"));
     // The rest of the candidate is shown right after the typed text (both edit boxes draw
     // their text 2 px in).
-    const int textEnd = p->textBox()->x() + 2 + p->textBox()->fontMetrics().horizontalAdvance(p->Value());
+    const int textEnd =
+        p->textBox()->x() + 2 + p->textBox()->fontMetrics().horizontalAdvance(p->Value());
     EXPECT_GT(box->x() + 2, textEnd);
     EXPECT_LE(box->x() + 2, textEnd + 5);
     EXPECT_EQ(box->y(), p->textBox()->y());
@@ -192,7 +196,8 @@ TEST(Picker, KeysAndButtonsThatOpenTheListOrTheEditor) {
     EXPECT_EQ(expand.count(), 2);
     test::doubleClick(p->textBox(), QPoint(5, 8));
     EXPECT_EQ(expand.count(), 3);
-    QTest::mouseClick(p->findChild<QAbstractButton*>(QStringLiteral("arrowbutton")), Qt::LeftButton);
+    QTest::mouseClick(p->findChild<QAbstractButton*>(QStringLiteral("arrowbutton")),
+                      Qt::LeftButton);
     EXPECT_EQ(expand.count(), 4);
     EXPECT_EQ(showList.count(), 0);
     QTest::mouseClick(p->findChild<QToolButton*>(QStringLiteral("dotsbutton")), Qt::LeftButton);

@@ -1,9 +1,9 @@
 #include "refbooks/ui/booktreewidget.h"
 
 #include <QDrag>
-#include <QGuiApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>

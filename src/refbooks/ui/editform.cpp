@@ -24,8 +24,7 @@ namespace {
 constexpr int kToolbarHeight = 45;
 const QString kNewEntry = QStringLiteral("Новая запись");
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint,
-                        const char* icon) {
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const char* icon) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoRaise(true);
@@ -114,8 +113,7 @@ Tedit_form::Tedit_form(QWidget* owner) : QDialog(owner) {
     lpop_->setObjectName(QStringLiteral("lpop"));
     QAction* aNew = lpop_->addAction(QStringLiteral("Новый"), this, &Tedit_form::sbaddClick);
     aNew->setShortcut(Qt::Key_Insert);
-    lpopRename_ =
-        lpop_->addAction(QStringLiteral("Переименовать"), this, &Tedit_form::sbeditClick);
+    lpopRename_ = lpop_->addAction(QStringLiteral("Переименовать"), this, &Tedit_form::sbeditClick);
     lpopRename_->setShortcut(Qt::Key_F2);
     lpopDelete_ = lpop_->addAction(QStringLiteral("Удалить"), this, &Tedit_form::sbdelClick);
     lpopDelete_->setShortcut(Qt::Key_Delete);
@@ -181,7 +179,9 @@ void Tedit_form::showTree(int select, QSet<quint32> expanded) {
     rebuilding_ = false;
 }
 
-bool Tedit_form::editing() const { return tvlist_->isEditing(); }
+bool Tedit_form::editing() const {
+    return tvlist_->isEditing();
+}
 
 void Tedit_form::sbaddClick() {
     if (editing())
@@ -246,9 +246,9 @@ void Tedit_form::babcClick() {
     if (editing())
         return;
     const int sel = tvlist_->selectedIndex();
-    const QString what =
-        sel >= 0 ? QStringLiteral("Раздел \"") + tree_.text(sel) + QStringLiteral("\" ")
-                 : QStringLiteral("ВНИМАНИЕ! Весь справочник целиком ");
+    const QString what = sel >= 0
+                             ? QStringLiteral("Раздел \"") + tree_.text(sel) + QStringLiteral("\" ")
+                             : QStringLiteral("ВНИМАНИЕ! Весь справочник целиком ");
     if (msgbox(this, what + QStringLiteral(" будет отсортирован по алфавиту. Продолжить?   "),
                QStringLiteral(" Подтверждение"), MsgIcon::Question,
                MsgButtons::YesNo) == MsgAnswer::No)
@@ -321,12 +321,21 @@ bool Tedit_form::FormKeyDown(QKeyEvent* event) {
     if (editing())
         return false;
     switch (event->key()) {
-    case Qt::Key_Insert: sbaddClick(); return true;
-    case Qt::Key_Delete: sbdelClick(); return true;
+    case Qt::Key_Insert:
+        sbaddClick();
+        return true;
+    case Qt::Key_Delete:
+        sbdelClick();
+        return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: sbeditClick(); return true;
-    case Qt::Key_Escape: reject(); return true;
-    default: return false;
+    case Qt::Key_Enter:
+        sbeditClick();
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    default:
+        return false;
     }
 }
 

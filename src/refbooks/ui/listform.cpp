@@ -71,8 +71,7 @@ void ListGrip::paintEvent(QPaintEvent*) {
 }
 
 ListForm::ListForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      owner_(owner) {
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner) {
     setObjectName(QStringLiteral("listform"));
 
     auto* head = bar(this, "phead");
@@ -85,7 +84,6 @@ ListForm::ListForm(QWidget* owner)
     tv_->setObjectName(QStringLiteral("tv"));
     tv_->setIndentation(25);
     tv_->setExpandsOnDoubleClick(false);
-    tv_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tv_->installEventFilter(this);
 
     auto* foot = bar(this, "pfoot");
@@ -121,7 +119,9 @@ QSize ListForm::screenSize() const {
     return s ? s->geometry().size() : QSize(1024, 768);
 }
 
-void ListForm::setListSize(QSize size) { resize(clampListSize(size, screenSize())); }
+void ListForm::setListSize(QSize size) {
+    resize(clampListSize(size, screenSize()));
+}
 
 void ListForm::resizeEvent(QResizeEvent*) {
     grip2_->move(width() - grip2_->width() - 1, height() - grip2_->height() - 1);
@@ -211,11 +211,20 @@ bool ListForm::tvKeyDown(QKeyEvent* event) {
     if (event->modifiers() & Qt::ShiftModifier) {
         QSize s = size();
         switch (key) {
-        case Qt::Key_Left: s.rwidth() -= kResizeStep; break;
-        case Qt::Key_Right: s.rwidth() += kResizeStep; break;
-        case Qt::Key_Up: s.rheight() -= kResizeStep; break;
-        case Qt::Key_Down: s.rheight() += kResizeStep; break;
-        default: return false;
+        case Qt::Key_Left:
+            s.rwidth() -= kResizeStep;
+            break;
+        case Qt::Key_Right:
+            s.rwidth() += kResizeStep;
+            break;
+        case Qt::Key_Up:
+            s.rheight() -= kResizeStep;
+            break;
+        case Qt::Key_Down:
+            s.rheight() += kResizeStep;
+            break;
+        default:
+            return false;
         }
         setListSize(s);
         return true;
@@ -237,7 +246,8 @@ bool ListForm::tvKeyDown(QKeyEvent* event) {
         hide();
         backToPicker();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -12,11 +12,13 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace zvq {
 namespace {
 
 constexpr int kPanelWidth = 18;
-constexpr int kBorder = 2; // the client area starts inside the single border
+constexpr int kBorder = 2;         // the client area starts inside the single border
 constexpr int kEditTextMargin = 2; // where a frameless QLineEdit starts drawing its text
 const QColor kBorderColour(122, 122, 122);
 const QColor kGlyphColour(128, 128, 128);
@@ -129,7 +131,9 @@ tmycombo::tmycombo(QWidget* parent) : QWidget(parent) {
     connect(edit_, &QLineEdit::textChanged, this, [this] { emit OnChange(this); });
 }
 
-QString tmycombo::Value() const { return edit_->text(); }
+QString tmycombo::Value() const {
+    return edit_->text();
+}
 
 void tmycombo::setValue(const QString& value) {
     edit_->setText(cp1251::truncated(value, kMaxLength));
@@ -159,14 +163,18 @@ bool tmycombo::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress: return textBoxKey(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress:
+        return textBoxKey(static_cast<QKeyEvent*>(event));
     case QEvent::MouseButtonPress:
-    case QEvent::FocusOut: hideCompletion(); break;
+    case QEvent::FocusOut:
+        hideCompletion();
+        break;
     case QEvent::MouseButtonDblClick:
         hideCompletion();
         emit OnExpand(this);
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }
@@ -189,7 +197,9 @@ bool tmycombo::textBoxKey(QKeyEvent* event) {
         emit OnExpand(this);
         return false;
     case Qt::Key_Backspace:
-    case Qt::Key_Delete: hideCompletion(); return false;
+    case Qt::Key_Delete:
+        hideCompletion();
+        return false;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (pages_) {
@@ -198,14 +208,14 @@ bool tmycombo::textBoxKey(QKeyEvent* event) {
                 pages_->setCurrentIndex(page);
         }
         return true;
-    default: break;
+    default:
+        break;
     }
     const QString text = event->text();
     if (text.isEmpty())
         return false;
-    const bool printable = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.category() != QChar::Other_Control;
-    });
+    const bool printable = std::all_of(
+        text.begin(), text.end(), [](QChar c) { return c.category() != QChar::Other_Control; });
     if (printable)
         typed(text);
     else
@@ -230,14 +240,16 @@ void tmycombo::typed(const QString& chars) {
     // is moved left by the margin at which an edit box draws its text.
     const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const int caretX = caret.x() + caret.width() / 2;
-    const int left = edit_->x() + caretX + edit_->fontMetrics().horizontalAdvance(chars) + 3 -
-                     kEditTextMargin;
+    const int left =
+        edit_->x() + caretX + edit_->fontMetrics().horizontalAdvance(chars) + 3 - kEditTextMargin;
     completionBox_->setGeometry(left, edit_->y(), std::max(0, edit_->geometry().right() + 1 - left),
                                 edit_->height());
     completionBox_->show();
     completionBox_->raise();
 }
 
-void tmycombo::hideCompletion() { completionBox_->hide(); }
+void tmycombo::hideCompletion() {
+    completionBox_->hide();
+}
 
 } // namespace zvq
