@@ -256,6 +256,7 @@ TEST(Editor, SortsTheSelectedGroupOrTheWholeBookAfterTheQuestion) {
     EXPECT_EQ(script.shown()[0].caption, QStringLiteral("  Подтверждение"));
     EXPECT_EQ(script.shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(script.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(script.shown()[0].defaultButton, MsgAnswer::No);
     EXPECT_EQ(e.tree(), QStringLiteral("0:Юг|1:я|1:Б|2:z|2:a|1:а|0:Август"));
 
     script.answer(MsgAnswer::Yes);

@@ -72,10 +72,10 @@ QPoint centredOver(const QWidget* over, QSize size) {
 }
 
 MsgAnswer msgbox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
-                 MsgButtons buttons) {
+                 MsgButtons buttons, std::optional<MsgAnswer> defaultButton) {
     const QString shownCaption = u' ' + caption;
     if (activeScript) {
-        activeScript->shown_.push_back({owner, text, shownCaption, icon, buttons});
+        activeScript->shown_.push_back({owner, text, shownCaption, icon, buttons, defaultButton});
         if (activeScript->answers_.empty())
             return lastButton(buttons);
         const MsgAnswer a = activeScript->answers_.front();
@@ -106,6 +106,11 @@ MsgAnswer msgbox(QWidget* owner, const QString& text, const QString& caption, Ms
     for (const auto& [button, name] : names)
         if (QAbstractButton* b = box.button(button))
             b->setText(QString::fromUtf8(name));
+    if (defaultButton) {
+        const QMessageBox::StandardButton b[] = {QMessageBox::Ok, QMessageBox::Cancel,
+                                                 QMessageBox::Yes, QMessageBox::No};
+        box.setDefaultButton(b[int(*defaultButton)]);
+    }
     PlaceOnShow placer(owner);
     box.installEventFilter(&placer);
     switch (box.exec()) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace zvq {
@@ -14,8 +15,10 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 // The program's only message box: modal, owned by `owner`, the caption with one blank in
 // front, centred over the owner and kept on the owner's screen.
+// `defaultButton` names the button Enter presses, when it is not the first one.
 MsgAnswer msgbox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
-                 MsgButtons buttons = MsgButtons::Ok);
+                 MsgButtons buttons = MsgButtons::Ok,
+                 std::optional<MsgAnswer> defaultButton = std::nullopt);
 
 // Places a top-level window of the given size centred over `over` (or at `at`), pushed back
 // inside the available area of its screen. Shared by message boxes and file dialogs.
@@ -31,6 +34,7 @@ struct ShownMessage {
     QString caption; // as shown, with the leading blank
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    std::optional<MsgAnswer> defaultButton;
 };
 
 class MsgboxScript {
@@ -44,7 +48,8 @@ public:
     const std::vector<ShownMessage>& shown() const { return shown_; }
 
 private:
-    friend MsgAnswer msgbox(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons);
+    friend MsgAnswer msgbox(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons,
+                            std::optional<MsgAnswer>);
     std::deque<MsgAnswer> answers_;
     std::vector<ShownMessage> shown_;
 };

@@ -144,6 +144,8 @@ void Tnform::wireFields() {
         connect(p, &tmycombo::OnExpand, listform_, &ListForm::expand);
         connect(p, &tmycombo::OnShowList, listform_, &ListForm::showlist);
     }
+    // Choosing from the list is a change even when the text stays the same.
+    connect(listform_, &ListForm::chosen, this, &Tnform::gotorender);
     listform_->setFolders(&folders_);
     listform_->setEditor(editForm_);
     editForm_->setFolders(&folders_);

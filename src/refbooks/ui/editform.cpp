@@ -250,8 +250,8 @@ void Tedit_form::babcClick() {
                              ? QStringLiteral("Раздел \"") + tree_.text(sel) + QStringLiteral("\" ")
                              : QStringLiteral("ВНИМАНИЕ! Весь справочник целиком ");
     if (msgbox(this, what + QStringLiteral(" будет отсортирован по алфавиту. Продолжить?   "),
-               QStringLiteral(" Подтверждение"), MsgIcon::Question,
-               MsgButtons::YesNo) == MsgAnswer::No)
+               QStringLiteral(" Подтверждение"), MsgIcon::Question, MsgButtons::YesNo,
+               MsgAnswer::No) == MsgAnswer::No)
         return;
     const quint32 selId = sel >= 0 ? tree_.id(sel) : 0;
     const QSet<quint32> expanded = tvlist_->expandedIds();

@@ -137,6 +137,7 @@ QString tmycombo::Value() const {
 
 void tmycombo::setValue(const QString& value) {
     edit_->setText(cp1251::truncated(value, kMaxLength));
+    edit_->setCursorPosition(0); // a long value shows its beginning
 }
 
 void tmycombo::resizeEvent(QResizeEvent*) {
