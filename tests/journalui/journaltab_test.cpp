@@ -1,0 +1,561 @@
+// The journal tab driven as a user drives it, beside "another workstation": a second
+// journal object on the same folder that changes the file between the user's steps.
+#include "app/ui/msgbox.h"
+#include "base/cp1251.h"
+#include "base/filelock.h"
+#include "journal/journalstore.h"
+#include "journal/ui/journalgrid.h"
+#include "journal/ui/journaltab.h"
+#include "journal/ui/perioddialog.h"
+#include "journal/ui/recorddialog.h"
+
+#include "support/sandbox.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zvq;
+
+namespace {
+
+struct Rec {
+    const char16_t* number;
+    const char16_t* start;
+    const char16_t* brigade = u"";
+    const char16_t* place = u"ПС-110 Северная";
+};
+
+TJournalRecord record(const Rec& r, const QString& id) {
+    TJournalRecord t;
+    t.setField(jf::number, r.number);
+    t.setField(jf::startDate, r.start);
+    t.setField(jf::startHour, u"08");
+    t.setField(jf::brigade, r.brigade);
+    t.setField(jf::place, r.place);
+    t.setField(jf::id, id);
+    return t;
+}
+
+// Runs `answer` on the modal dialog of type T once it is shown, then closes it if the
+// answer did not.
+template <class T> void whenShown(std::function<void(T*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "the dialog is not shown";
+        answer(d);
+        if (d->isVisible())
+            d->reject();
+    });
+}
+
+class JournalTabTest : public ::testing::Test {
+protected:
+    JournalTabTest() {
+        QDir().mkpath(dir);
+        tab.setDatapath(dir);
+        tab.resize(1000, 600);
+        tab.show();
+        QApplication::processEvents();
+    }
+
+    // Another workstation's change of the shared file.
+    void elsewhere(const std::function<void(JournalTable&)>& change) {
+        Journal other(dir);
+        ASSERT_EQ(other.update([&](JournalTable& t) {
+            change(t);
+            return true;
+        }),
+                  JournalResult::Done);
+    }
+    void put(std::initializer_list<Rec> records) {
+        elsewhere([&](JournalTable& t) {
+            for (const Rec& r : records)
+                t.append(record(r, QStringLiteral("ID%1").arg(t.count())));
+        });
+    }
+    QStringList numbersOnDisk() const {
+        Journal j(dir);
+        QStringList out;
+        if (j.logread() == JournalResult::Done)
+            for (qsizetype i = 0; i < j.table().count(); ++i)
+                out << j.table().field(i, jf::number);
+        return out;
+    }
+    QStringList shownNumbers() const {
+        QStringList out;
+        const auto* m = tab.grid()->journalModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString();
+        return out;
+    }
+    QString selectedNumber() const {
+        return tab.grid()->journalModel()->index(tab.grid()->currentRow(), 0).data().toString();
+    }
+    QString journalFile() const { return dir + QStringLiteral("Journal.dat"); }
+    template <class T> T* child(const char* name) {
+        T* c = tab.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    std::vector<ShownMessage> shown() const { return messages.shown(); }
+    // The first visit, and the end of its reload's flash.
+    void activate() {
+        tab.tabActivated();
+        QTest::qWait(2 * JournalTab::kFlashMs);
+    }
+
+    test::Sandbox sandbox;
+    QString dir = sandbox.path() + QStringLiteral("/data/");
+    MsgboxScript messages;
+    JournalTab tab;
+};
+
+// Types text the way a keyboard does, including characters QTest has no key for.
+void type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+QColor pixelOfRow(JournalGrid* g, int row) {
+    const QImage image = g->viewport()->grab().toImage();
+    const QRect cell = g->visualRect(g->model()->index(row, 1));
+    return image.pixelColor(cell.center().x(), cell.bottom() - 2);
+}
+
+} // namespace
+
+TEST_F(JournalTabTest, FirstVisitConvertsTheLegacyJournalOnceItCan) {
+    QByteArray legacy;
+    for (const char16_t* number : {u"1", u"2"})
+        for (int k = 0; k < 83; ++k) {
+            const QByteArray text = k == jf::number ? cp1251::encode(QStringView(number))
+                                    : k == 82
+                                        ? QByteArray("L") + cp1251::encode(QStringView(number))
+                                        : QByteArray();
+            legacy += char(text.size()) + text;
+        }
+    sandbox.write(QStringLiteral("data/Journ.dat"), legacy);
+
+    // Another workstation holds the journal: the first visit gives up and tries again later.
+    tab.journal().setTimeout(std::chrono::milliseconds(30));
+    {
+        FileLock held;
+        ASSERT_EQ(held.tryLock(dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
+                  FileLock::State::Locked);
+        tab.tabActivated();
+    }
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text, journalTimeoutText());
+    EXPECT_EQ(shown()[0].caption, QStringLiteral(" Ошибка"));
+    EXPECT_EQ(shown()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(shownNumbers().isEmpty());
+    EXPECT_EQ(tab.statusText(), QStringLiteral("0  0  0   "));
+
+    tab.tabActivated();
+    EXPECT_EQ(shownNumbers(), (QStringList{"1", "2"}));
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "2"}));
+    EXPECT_EQ(tab.grid()->currentRow(), 0);
+    EXPECT_EQ(tab.statusText(), QStringLiteral("1  2  2   "));
+    EXPECT_EQ(child<QWidget>("ptstat")->toolTip(), QStringLiteral("Позиция  Выборка  Всего"));
+
+    // Later visits do not read again; the journal changes only by a reload or an operation.
+    put({{u"3", u"01.01.24"}});
+    tab.tabActivated();
+    EXPECT_EQ(shownNumbers().size(), 2);
+    QTest::keyClick(tab.grid(), Qt::Key_F5);
+    EXPECT_EQ(shownNumbers(), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(JournalTabTest, PeriodDialogFiltersByStartDate) {
+    put({{u"1", u"14.03.24"}, {u"2", u"15.03.24"}, {u"3", u"16.03.24"}, {u"4", u"нет даты"}});
+    tab.tabActivated();
+    auto* pper = child<QToolButton>("pper");
+    EXPECT_EQ(pper->text(), QStringLiteral("Показывать все"));
+    EXPECT_EQ(shownNumbers().size(), 4);
+
+    whenShown<Tfcal>([](Tfcal* d) {
+        auto* from = d->findChild<QCalendarWidget*>(QStringLiteral("mcal1"));
+        auto* to = d->findChild<QCalendarWidget*>(QStringLiteral("mcal2"));
+        to->setSelectedDate(QDate(2024, 3, 10));
+        from->setSelectedDate(QDate(2024, 3, 15)); // the "to" date follows
+        EXPECT_EQ(to->selectedDate(), QDate(2024, 3, 15));
+        EXPECT_EQ(d->period(), QStringLiteral("15.03.2024  -  15.03.2024"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bper1")), Qt::LeftButton);
+    });
+    tab.pperClick();
+    EXPECT_EQ(pper->text(), QStringLiteral("15.03.2024  -  15.03.2024"));
+    EXPECT_EQ(shownNumbers(), QStringList{"2"});
+
+    // Cancelled dates stay in the calendars but filter nothing.
+    whenShown<Tfcal>([](Tfcal* d) {
+        d->findChild<QCalendarWidget*>(QStringLiteral("mcal2"))
+            ->setSelectedDate(QDate(2024, 3, 16));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bcanc")), Qt::LeftButton);
+    });
+    tab.pperClick();
+    EXPECT_EQ(pper->text(), QStringLiteral("15.03.2024  -  15.03.2024"));
+    EXPECT_EQ(tab.periodDialog()->to(), QDate(2024, 3, 16));
+    QTest::keyClick(tab.grid(), Qt::Key_F5);
+    tab.logfill();
+    EXPECT_EQ(shownNumbers(), QStringList{"2"});
+
+    whenShown<Tfcal>([](Tfcal* d) {
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bres")), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible()) << "Сброс keeps the dialog open";
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bper1")), Qt::LeftButton);
+    });
+    tab.pperClick();
+    EXPECT_EQ(pper->text(), QStringLiteral("Показывать все"));
+    EXPECT_EQ(shownNumbers().size(), 4);
+}
+
+TEST_F(JournalTabTest, SearchRunsOnceTypingPauses) {
+    put({{u"12", u"15.03.24", u"Иванов И.И."}, {u"13", u"15.03.24", u"Петров П.П."}});
+    tab.tabActivated();
+    bool permitChanging = false;
+    tab.setHost({{}, {}, [&] { return permitChanging; }});
+
+    auto* efind = child<QLineEdit>("efind");
+    EXPECT_EQ(efind->maxLength(), 64);
+    type(efind, QStringLiteral("иванов"));
+    QTest::qWait(150);
+    EXPECT_EQ(shownNumbers().size(), 2) << "no search while typing";
+    QTest::qWait(700);
+    EXPECT_EQ(shownNumbers(), QStringList{"12"});
+    EXPECT_EQ(tab.grid()->currentRow(), 0);
+
+    // Times are not searched.
+    efind->setText(QStringLiteral("08:00"));
+    QTest::qWait(700);
+    EXPECT_TRUE(shownNumbers().isEmpty());
+    EXPECT_EQ(tab.statusText(), QStringLiteral("0  0  2   "));
+
+    // While the permit waits for its render the search waits too; the idle handler runs it.
+    permitChanging = true;
+    efind->clear();
+    QTest::qWait(700);
+    EXPECT_TRUE(shownNumbers().isEmpty());
+    permitChanging = false;
+    tab.idleSearch();
+    EXPECT_EQ(shownNumbers().size(), 2);
+    tab.idleSearch(); // nothing pending: nothing happens
+    EXPECT_EQ(shownNumbers().size(), 2);
+}
+
+TEST_F(JournalTabTest, ReloadKeepsTheSelectedRecord) {
+    put({{u"1", u"01.03.24"}, {u"2", u"02.03.24"}, {u"3", u"03.03.24"}, {u"4", u"04.03.24"}});
+    tab.tabActivated();
+    tab.grid()->setCurrentRow(2);
+    EXPECT_EQ(tab.statusText(), QStringLiteral("3  4  4   "));
+
+    elsewhere([](JournalTable& t) { t.remove(0); });
+    tab.sbupdClick();
+    EXPECT_TRUE(tab.grid()->flashing());
+    EXPECT_EQ(shownNumbers(), (QStringList{"2", "3", "4"}));
+    EXPECT_EQ(selectedNumber(), QStringLiteral("3"));
+    QTest::qWait(150);
+    EXPECT_FALSE(tab.grid()->flashing());
+
+    // The selected record itself is gone: the same row number, at most the last row.
+    tab.grid()->setCurrentRow(2);
+    elsewhere([](JournalTable& t) { t.remove(2); });
+    tab.sbupdClick();
+    EXPECT_EQ(selectedNumber(), QStringLiteral("3"));
+    EXPECT_EQ(tab.statusText(), QStringLiteral("2  2  2   "));
+
+    // No journal file: the view stays.
+    QFile::remove(journalFile());
+    tab.sbupdClick();
+    EXPECT_EQ(shownNumbers(), (QStringList{"2", "3"}));
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(JournalTabTest, AddingAPermit) {
+    put({{u"1", u"01.03.24"}});
+    tab.tabActivated();
+    QSignalSpy show(&tab, &JournalTab::showRequested);
+    Permit p(QDate(2024, 3, 20));
+    p.setText(u"cbmain02", QStringLiteral("  25 "));
+    p.setText(u"cbplace", QStringLiteral("ТП-4"));
+
+    messages.answer(MsgAnswer::No);
+    tab.sbregClick(p);
+    EXPECT_EQ(numbersOnDisk(), QStringList{"1"});
+    EXPECT_EQ(show.count(), 0);
+
+    messages.answer(MsgAnswer::Yes);
+    tab.sbregClick(p);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1].text,
+              QStringLiteral("Этот наряд будет добавлен в журнал.   \r\nПродолжить?"));
+    EXPECT_EQ(shown()[1].caption, QStringLiteral(" Подтверждение"));
+    EXPECT_EQ(shown()[1].icon, MsgIcon::Question);
+    EXPECT_EQ(shown()[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "25"}));
+    EXPECT_EQ(show.count(), 1);
+    EXPECT_EQ(selectedNumber(), QStringLiteral("25"));
+
+    // Another workstation's addition made meanwhile is kept, and the filter hides the new one.
+    put({{u"2", u"02.03.24"}});
+    whenShown<Tfcal>([](Tfcal* d) {
+        d->findChild<QCalendarWidget*>(QStringLiteral("mcal1"))->setSelectedDate(QDate(2024, 3, 1));
+        d->findChild<QCalendarWidget*>(QStringLiteral("mcal2"))->setSelectedDate(QDate(2024, 3, 2));
+        d->accept();
+    });
+    tab.pperClick();
+    EXPECT_TRUE(tab.logadd(p));
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "25", "2", "25"}));
+    EXPECT_EQ(shownNumbers(), (QStringList{"1", "2"}));
+    EXPECT_EQ(show.count(), 2);
+    ASSERT_EQ(shown().size(), 3u);
+    EXPECT_EQ(shown()[2].text,
+              QStringLiteral("Наряд добавлен в журнал, но не отображается в текущей выборке.   "
+                             "\r\nЧтобы увидеть его, измените условия выборки.   "));
+    EXPECT_EQ(shown()[2].caption, QStringLiteral(" Внимание!"));
+    EXPECT_EQ(shown()[2].icon, MsgIcon::Information);
+}
+
+TEST_F(JournalTabTest, AddingBeforeTheFirstVisitMakesTheJournalWithoutConverting) {
+    sandbox.write(QStringLiteral("data/Journ.dat"), QByteArray(83, '\0'));
+    Permit p(QDate(2024, 3, 20));
+    p.setText(u"cbmain02", QStringLiteral("5"));
+    EXPECT_TRUE(tab.logadd(p));
+    tab.tabActivated();
+    EXPECT_EQ(numbersOnDisk(), QStringList{"5"});
+    EXPECT_EQ(shownNumbers(), QStringList{"5"});
+}
+
+TEST_F(JournalTabTest, EditingNumberAndDates) {
+    put({{u"", u"15.03.24"}, {u"2", u"16.03.24"}});
+    activate();
+    tab.grid()->setCurrentRow(0);
+    const QDateTime stamped = QFileInfo(journalFile()).lastModified();
+
+    // Applying without a change writes nothing.
+    whenShown<Tfdch>([&](Tfdch* d) {
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("enum"))->text(),
+                  QStringLiteral("Без номера"));
+        EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("m1"))->currentText(),
+                  QStringLiteral("00"));
+        EXPECT_TRUE(tab.grid()->pending());
+        EXPECT_EQ(pixelOfRow(tab.grid(), 0), QColor(234, 139, 132));
+        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("enum")), Qt::Key_Return);
+    });
+    tab.sblogeditClick();
+    EXPECT_FALSE(tab.grid()->pending());
+    EXPECT_EQ(pixelOfRow(tab.grid(), 0), QColor(201, 226, 255));
+    EXPECT_EQ(QFileInfo(journalFile()).lastModified(), stamped);
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"", "2"}));
+
+    // A new number and start date; the other fields, also those another workstation changed
+    // while the dialog was open, stay.
+    whenShown<Tfdch>([&](Tfdch* d) {
+        elsewhere([](JournalTable& t) { t.setField(0, jf::brigade, u"Сидоров"); });
+        auto* number = d->findChild<QLineEdit*>(QStringLiteral("enum"));
+        number->selectAll();
+        QTest::keyClicks(number, QStringLiteral("7/24"));
+        d->findChild<QDateEdit*>(QStringLiteral("dtp1"))->setDate(QDate(2024, 3, 17));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bacc")), Qt::LeftButton);
+    });
+    tab.sblogeditClick();
+    {
+        Journal j(dir);
+        ASSERT_EQ(j.logread(), JournalResult::Done);
+        EXPECT_EQ(j.table().field(0, jf::number), QStringLiteral("7/24"));
+        EXPECT_EQ(j.table().field(0, jf::startDate), QStringLiteral("17.03.24"));
+        EXPECT_EQ(j.table().field(0, jf::brigade), QStringLiteral("Сидоров"));
+        EXPECT_EQ(j.table().field(0, jf::id), QStringLiteral("ID0"));
+    }
+    EXPECT_EQ(selectedNumber(), QStringLiteral("7/24"));
+    EXPECT_TRUE(shown().empty());
+
+    // Cancel changes nothing.
+    whenShown<Tfdch>([](Tfdch* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("99"));
+        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("enum")), Qt::Key_Escape);
+    });
+    tab.sblogeditClick();
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"7/24", "2"}));
+}
+
+TEST_F(JournalTabTest, EditingARecordOthersDeletedOrTheFilterHides) {
+    put({{u"1", u"15.03.24"}, {u"2", u"16.03.24"}});
+    tab.tabActivated();
+    tab.grid()->setCurrentRow(1);
+    whenShown<Tfdch>([&](Tfdch* d) {
+        elsewhere([](JournalTable& t) { t.remove(1); });
+        d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("20"));
+        d->accept();
+    });
+    tab.sblogeditClick();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text,
+              QStringLiteral("Изменение невозможно, запись была удалена другим пользователем!   "));
+    EXPECT_EQ(shown()[0].caption, QStringLiteral(" Наряд"));
+    EXPECT_EQ(shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(numbersOnDisk(), QStringList{"1"});
+    EXPECT_EQ(shownNumbers(), QStringList{"1"});
+
+    // The search matches across the end of the number and the start of the place.
+    child<QLineEdit>("efind")->setText(QStringLiteral("1пс"));
+    QTest::qWait(600);
+    ASSERT_EQ(shownNumbers(), QStringList{"1"});
+    whenShown<Tfdch>([](Tfdch* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("ЧЖ"));
+        d->accept();
+    });
+    tab.sblogeditClick();
+    EXPECT_EQ(numbersOnDisk(), QStringList{"ЧЖ"});
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_TRUE(shown()[1].text.startsWith(
+        QStringLiteral("После внесенных изменений, запись не отображается в текущей выборке.")));
+    EXPECT_EQ(shown()[1].caption, QStringLiteral(" Внимание!"));
+}
+
+TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
+    put({{u"1", u"01.03.24"}, {u"2", u"02.03.24"}, {u"3", u"03.03.24"}});
+    tab.tabActivated();
+    tab.grid()->setCurrentRow(1);
+
+    tab.sblogdelClick(); // unanswered: No
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text,
+              QStringLiteral("Вы собираетесь удалить эту запись из журнала!   \r\nПродолжить?"));
+    EXPECT_EQ(shown()[0].caption, QStringLiteral(" Внимание!"));
+    EXPECT_EQ(shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(numbersOnDisk().size(), 3);
+
+    messages.answer(MsgAnswer::Yes);
+    tab.sblogdelClick();
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "3"}));
+    EXPECT_EQ(selectedNumber(), QStringLiteral("3"));
+    EXPECT_FALSE(tab.grid()->pending());
+
+    // Already deleted elsewhere: rewritten without change, no message.
+    elsewhere([](JournalTable& t) { t.remove(1); });
+    messages.answer(MsgAnswer::Yes);
+    tab.sblogdelClick();
+    EXPECT_EQ(shown().size(), 3u);
+    EXPECT_EQ(numbersOnDisk(), QStringList{"1"});
+    EXPECT_EQ(selectedNumber(), QStringLiteral("1"));
+
+    messages.answer(MsgAnswer::Yes);
+    tab.sblogdelClick();
+    EXPECT_EQ(QFileInfo(journalFile()).size(), 0);
+    EXPECT_TRUE(shownNumbers().isEmpty());
+    EXPECT_TRUE(tab.statusText().startsWith(u'0'));
+    tab.sblogdelClick(); // nothing to delete
+    EXPECT_EQ(shown().size(), 4u);
+}
+
+TEST_F(JournalTabTest, EditAndDeleteNeedTheSelectedRowInSight) {
+    std::vector<Rec> many(60, Rec{u"x", u"01.03.24"});
+    elsewhere([&](JournalTable& t) {
+        for (const Rec& r : many)
+            t.append(record(r, QStringLiteral("ID%1").arg(t.count())));
+    });
+    tab.tabActivated();
+    tab.grid()->setCurrentRow(0);
+    EXPECT_TRUE(tab.logrowvisible());
+    tab.sbendClick();
+    EXPECT_EQ(tab.grid()->currentRow(), 59);
+    EXPECT_EQ(tab.grid()->verticalScrollBar()->value(), tab.grid()->verticalScrollBar()->maximum());
+    EXPECT_TRUE(tab.logrowvisible());
+    tab.grid()->setTopRow(0);
+    EXPECT_FALSE(tab.logrowvisible());
+    messages.answer(MsgAnswer::Yes);
+    tab.sblogdelClick();
+    tab.sblogeditClick(); // a dialog would never be answered here
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(numbersOnDisk().size(), 60);
+}
+
+TEST_F(JournalTabTest, OpeningARecord) {
+    put({{u"12", u"15.03.24", u"Иванов И.И."}});
+    bool cancel = true;
+    Permit screen;
+    screen.setText(u"cbmer0120", QStringLiteral("строка 20"));
+    tab.setHost({[&] { return !cancel; }, [&] { return screen; }, {}});
+    QSignalSpy opened(&tab, &JournalTab::openPermit);
+
+    tab.sblogopenClick(); // nothing shown yet
+    tab.tabActivated();
+    tab.sblogopenClick();
+    EXPECT_EQ(opened.count(), 0) << "cancelled by the unsaved-changes question";
+
+    cancel = false;
+    const QRect cell = tab.grid()->visualRect(tab.grid()->model()->index(0, 2));
+    QTest::mouseClick(tab.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(tab.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(opened.count(), 1);
+    const Permit p = opened.at(0).at(0).value<Permit>();
+    EXPECT_EQ(p.text(u"cbmain02"), QStringLiteral("12"));
+    EXPECT_EQ(p.text(u"cbbrig01"), QStringLiteral("Иванов И.И."));
+    EXPECT_EQ(p.dtp1, QDate(2024, 3, 15));
+    EXPECT_EQ(p.text(u"cbmer0120"), QStringLiteral("строка 20"));
+}
+
+TEST_F(JournalTabTest, GridAndHeaderPainting) {
+    elsewhere([](JournalTable& t) {
+        TJournalRecord shortOne = record({u"1", u"01.03.24"}, QStringLiteral("ID0"));
+        shortOne.setField(jf::admitter, u"Орлов");
+        shortOne.setField(jf::performer, u"Рябов");
+        t.append(shortOne);
+        t.append(record({u"2", u"02.03.24",
+                         u"Иванов И.И., очень длинный список членов бригады, который не "
+                         u"помещается в одну строку столбца"},
+                        QStringLiteral("ID1")));
+    });
+    activate();
+    JournalGrid* g = tab.grid();
+    const JournalWidths w = journalWidths(g->width());
+    EXPECT_EQ(g->widths(), w);
+    EXPECT_EQ(w[1], qRound(double(g->width() - 30) * 200 / 905));
+    EXPECT_EQ(g->columnWidth(0), w[0] + 1);
+    auto* header = child<QWidget>("header");
+    EXPECT_GE(header->height(), 26);
+
+    g->setCurrentRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(pixelOfRow(g, 0), QColor(201, 226, 255));
+    g->setCurrentRow(1);
+    QApplication::processEvents();
+    EXPECT_EQ(pixelOfRow(g, 0), QColor(Qt::white));
+    g->setCurrentRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(pixelOfRow(g, 1), QColor(245, 245, 245));
+    EXPECT_GE(g->rowHeight(0), 26) << "at least 20, plus 6";
+    EXPECT_GT(g->rowHeight(1), g->rowHeight(0) + 20) << "the long brigade wraps";
+
+    // The grid line right of column 0 lies under the header's box edge.
+    const QImage grid = g->viewport()->grab().toImage();
+    EXPECT_EQ(grid.pixelColor(w[0], 5), QColor(187, 187, 187));
+    const QImage top = header->grab().toImage();
+    EXPECT_EQ(top.pixelColor(w[0], 5), QColor(153, 153, 153));
+    EXPECT_EQ(top.pixelColor(w[0] + 2, 5), QColor(221, 221, 221));
+
+    // Narrower: the columns follow, the header grows to fit the wrapped titles.
+    const int before = header->height();
+    tab.resize(500, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(g->widths(), journalWidths(g->width()));
+    EXPECT_GT(header->height(), before);
+}
