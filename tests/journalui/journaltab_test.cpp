@@ -441,6 +441,7 @@ TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
               QStringLiteral("Вы собираетесь удалить эту запись из журнала!   \r\nПродолжить?"));
     EXPECT_EQ(shown()[0].caption, QStringLiteral(" Внимание!"));
     EXPECT_EQ(shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(shown()[0].defaultButton, MsgAnswer::No);
     EXPECT_EQ(numbersOnDisk().size(), 3);
 
     messages.answer(MsgAnswer::Yes);

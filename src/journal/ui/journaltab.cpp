@@ -518,7 +518,7 @@ void JournalTab::sblogdelClick() {
     sg_->setPending(true);
     const MsgAnswer answer = msgbox(
         this, QStringLiteral("Вы собираетесь удалить эту запись из журнала!   \r\nПродолжить?"),
-        QStringLiteral("Внимание!"), MsgIcon::Question, MsgButtons::YesNo);
+        QStringLiteral("Внимание!"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No);
     sg_->setPending(false);
     if (answer != MsgAnswer::Yes)
         return;
