@@ -166,9 +166,18 @@ QByteArray JournalTable::toBytes(qsizetype zeros) const {
     QByteArray out = largeBuffer(live + qsizetype(sizeof kTerminator) + zeros);
     out.resize(live + qsizetype(sizeof kTerminator) + zeros);
     char* d = out.data();
-    if (garbage_ == 0) {
-        // Without gaps the arena holds the records in index order: appends and compaction
-        // are the only ways records get there.
+    // An edit that compacts the arena stores the edited record after the others, so the
+    // arena is one copy only while the slots run through it in index order.
+    bool inOrder = true;
+    qsizetype next = 0;
+    for (const Slot& s : slots_) {
+        if (s.offset != next) {
+            inOrder = false;
+            break;
+        }
+        next += s.size;
+    }
+    if (inOrder) {
         std::memcpy(d, arena_.constData(), size_t(live));
         d += live;
     } else {

@@ -213,6 +213,23 @@ TEST(JournalFile, EditsMatchAPlainListAndMemoryStaysBounded) {
         ASSERT_EQ(back.record(i), model[size_t(i)]);
 }
 
+TEST(JournalFile, EditedRecordsKeepTheirPlaceInTheFile) {
+    JournalTable t;
+    for (const char* n : {"1", "2", "3"}) {
+        TJournalRecord r;
+        r.setField(jf::number, QString::fromLatin1(n));
+        t.append(r);
+    }
+    // Each edit leaves enough unused space to compact the arena on the way.
+    t.setField(0, jf::number, u"1a");
+    t.setField(1, jf::number, u"2a");
+    const JournalTable back = JournalTable::fromBytes(t.toBytes(0));
+    ASSERT_EQ(back.count(), 3);
+    EXPECT_EQ(back.field(0, jf::number), QStringLiteral("1a"));
+    EXPECT_EQ(back.field(1, jf::number), QStringLiteral("2a"));
+    EXPECT_EQ(back.field(2, jf::number), QStringLiteral("3"));
+}
+
 TEST(JournalFile, MoreThan65536RecordsAreKeptWhole) {
     JournalTable t;
     for (int i = 0; i < 70000; ++i)
