@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 #include <memory>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     // The forms were designed around Arial; its metric twin keeps labels and fields apart.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    // Calendars and dates speak Russian whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     auto splash = std::make_unique<zvq::Splash>();

@@ -6,6 +6,7 @@
 #include "app/ui/msgbox.h"
 #include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
+#include "journal/ui/journaltab.h"
 #include "permit/ui/permitpages.h"
 #include "refbooks/ui/editform.h"
 #include "refbooks/ui/listform.h"
@@ -110,13 +111,18 @@ Tnform::Tnform() {
     bigpc_->addTab(tsnar_, QStringLiteral("Наряд"));
     bigpc_->addTab(tslog_, QStringLiteral("Журнал"));
     bigpc_->addTab(tsopts_, QStringLiteral("Настройки"));
-    connect(bigpc_, &QTabWidget::currentChanged, this, [this] { grip_->update(); });
+    connect(bigpc_, &QTabWidget::currentChanged, this, [this] {
+        grip_->update();
+        if (bigpc_->currentWidget() == tslog_)
+            journal_->tabActivated();
+    });
 
     blank_ = std::make_unique<RenderTable>();
     listform_ = new ListForm(this);
     listform_->setObjectName(QStringLiteral("listform"));
     editForm_ = new Tedit_form(this);
     buildPermitTab();
+    buildJournalTab();
     buildSettingsTab();
 
     idle_.setSingleShot(true);
@@ -239,6 +245,8 @@ void Tnform::FormCreate(const StartOptions& options) {
     iniloading_ = false;
 
     startWorkingFolder(options);
+
+    journal_->setDatapath(folders_.datapath);
 
     // First-run files.
     extracttemplates(folders_.datapath);

@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace zvq {
 
+class JournalTab;
 class ListForm;
 class PermitPages;
 class PermitPreview;
@@ -86,6 +87,7 @@ public:
     PermitPages* pages() const { return pc_; }
     PermitPreview* preview() const { return preview_; }
     ListForm* listform() const { return listform_; }
+    JournalTab* journal() const { return journal_; }
 
     void saveini();
     // Saves the settings and asks for a new render without marking the permit modified.
@@ -105,6 +107,8 @@ public:
     void nnsaveasClick();
     void loadpermit(const QString& path);
     void savepermit(const QString& path);
+    // A journal record opened as the current permit.
+    void openFromJournal(const Permit& permit);
     // Files dropped on the window: the first one opens when it is a permit file.
     void dropfile(const QList<QUrl>& files);
 
@@ -139,6 +143,7 @@ protected:
 
 private:
     void buildPermitTab();
+    void buildJournalTab();
     void buildSettingsTab();
     void showSettings();
     void readSettingsTab();
@@ -182,6 +187,7 @@ private:
     QWidget* pswitch_ = nullptr;
     QWidget* prest_ = nullptr;
     ListForm* listform_ = nullptr;
+    JournalTab* journal_ = nullptr;
     Tedit_form* editForm_ = nullptr;
 
     QGroupBox* gb1_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/msgbox.h"
+#include "journal/ui/journaltab.h"
 #include "permit/permitfile.h"
 #include "permit/ui/permitpages.h"
 #include "refbooks/ui/editform.h"
@@ -86,11 +87,10 @@ void Tnform::buildPermitTab() {
         connect(b, &QToolButton::clicked, this, slot);
         x += 50;
     }
-    // The journal, the blank manager and the output arrive later: shown, but disabled.
+    // The blank manager and the output arrive later: shown, but disabled.
     sbreg_ = toolButton(ptools_, "sbreg", QStringLiteral("Добавить наряд в журнал"),
                         QStringLiteral("list-add"));
     sbreg_->move(x, 2);
-    sbreg_->setEnabled(false);
     cbblank_ = new QToolButton(ptools_);
     cbblank_->setObjectName(QStringLiteral("cbblank"));
     cbblank_->setAutoRaise(true);
@@ -136,6 +136,33 @@ void Tnform::buildPermitTab() {
     prest_->hide();
     btpan_->resize(100, kPanelHeight);
     qApp->installEventFilter(this); // the wheel rules of the whole window
+}
+
+void Tnform::buildJournalTab() {
+    journal_ = new JournalTab(tslog_);
+    auto* fill = new QVBoxLayout(tslog_);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(journal_);
+    journal_->setHost({[this] { return asksave(); }, [this] { return pc_->permit(); },
+                       [this] {
+                           return lastChangeTime_.isValid() &&
+                                  lastChangeTime_.elapsed() < kDebounceMs;
+                       }});
+    connect(sbreg_, &QToolButton::clicked, this, [this] { journal_->sbregClick(pc_->permit()); });
+    connect(journal_, &JournalTab::showRequested, this, [this] { bigpc_->setCurrentWidget(tslog_); });
+    connect(journal_, &JournalTab::openPermit, this, &Tnform::openFromJournal);
+}
+
+void Tnform::openFromJournal(const Permit& permit) {
+    doc_.docname = kJournalPermitName;
+    doc_.docpath.clear();
+    showTitle();
+    pc_->setPermit(permit);
+    doc_.pristine = false;
+    dorender();
+    buildPreview();
+    doc_.modified = false;
+    bigpc_->setCurrentWidget(tsnar_);
 }
 
 void Tnform::wireFields() {
@@ -298,6 +325,7 @@ void Tnform::idleidle() {
         previewPending_ = false;
         buildPreview();
     }
+    journal_->idleSearch();
 }
 
 void Tnform::dorender() {
