@@ -5,6 +5,7 @@
 #include "base/profile.h"
 #include "permit/permitfile.h"
 #include "permit/ui/permitpages.h"
+#include "journal/ui/journaltab.h"
 #include "refbooks/ui/picker.h"
 #include "render/ui/preview.h"
 
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -306,4 +309,27 @@ TEST_F(PermitWindowTest, DroppedFilesOpenOnlyTheFirstPermit) {
     EXPECT_EQ(text(w.get(), "cbmain03")->text(), QString());
     drop({b, a});
     EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Второй"));
+}
+
+TEST_F(PermitWindowTest, AddedToTheJournalAndOpenedBackAsThePermit) {
+    const QString path = permitFile("a.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\nnum=42\r\n"
+                                                             "cbmain07=Волкова Е.А.\r\ndtp1=03.04.2025\r\n"));
+    auto w = start({path});
+    messages.answer(MsgAnswer::Yes);
+    child<QToolButton>(w.get(), "sbreg")->click();
+    ASSERT_GE(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Этот наряд будет добавлен в журнал.   \r\nПродолжить?"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "bigpc")->currentWidget()->objectName(), QStringLiteral("tslog"));
+    EXPECT_TRUE(QFileInfo::exists(w->folders().datapath + "Journal.dat"));
+
+    child<QToolButton>(w.get(), "sbnew")->click();
+    EXPECT_EQ(child<QLineEdit>(w.get(), "cbmain02")->text(), QString());
+    w->journal()->sblogopenClick();
+    EXPECT_EQ(child<QLineEdit>(w.get(), "cbmain02")->text(), QStringLiteral("42"));
+    EXPECT_EQ(text(w.get(), "cbmain07")->text(), QStringLiteral("Волкова Е.А."));
+    EXPECT_EQ(w->pages()->permit().dtp1, QDate(2025, 4, 3));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Наряд из журнала -  Зольвеко QZ"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "bigpc")->currentWidget()->objectName(), QStringLiteral("tsnar"));
+    EXPECT_FALSE(w->document().modified);
 }
