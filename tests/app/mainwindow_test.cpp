@@ -4,6 +4,7 @@
 #include "base/cp1251.h"
 #include "base/profile.h"
 
+#include "support/gui.h"
 #include "support/sandbox.h"
 
 #include <QCheckBox>
@@ -45,16 +46,6 @@ protected:
     test::Sandbox box;
     MsgboxScript messages;
 };
-
-// Types text the way a keyboard does, including characters QTest has no key for.
-void type(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 template <typename T> T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
@@ -131,9 +122,9 @@ TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
         QTest::mouseClick(child<QCheckBox>(w.get(), "chbsklon"), Qt::LeftButton, {}, QPoint(5, 5));
         auto* ezap = child<QLineEdit>(w.get(), "ezap");
         ezap->selectAll();
-        type(ezap, QStringLiteral("№"));
+        test::typeText(ezap, QStringLiteral("№"));
         EXPECT_EQ(ezap->text(), QStringLiteral("№")) << "one character only";
-        type(ezap, QStringLiteral("x"));
+        test::typeText(ezap, QStringLiteral("x"));
         EXPECT_EQ(ezap->text(), QStringLiteral("№"));
         EXPECT_TRUE(child<QCheckBox>(w.get(), "chbsklon")->isChecked());
         // Saved at once, before closing.

@@ -1,34 +1,20 @@
 #include "blanks/blankfile.h"
 
+#include "support/cli.h"
 #include "support/sandbox.h"
 
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace zvq;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Result blankCommand(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ZVQ_BIN_DIR "/zvq"), QStringList{QStringLiteral("blank")} + args);
-    Result r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+test::CliRun blankCommand(const QStringList& args) {
+    return test::runZvq(QStringList{QStringLiteral("blank")} + args);
 }
 
-QStringList errorLines(const Result& r) {
+QStringList errorLines(const test::CliRun& r) {
     QStringList lines;
     for (const QString& l : r.err.split(u'\n'))
         if (l.startsWith(QStringLiteral("zvq: ")))
@@ -56,14 +42,14 @@ TEST(BlankCli, DumpWritesFieldsAsReadAndBuildIsItsInverse) {
     plain.setFontName(QStringLiteral("Arial"));
     const QString path = box.write("odd.zvqb", deflateblank(std::vector{odd, plain}));
 
-    const Result dump = blankCommand({QStringLiteral("dump"), path});
+    const test::CliRun dump = blankCommand({QStringLiteral("dump"), path});
     ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
     EXPECT_EQ(dump.out, QStringLiteral("-3\t1200\t40\t12\t7\t2\tArial Narrow\t25\t2\ta\\\\b\\tc\\r\\nд\n"
                                        "0\t0\t0\t0\t0\t0\tArial\t0\t0\t\n"));
 
     const QString source = box.write("odd.txt", ("# a comment\n\n" + dump.out).toUtf8());
     const QString rebuilt = box.path() + "/rebuilt.zvqb";
-    const Result build = blankCommand({QStringLiteral("build"), source, rebuilt});
+    const test::CliRun build = blankCommand({QStringLiteral("build"), source, rebuilt});
     ASSERT_EQ(build.code, 0) << build.err.toStdString();
     EXPECT_EQ(test::readAll(rebuilt).left(2), QByteArray("\x78\x01"));
     EXPECT_EQ(blankCommand({QStringLiteral("dump"), rebuilt}).out, dump.out);
@@ -86,7 +72,7 @@ TEST(BlankCli, UserErrorsExitOneWithOneLine) {
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
-        const Result r = blankCommand(args);
+        const test::CliRun r = blankCommand(args);
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(errorLines(r).size(), 1);
         EXPECT_TRUE(r.out.isEmpty());
@@ -105,7 +91,7 @@ TEST(BlankCli, DrawWritesBothPagesAndAPdf) {
     const QString front = box.path() + "/f.png";
     const QString back = box.path() + "/b.png";
     const QString pdf = box.path() + "/p.pdf";
-    const Result r = blankCommand({QStringLiteral("draw"), path, QStringLiteral("--front"), front,
+    const test::CliRun r = blankCommand({QStringLiteral("draw"), path, QStringLiteral("--front"), front,
                        QStringLiteral("--back"), back, QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QImage f(front);

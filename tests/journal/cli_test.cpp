@@ -1,34 +1,16 @@
 #include "base/cp1251.h"
 #include "journal/journalrecord.h"
 
+#include "support/cli.h"
 #include "support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace zvq;
 
 namespace {
-
-struct Output {
-    int code = -1;
-    QStringList lines;
-    QString error;
-};
-
-Output runZvq(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ZVQ_BIN_DIR "/zvq"), args);
-    Output r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitCode();
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    r.error = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // A legacy journal: 83 fields a record, the identifier last.
 QByteArray legacyRecord(std::initializer_list<std::pair<int, const char16_t*>> fields) {
@@ -61,36 +43,36 @@ TEST(JournalCli, ListsTheConvertedJournal) {
             legacyRecord({{jf::startDate, u"16.03.24"}, {jf::admitter, u"Петров"}, {82, u"ID2"}}) +
             QByteArray("\x06\x07\x06", 3) + QByteArray(150, 0));
 
-    const Output all =
-        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir});
-    ASSERT_EQ(all.code, 0) << all.error.toStdString();
+    const test::CliRun all =
+        test::runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir});
+    ASSERT_EQ(all.code, 0) << all.err.toStdString();
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("Journal.dat")));
-    ASSERT_EQ(all.lines.size(), 2);
-    EXPECT_EQ(all.lines[0],
+    ASSERT_EQ(all.lines().size(), 2);
+    EXPECT_EQ(all.lines()[0],
               QStringLiteral("1\tПС\\tСеверная, a\\\\b\t, не назначается\tИванов И.И.\t"
                              "оперативный персонал, не назначается\t15.03.24  00:00\t"));
-    EXPECT_EQ(all.lines[1],
+    EXPECT_EQ(all.lines()[1],
               QStringLiteral("Без номера\t\t, не назначается\t\tПетров, не назначается\t"
                              "16.03.24  00:00\t"));
 
-    const Output found =
-        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
+    const test::CliRun found =
+        test::runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
                 QStringLiteral("--find"), QStringLiteral("иванов")});
     ASSERT_EQ(found.code, 0);
-    ASSERT_EQ(found.lines.size(), 1);
-    EXPECT_TRUE(found.lines[0].startsWith(QStringLiteral("1\t")));
+    ASSERT_EQ(found.lines().size(), 1);
+    EXPECT_TRUE(found.lines()[0].startsWith(QStringLiteral("1\t")));
 
-    const Output period =
-        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
+    const test::CliRun period =
+        test::runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
                 QStringLiteral("--from"), QStringLiteral("16.03.2024")});
-    ASSERT_EQ(period.lines.size(), 1);
-    EXPECT_TRUE(period.lines[0].startsWith(QStringLiteral("Без номера\t")));
+    ASSERT_EQ(period.lines().size(), 1);
+    EXPECT_TRUE(period.lines()[0].startsWith(QStringLiteral("Без номера\t")));
 
-    const Output bad =
-        runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
+    const test::CliRun bad =
+        test::runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--dir"), dir,
                 QStringLiteral("--to"), QStringLiteral("2024-03-16")});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_TRUE(bad.lines.isEmpty());
+    EXPECT_TRUE(bad.lines().isEmpty());
 }
 
 // Without --dir the working folder is the one the settings name.
@@ -102,8 +84,8 @@ TEST(JournalCli, UsesTheWorkingFolderOfTheSettings) {
                   "[main]\r\ndatapath=" + dir.toUtf8() + "\r\n");
     sandbox.write(QStringLiteral("share/Journ.dat"),
                   legacyRecord({{jf::number, u"77"}, {82, u"ID"}}));
-    const Output r = runZvq({QStringLiteral("journal"), QStringLiteral("list")});
-    ASSERT_EQ(r.code, 0) << r.error.toStdString();
-    ASSERT_EQ(r.lines.size(), 1);
-    EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("77\t")));
+    const test::CliRun r = test::runZvq({QStringLiteral("journal"), QStringLiteral("list")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(r.lines().size(), 1);
+    EXPECT_TRUE(r.lines()[0].startsWith(QStringLiteral("77\t")));
 }

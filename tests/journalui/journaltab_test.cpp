@@ -9,6 +9,7 @@
 #include "journal/ui/perioddialog.h"
 #include "journal/ui/recorddialog.h"
 
+#include "support/gui.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
@@ -124,16 +125,6 @@ protected:
     JournalTab tab;
 };
 
-// Types text the way a keyboard does, including characters QTest has no key for.
-void type(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
 QColor pixelOfRow(JournalGrid* g, int row) {
     const QImage image = g->viewport()->grab().toImage();
     const QRect cell = g->visualRect(g->model()->index(row, 1));
@@ -235,7 +226,7 @@ TEST_F(JournalTabTest, SearchRunsOnceTypingPauses) {
 
     auto* efind = child<QLineEdit>("efind");
     EXPECT_EQ(efind->maxLength(), 64);
-    type(efind, QStringLiteral("иванов"));
+    test::typeText(efind, QStringLiteral("иванов"));
     QTest::qWait(150);
     EXPECT_EQ(shownNumbers().size(), 2) << "no search while typing";
     QTest::qWait(700);

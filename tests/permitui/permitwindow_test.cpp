@@ -9,6 +9,7 @@
 #include "refbooks/ui/picker.h"
 #include "render/ui/preview.h"
 
+#include "support/gui.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
@@ -60,16 +61,6 @@ protected:
     MsgboxScript messages;
     DialogScript dialogs;
 };
-
-// Types text the way a keyboard does, including characters QTest has no key for.
-void type(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 // The field that holds the keyboard focus: a picker's text box counts as its picker.
 QString focusedField() {
@@ -147,7 +138,7 @@ TEST_F(PermitWindowTest, TypingRendersOnceAfterThePause) {
     QLineEdit* place = text(w.get(), "cbmain04");
     place->setFocus();
     for (QChar c : QStringLiteral("Подразделение")) {
-        type(place, QString(c));
+        test::typeText(place, QString(c));
         QTest::qWait(20);
     }
     EXPECT_EQ(renders.count(), 0) << "no render while typing";

@@ -1,31 +1,12 @@
+#include "support/cli.h"
 #include "support/sandbox.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Output {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Output runZvq(const QStringList& args, const QString& home) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + "/.config");
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZVQ_BIN_DIR "/zvq"), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 const QString kPermit = QStringLiteral(ZVQ_FIXTURES "/filled.zvqp");
 const QString kSettings = QStringLiteral(ZVQ_FIXTURES "/settings.ini");
@@ -34,7 +15,7 @@ const QString kSettings = QStringLiteral(ZVQ_FIXTURES "/settings.ini");
 
 TEST(ValuesCommand, PrintsEveryNameInCatalogueOrderWithTheGivenSettings) {
     zvq::test::Sandbox box;
-    const Output r = runZvq({"values", kPermit, "--settings", kSettings}, box.path());
+    const zvq::test::CliRun r = zvq::test::runZvq({"values", kPermit, "--settings", kSettings}, box.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 165);
@@ -54,7 +35,7 @@ TEST(ValuesCommand, PrintsEveryNameInCatalogueOrderWithTheGivenSettings) {
 
 TEST(ValuesCommand, DeclinesWithTheProgramsOwnDefaults) {
     zvq::test::Sandbox box;
-    const Output r = runZvq({"values", kPermit}, box.path());
+    const zvq::test::CliRun r = zvq::test::runZvq({"values", kPermit}, box.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("\nДопускающему\tВолковой Е.А. гр. V\n")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("\nДатаНач\t14.12.26\n")));
@@ -63,7 +44,7 @@ TEST(ValuesCommand, DeclinesWithTheProgramsOwnDefaults) {
 TEST(RenderCommand, WritesBothPagesAndAPdf) {
     zvq::test::Sandbox box;
     const QString front = box.path() + "/f.png", back = box.path() + "/b.png", pdf = box.path() + "/p.pdf";
-    const Output r = runZvq({"render", kPermit, "--front", front, "--back", back, "--pdf", pdf}, box.path());
+    const zvq::test::CliRun r = zvq::test::runZvq({"render", kPermit, "--front", front, "--back", back, "--pdf", pdf}, box.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(front).size(), QSize(777, 1095));
     EXPECT_EQ(QImage(back).size(), QSize(777, 1095));
@@ -76,7 +57,7 @@ TEST(RenderCommand, UserErrorsExitWithOne) {
          {QStringList{"render", kPermit}, QStringList{"values"}, QStringList{"values", box.path() + "/none.zvqp"},
           QStringList{"values", kPermit, "--blank", box.path() + "/none.zvqb"},
           QStringList{"values", kPermit, "--bogus", "1"}}) {
-        const Output r = runZvq(args, box.path());
+        const zvq::test::CliRun r = zvq::test::runZvq(args, box.path());
         EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
