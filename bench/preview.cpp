@@ -31,6 +31,14 @@ void BM_PreviewPairOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewPairOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_PreviewOnePage(benchmark::State& state) {
+    const QImage front = page();
+    QImage pf(636, 896, QImage::Format_RGB888);
+    for (auto _ : state)
+        zvq::resample(front, pf, zvq::Kernel::BSpline);
+}
+BENCHMARK(BM_PreviewOnePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PreviewPairStb(benchmark::State& state) {
     const QImage front = page(), back = page();
     QImage pf(636, 896, QImage::Format_RGB888), pb(636, 896, QImage::Format_RGB888);

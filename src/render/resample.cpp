@@ -1,9 +1,10 @@
 #include "render/resample.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace zvq {
@@ -25,18 +26,18 @@ double kernelValue(Kernel k, double x) {
 
 // For every output position: the first input position and the fixed-point weights of the
 // contiguous input positions it reads (edges clamped into the image).
-struct Taps {
+struct Weights {
     std::vector<int> first;
     std::vector<int> count;
     std::vector<int16_t> weights; // out * width
     int width = 0;
 };
 
-Taps makeTaps(int inSize, int outSize, Kernel k) {
+Weights makeTaps(int inSize, int outSize, Kernel k) {
     const double scale = double(outSize) / inSize;
     const double support = (k == Kernel::Triangle ? 1.0 : 2.0) / std::min(scale, 1.0);
     const double stretch = std::min(scale, 1.0); // input distance -> kernel distance
-    Taps t;
+    Weights t;
     t.width = std::min(int(std::ceil(support)) * 2 + 1, inSize);
     t.first.resize(outSize);
     t.count.resize(outSize);
@@ -75,37 +76,54 @@ Taps makeTaps(int inSize, int outSize, Kernel k) {
     return t;
 }
 
-void resampleInto(const QImage& src, QImage& dst, Kernel kernel) {
-    const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-    if (sw == 0 || sh == 0 || dw == 0 || dh == 0)
-        return;
-    const Taps hx = makeTaps(sw, dw, kernel);
-    const Taps vy = makeTaps(sh, dh, kernel);
-
-    // Horizontal pass into 8.8 fixed point, one row of dw * 3 values per source row.
+// N is the number of weights per output pixel when known at compile time, 0 otherwise.
+template <int N>
+void horizontalPass(const QImage& src, const Weights& hx, int dw, uint16_t* mid) {
+    const int n = N ? N : hx.width;
     const int rowLen = dw * 3;
-    std::vector<uint16_t> mid(std::size_t(sh) * rowLen);
-    for (int y = 0; y < sh; ++y) {
+    constexpr int down = kShift - 8, half = 1 << (down - 1);
+    for (int y = 0; y < src.height(); ++y) {
         const uchar* in = src.constScanLine(y);
-        uint16_t* out = &mid[std::size_t(y) * rowLen];
+        uint16_t* out = mid + std::size_t(y) * rowLen;
         for (int x = 0; x < dw; ++x) {
             const int16_t* w = &hx.weights[std::size_t(x) * hx.width];
             const uchar* p = in + hx.first[x] * 3;
             int32_t r = 0, g = 0, b = 0;
-            for (int i = 0, n = hx.count[x]; i < n; ++i, p += 3) {
+            for (int i = 0; i < n; ++i, p += 3) {
                 r += w[i] * p[0];
                 g += w[i] * p[1];
                 b += w[i] * p[2];
             }
-            constexpr int down = kShift - 8, half = 1 << (down - 1);
             out[x * 3] = uint16_t((r + half) >> down);
             out[x * 3 + 1] = uint16_t((g + half) >> down);
             out[x * 3 + 2] = uint16_t((b + half) >> down);
         }
     }
+}
+
+void resampleInto(const QImage& src, QImage& dst, Kernel kernel) {
+    const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
+    if (sw == 0 || sh == 0 || dw == 0 || dh == 0)
+        return;
+    const Weights hx = makeTaps(sw, dw, kernel);
+    const Weights vy = makeTaps(sh, dh, kernel);
+
+    // Horizontal pass into 8.8 fixed point, one row of dw * 3 values per source row.
+    const int rowLen = dw * 3;
+    // Kept per thread between calls: fresh pages of memory cost more than the filtering.
+    thread_local std::vector<uint16_t> mid;
+    mid.resize(std::size_t(sh) * rowLen);
+    switch (hx.width) { // the common tap counts get a loop the compiler unrolls
+    case 3: horizontalPass<3>(src, hx, dw, mid.data()); break;
+    case 5: horizontalPass<5>(src, hx, dw, mid.data()); break;
+    case 7: horizontalPass<7>(src, hx, dw, mid.data()); break;
+    case 9: horizontalPass<9>(src, hx, dw, mid.data()); break;
+    default: horizontalPass<0>(src, hx, dw, mid.data()); break;
+    }
 
     // Vertical pass: whole rows at a time, which the compiler vectorises.
-    std::vector<int32_t> acc(rowLen);
+    thread_local std::vector<int32_t> acc;
+    acc.resize(rowLen);
     for (int y = 0; y < dh; ++y) {
         std::fill(acc.begin(), acc.end(), 0);
         const int16_t* w = &vy.weights[std::size_t(y) * vy.width];
@@ -135,9 +153,10 @@ void resample(const QImage& src, QImage& dst, Kernel kernel) {
 }
 
 void resamplePair(const QImage& src1, QImage& dst1, const QImage& src2, QImage& dst2, Kernel kernel) {
-    std::thread second([&] { resample(src2, dst2, kernel); });
+    // A pool thread, not a new one: it keeps its scratch memory from one rebuild to the next.
+    QFuture<void> second = QtConcurrent::run([&] { resample(src2, dst2, kernel); });
     resample(src1, dst1, kernel);
-    second.join();
+    second.waitForFinished();
 }
 
 } // namespace zvq
