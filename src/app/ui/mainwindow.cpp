@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QScreen>
 #include <QStyleOptionTab>
 #include <QTabWidget>
@@ -353,7 +351,6 @@ void Tnform::gosaveini() {
     saveini();
     renderPending_ = true;
     schedule();
-    emit optionsChanged();
 }
 
 void Tnform::bapplyClick() {

@@ -128,8 +128,6 @@ public:
     static constexpr int kDebounceMs = 216;
 
 signals:
-    // An option that changes the printed permit was changed on the settings tab.
-    void optionsChanged();
     // The pages were rendered again.
     void rendered();
 

@@ -249,8 +249,7 @@ void Tnform::sbswitchClick() {
     pc_->setEnabled(false);
     btpan_->setFixedHeight(kHiddenPanelHeight);
     prest_->show();
-    FormResize();
-    preview_->scaleview(false);
+    FormResize(); // lays the preview out again
 }
 
 void Tnform::sbrestClick() {
@@ -260,7 +259,6 @@ void Tnform::sbrestClick() {
     btpan_->setFixedHeight(kPanelHeight);
     pswitch_->show();
     FormResize();
-    preview_->scaleview(false);
 }
 
 bool Tnform::FormMouseWheel(QWheelEvent* event) {
