@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/previewlayout.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -9,20 +11,6 @@ class QMenu;
 class QScrollArea;
 
 namespace zvq {
-
-// The view modes of the preview, in the order of its menu.
-enum ViewMode { kAsIs = 0, kByWidth = 1, kTwoSides = 2, kWhole = 3 };
-
-// Where the preview puts the two pages for a mode and a window: the pages' size, their
-// places inside the paint box and the paint box's place in the scrolled area.
-struct PreviewLayout {
-    int m = 10;            // margin, also the spacer's height
-    QRect render;          // paint box in the scrolled area (before scrolling)
-    QSize page;            // pw x ph
-    QPoint p1, p2;         // front and back inside the paint box
-};
-// psb: the preview panel's size; sb: the scroll box's size.
-PreviewLayout previewLayout(int mode, QSize psb, QSize sb);
 
 // The paint box `render`: the two preview pages, one pixel per pixel.
 class PreviewPaintBox : public QWidget {
