@@ -57,6 +57,31 @@ TEST(StandardBlank, FirstRecordAndCounts) {
         front += r.top <= kBackTop ? 1 : 0;
     EXPECT_EQ(front, 174);
     EXPECT_EQ(int(blank.records().size()) - front, 175);
+
+    int black = 0, white = 0, empty = 0, templates = 0, bold = 0;
+    std::map<QString, int> fonts;
+    std::map<int, int> sizes;
+    for (const TBlankRecord& r : blank.records()) {
+        if (r.isBlack())
+            ++black;
+        else if (r.isTemplate())
+            ++templates;
+        else {
+            ++white;
+            empty += r.textString().isEmpty() ? 1 : 0;
+        }
+        ++fonts[r.fontName()];
+        ++sizes[r.size];
+        bold += r.isBold() ? 1 : 0;
+    }
+    EXPECT_EQ(black, 26);
+    EXPECT_EQ(white, 202);
+    EXPECT_EQ(empty, 82);
+    EXPECT_EQ(templates, 121);
+    EXPECT_EQ(fonts, (std::map<QString, int>{{QStringLiteral("Arial"), 340},
+                                             {QStringLiteral("Arial Narrow"), 9}}));
+    EXPECT_EQ(sizes, (std::map<int, int>{{8, 71}, {9, 87}, {10, 173}, {11, 18}}));
+    EXPECT_EQ(bold, 11);
 }
 
 TEST(StandardBlank, EveryElementIsWellFormedAndOnItsPage) {
@@ -98,7 +123,8 @@ TEST(StandardBlank, TemplatesAreCatalogueNames) {
     // Every numbered family the sections carry is complete.
     const std::pair<const char*, int> families[] = {
         {"БригадаСп", 4}, {"МестСодерж", 3}, {"МерыЭлУст", 15}, {"МерыЧтоГде", 15},
-        {"МерыОгорЗ", 15}, {"ОтдУказ", 7},   {"ЧленБр", 7},     {"ЕжМест", 7}};
+        {"МерыОгорЗ", 15}, {"ОтдУказ", 7},   {"ЧленБр", 7},     {"ЧленБрОР", 7},
+        {"ЕжМест", 7}};
     for (const auto& [stem, count] : families)
         for (int i = 1; i <= count; ++i) {
             const QString name = QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')) +
@@ -156,6 +182,33 @@ TEST(StandardBlank, FirstLinesContinueTheirCaptions) {
         ASSERT_TRUE(first && later) << stem;
         EXPECT_GT(first->left, later->left) << stem;
         EXPECT_EQ(first->left + first->width, later->left + later->width) << stem;
+    }
+}
+
+// The first-admission register lists the brigade once whether or not a responsible manager is
+// named: every "ЧленБрОР" lies wholly under the "ЧленБр" of the same number, drawn after it.
+TEST(StandardBlank, ManagerBrigadeLiesUnderTheBrigade) {
+    const StandardBlank blank;
+    const auto records = blank.records();
+    for (int i = 1; i <= 7; ++i) {
+        const QString nn = QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'));
+        std::ptrdiff_t under = -1, over = -1;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const QString text = records[k].textString();
+            if (text == nn + QStringLiteral("ЧленБрОР"))
+                under = std::ptrdiff_t(k);
+            else if (under >= 0 && over < 0 && text == nn + QStringLiteral("ЧленБр"))
+                over = std::ptrdiff_t(k);
+        }
+        ASSERT_GE(under, 0) << i;
+        ASSERT_GT(over, under) << i;
+        const TBlankRecord& a = records[std::size_t(under)];
+        const TBlankRecord& b = records[std::size_t(over)];
+        EXPECT_GT(a.top, 1211) << i;
+        EXPECT_LT(a.top, 1476) << i;
+        EXPECT_TRUE(QRect(b.left, b.top, b.width, b.height)
+                        .contains(QRect(a.left, a.top, a.width, a.height)))
+            << i;
     }
 }
 
