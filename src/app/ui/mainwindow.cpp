@@ -4,6 +4,7 @@
 #include "app/firstrun.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/msgbox.h"
+#include "app/ui/tabbar.h"
 #include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
 #include "journal/ui/journaltab.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleOptionTab>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWindow>
@@ -30,7 +30,6 @@ namespace zvq {
 
 namespace {
 
-const QColor kInactiveText(153, 153, 153);
 
 // Restores the arrow cursor when a start-up step leaves, whichever way it leaves.
 struct WaitCursor {
@@ -38,31 +37,20 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// A page control whose tabs are painted by BigTabBar.
+// The main window's page control: 120 x 32 tabs with bold 13 px captions.
 class BigTabs : public QTabWidget {
 public:
-    explicit BigTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new BigTabBar(this)); }
+    explicit BigTabs(QWidget* parent) : QTabWidget(parent) {
+        auto* bar = new PaintedTabBar(QSize(120, 32), this);
+        QFont f = bar->font();
+        f.setBold(true);
+        f.setPixelSize(13);
+        bar->setFont(f);
+        setTabBar(bar);
+    }
 };
 
 } // namespace
-
-QSize BigTabBar::tabSizeHint(int) const { return QSize(120, 32); }
-
-void BigTabBar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(13);
-    p.setFont(f);
-    for (int i = 0; i < count(); ++i) {
-        QStyleOptionTab opt;
-        initStyleOption(&opt, i);
-        opt.text.clear();
-        style()->drawControl(QStyle::CE_TabBarTabShape, &opt, &p, this);
-        p.setPen(i == currentIndex() ? palette().color(QPalette::WindowText) : kInactiveText);
-        p.drawText(tabRect(i), Qt::AlignCenter, tabText(i));
-    }
-}
 
 Grip::Grip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("grip"));

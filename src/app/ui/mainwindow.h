@@ -7,7 +7,6 @@
 #include "render/renderer.h"
 
 #include <QElapsedTimer>
-#include <QTabBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -44,17 +43,6 @@ struct StartOptions {
 // The permit file named by the command line: the arguments joined (a path with blanks may
 // arrive split), freed of enclosing quotes; empty unless it names an existing permit file.
 QString commandLinePermit(const QStringList& arguments);
-
-// The tab bar of `bigpc`: 120 x 32 tabs, bold 13 px captions, grey when inactive.
-class BigTabBar : public QTabBar {
-    Q_OBJECT
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    QSize tabSizeHint(int index) const override;
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // The bottom-right size grip of the main window.
 class Grip : public QWidget {

@@ -1,5 +1,6 @@
 #include "permit/ui/permitpages.h"
 
+#include "app/ui/tabbar.h"
 #include "refbooks/ui/picker.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionTab>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -20,7 +20,6 @@
 namespace zvq {
 namespace {
 
-const QColor kInactiveText(153, 153, 153);
 constexpr int kRow = 26;        // persons, brigade and instruction rows
 constexpr int kMeasureRow = 24; // rows of the measures table
 constexpr int kMeasuresHeight = 578;
@@ -45,28 +44,6 @@ QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
 const char* const kPageIcons[] = {"system-users", "applications-engineering", "dialog-warning"};
 
 } // namespace
-
-QSize PageTabBar::tabSizeHint(int) const { return QSize(75, 122); }
-
-void PageTabBar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    for (int i = 0; i < count(); ++i) {
-        QStyleOptionTab opt;
-        initStyleOption(&opt, i);
-        opt.text.clear();
-        opt.icon = QIcon();
-        style()->drawControl(QStyle::CE_TabBarTabShape, &opt, &p, this);
-        const QRect r = tabRect(i);
-        const bool active = i == currentIndex();
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(kPageIcons[i % 3]));
-        icon.paint(&p, QRect(r.left() + 22, r.top() + 22, 32, 32), Qt::AlignCenter,
-                   active ? QIcon::Normal : QIcon::Disabled);
-        p.setPen(active ? palette().color(QPalette::WindowText) : kInactiveText);
-        const QString caption = tabText(i);
-        const int x = r.left() + (75 - p.fontMetrics().horizontalAdvance(caption)) / 2 + 4;
-        p.drawText(QPoint(x, r.top() + 60 + p.fontMetrics().ascent()), caption);
-    }
-}
 
 Tfinfo::Tfinfo(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -109,7 +86,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
 
 PermitPages::PermitPages(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("pc"));
-    setTabBar(new PageTabBar(this));
+    setTabBar(new PaintedTabBar(QSize(75, 122), this)); // a picture over each caption
     setTabPosition(QTabWidget::West);
     byIndex_.assign(fieldCatalogue().size(), nullptr);
 
@@ -118,7 +95,8 @@ PermitPages::PermitPages(QWidget* parent) : QTabWidget(parent) {
     const char* captions[] = {"Лица  ", "Работы  ", "Меры  "};
     for (int i = 0; i < 3; ++i) {
         pages[i]->setObjectName(QString::fromLatin1(names[i]));
-        addTab(pages[i], QString::fromUtf8(captions[i]));
+        addTab(pages[i], QIcon::fromTheme(QString::fromLatin1(kPageIcons[i])),
+               QString::fromUtf8(captions[i]));
     }
 
     // Tab order and change wiring follow the catalogue.

@@ -3,7 +3,6 @@
 #include "permit/permit.h"
 
 #include <QDateEdit>
-#include <QTabBar>
 #include <QTabWidget>
 
 #include <vector>
@@ -17,18 +16,6 @@ namespace zvq {
 
 struct Folders;
 class tmycombo;
-
-// The left tabs of the input panel: 75 x 122, a picture over the caption, grey when
-// inactive.
-class PageTabBar : public QTabBar {
-    Q_OBJECT
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    QSize tabSizeHint(int index) const override;
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // The hint popup of the persons page: how to fill in persons who are not appointed.
 class Tfinfo : public QWidget {
