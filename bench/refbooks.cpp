@@ -1,4 +1,4 @@
-#include "app/folders.h"
+#include "workspace/folders.h"
 #include "refbooks/bookfile.h"
 #include "refbooks/completion.h"
 #include "refbooks/keyboardlayout.h"

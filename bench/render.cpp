@@ -1,7 +1,7 @@
 // A fully filled permit laid onto the standard blank: the whole render (values, fitting,
 // substitution, drawing both pages) beside the drawing alone of the same working copy,
 // and the permit window's path from a finished pause to the new preview on screen.
-#include "app/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
 #include "permit/ui/permitpages.h"
@@ -61,11 +61,11 @@ std::unique_ptr<zvq::RenderTable> standardBlank() {
 void BM_FullRender(benchmark::State& state) {
     const auto blank = standardBlank();
     const zvq::Permit permit = filledPermit();
-    zvq::Settings settings;
-    settings.chbcut = true;
+    zvq::FillOptions options;
+    options.dashEmpty = true;
     zvq::Renderer r;
     for (auto _ : state)
-        r.dorender(*blank, permit, settings, false);
+        r.dorender(*blank, permit, options, false);
     state.counters["elements"] = blank->count;
 }
 BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond);
@@ -73,20 +73,20 @@ BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond);
 void BM_ValuesAndFitting(benchmark::State& state) {
     const auto blank = standardBlank();
     const zvq::Permit permit = filledPermit();
-    zvq::Settings settings;
-    settings.chbcut = true;
+    zvq::FillOptions options;
+    options.dashEmpty = true;
     zvq::Fitter fitter;
     for (auto _ : state)
-        benchmark::DoNotOptimize(zvq::permitValues(*blank, permit, settings, false, fitter));
+        benchmark::DoNotOptimize(zvq::permitValues(*blank, permit, options, false, fitter));
 }
 BENCHMARK(BM_ValuesAndFitting)->Unit(benchmark::kMillisecond);
 
 void BM_DrawOnly(benchmark::State& state) {
     const auto blank = standardBlank();
-    zvq::Settings settings;
-    settings.chbcut = true;
+    zvq::FillOptions options;
+    options.dashEmpty = true;
     zvq::Renderer r;
-    r.dorender(*blank, filledPermit(), settings, false);
+    r.dorender(*blank, filledPermit(), options, false);
     const std::vector<zvq::TBlankRecord> copy = r.workingCopy();
     zvq::PageDrawer drawer;
     QImage front = zvq::newpage(), back = zvq::newpage();

@@ -1,8 +1,26 @@
 #include "cli/cli.h"
 
+#include "permit/permitfile.h"
+
 #include <cstdio>
 
 namespace zvq::cli {
+
+std::optional<Permit> readPermitArgument(const QString& path) {
+    PermitRead r = readPermitFile(path);
+    switch (r.error) {
+    case PermitFileError::None:
+        return std::move(r.permit);
+    case PermitFileError::Unreadable:
+        fail(QStringLiteral("не удалось прочитать наряд: %1").arg(path));
+        break;
+    case PermitFileError::NotAPermit:
+        fail(QStringLiteral("это не файл наряда: %1").arg(path));
+        break;
+    }
+    return std::nullopt;
+}
+
 
 namespace {
 std::vector<Command>& registry() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "permit/permit.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,9 @@ int fail(const QString& message);
 // on one line; unescape() is its inverse.
 QString escape(const QString& text);
 QString unescape(const QString& text);
+
+// The permit file named on the command line; nullopt after printing why it cannot be read.
+std::optional<Permit> readPermitArgument(const QString& path);
 
 // Options of the form "--name value"; everything else is positional.
 struct Args {

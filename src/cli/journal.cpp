@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "app/workspace.h"
+#include "workspace/workspace.h"
 #include "journal/journalpermit.h"
 #include "journal/journalstore.h"
 #include "journal/journalview.h"
@@ -79,14 +79,15 @@ int add(const QStringList& args) {
     if (a.positional.size() != 1)
         return fail(QStringLiteral("нужен один файл наряда"));
     const QString path = a.positional.first();
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("файл не найден: %1").arg(path));
+    const std::optional<Permit> permit = readPermitArgument(path);
+    if (!permit)
+        return 1;
     int code = 0;
     const std::optional<QString> dir = journalFolder(a, &code);
     if (!dir)
         return code;
 
-    const TJournalRecord record = logrecord(zvq::loadpermit(path));
+    const TJournalRecord record = logrecord(*permit);
     Journal journal(*dir);
     switch (journal.update([&](JournalTable& t) {
         t.append(record);

@@ -1,7 +1,7 @@
 // zvq values | render: a permit file laid onto a blank, as values and as pictures.
 #include "cli/cli.h"
 
-#include "app/workspace.h"
+#include "workspace/workspace.h"
 #include "blanks/blankfile.h"
 #include "permit/permitfile.h"
 #include "render/renderer.h"
@@ -16,7 +16,7 @@ namespace {
 
 struct Loaded {
     Permit permit;
-    Settings settings;
+    FillOptions fill;
     std::unique_ptr<RenderTable> blank = std::make_unique<RenderTable>();
 };
 
@@ -27,8 +27,9 @@ std::optional<Loaded> load(const Args& a, int& exitCode) {
         return std::nullopt;
     }
     const QString path = a.positional[0];
-    if (!QFileInfo(path).isFile()) {
-        exitCode = fail(QStringLiteral("файл не найден: %1").arg(path));
+    std::optional<Permit> permit = readPermitArgument(path);
+    if (!permit) {
+        exitCode = 1;
         return std::nullopt;
     }
     const QString settingsFile = a.option(QStringLiteral("--settings"));
@@ -37,7 +38,7 @@ std::optional<Loaded> load(const Args& a, int& exitCode) {
         return std::nullopt;
     }
     const Workspace w = loadWorkspace(settingsFile);
-    Loaded l{loadpermit(path), w.settings};
+    Loaded l{std::move(*permit), w.settings.fill};
     const QString blank = a.option(QStringLiteral("--blank"), w.blankFile());
     if (blank.isEmpty() || readblank(blank, *l.blank).error != BlankError::none) {
         exitCode = fail(QStringLiteral("не удалось прочитать бланк %1").arg(blank));
@@ -57,7 +58,7 @@ int values(const QStringList& args) {
     if (!l)
         return code;
     Fitter fitter;
-    const TemplateValues v = permitValues(*l->blank, l->permit, l->settings, false, fitter);
+    const TemplateValues v = permitValues(*l->blank, l->permit, l->fill, false, fitter);
     for (const auto& [name, value] : v.all())
         print(name + u'\t' + escape(value));
     return 0;
@@ -76,7 +77,7 @@ int render(const QStringList& args) {
     if (!l)
         return code;
     Renderer r;
-    r.dorender(*l->blank, l->permit, l->settings, false);
+    r.dorender(*l->blank, l->permit, l->fill, false);
     if (!r.frontPage().save(front, "PNG") || !r.backPage().save(back, "PNG"))
         return fail(QStringLiteral("не удалось записать картинки"));
     const QString pdf = a.option(QStringLiteral("--pdf"));

@@ -1,7 +1,9 @@
 #include "permit/permitfile.h"
 
 #include "base/profile.h"
+#include "base/savefile.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace zvq {
@@ -83,7 +85,22 @@ bool isPermitPath(const QString& path) {
     return path.endsWith(kPermitExtension) || path.endsWith(kOldPermitExtension);
 }
 
-Permit loadpermit(const QString& path, QDate today) { return readpermit(ProfileFile(path), today); }
+PermitRead readPermitFile(const QString& path, QDate today) {
+    PermitRead r;
+    const FileBytes f = QFileInfo(path).isFile() ? readFileBounded(path, ProfileFile::kMaxBytes) : FileBytes{};
+    if (!f.ok) {
+        r.error = PermitFileError::Unreadable;
+        return r;
+    }
+    ProfileFile ini;
+    ini.setBytes(f.data);
+    if (ini.keys(kMain).isEmpty()) {
+        r.error = PermitFileError::NotAPermit;
+        return r;
+    }
+    r.permit = readpermit(ini, today);
+    return r;
+}
 
 Permit readpermit(const ProfileFile& ini, QDate today) {
     Permit p(today);

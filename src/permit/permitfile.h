@@ -18,9 +18,22 @@ namespace zvq {
 inline const QString kPermitExtension = QStringLiteral(".zvqp");
 inline const QString kOldPermitExtension = QStringLiteral(".zvqo");
 
-// Reads a permit; an unreadable file gives an empty permit, unparsable dates `today`.
-Permit loadpermit(const QString& path, QDate today = QDate::currentDate());
-// The same from a profile already read.
+enum class PermitFileError {
+    None,
+    Unreadable, // missing, a folder, or could not be read
+    NotAPermit, // read, but without the section "main"
+};
+
+struct PermitRead {
+    Permit permit;
+    PermitFileError error = PermitFileError::None;
+    bool ok() const { return error == PermitFileError::None; }
+};
+
+// Reads a permit file; unparsable dates become `today`. A failed read says why and never
+// passes for an empty permit.
+PermitRead readPermitFile(const QString& path, QDate today = QDate::currentDate());
+// The permit in a profile already read.
 Permit readpermit(const ProfileFile& ini, QDate today = QDate::currentDate());
 
 // Writes the permit into the file, keeping the keys already there that are not the

@@ -7,7 +7,7 @@ namespace zvq {
 // A person field in the dative case for the templates "ОтвРук-лю", "Допускающему",
 // "Производителю" and "Наблюдающему": the first word (the surname) is declined, the rest
 // (initials, a position) is kept as entered. `value` is the field's trimmed text;
-// `noDeclension` is the option "Не склонять фамилии" (Settings::sk), which leaves every
+// `noDeclension` is the option "Не склонять фамилии" (FillOptions::noDeclension), which leaves every
 // value as it is.
 QString declineDative(const QString& value, bool noDeclension);
 

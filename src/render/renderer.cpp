@@ -13,23 +13,23 @@ struct BusyGuard {
     bool& flag_;
 };
 
-FitOptions fitOptions(const Settings& s, bool pristine) {
-    return FitOptions{!s.cc, s.chbcut && !pristine};
+FitOptions fitOptions(const FillOptions& s, bool pristine) {
+    return FitOptions{!s.noHyphenation, s.dashEmpty && !pristine};
 }
 
 } // namespace
 
-TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const Settings& settings,
+TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                             bool pristine, Fitter& fitter) {
-    TPermitValues values = gatherValues(permit, settings);
-    fitter.setOptions(fitOptions(settings, pristine));
+    TPermitValues values = gatherValues(permit, options);
+    fitter.setOptions(fitOptions(options, pristine));
     fitter.splitLists(values, blank.records());
-    return TemplateValues(permit, settings, values, pristine);
+    return TemplateValues(permit, options, values, pristine);
 }
 
 Renderer::Renderer() : frontPage_(newpage()), backPage_(newpage()) { copy_.reserve(kBlankSlots); }
 
-void Renderer::dorender(const RenderTable& blank, const Permit& permit, const Settings& settings,
+void Renderer::dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                         bool pristine, const PrintTarget* print) {
     frontPage_.fill(Qt::white);
     backPage_.fill(Qt::white);
@@ -38,7 +38,7 @@ void Renderer::dorender(const RenderTable& blank, const Permit& permit, const Se
         return;
     BusyGuard busy(busy_);
 
-    const TemplateValues values = permitValues(blank, permit, settings, pristine, fitter_);
+    const TemplateValues values = permitValues(blank, permit, options, pristine, fitter_);
     for (const TBlankRecord& element : blank.records()) {
         TBlankRecord& e = copy_.emplace_back(element);
         if (e.kind == TBlankRecord::kKindText)
@@ -47,7 +47,7 @@ void Renderer::dorender(const RenderTable& blank, const Permit& permit, const Se
         e.setTextString(values.substituteTemplates(text));
         if (text == kTitleTemplate)
             e.kind = 3; // the title is drawn like fixed text
-        if (settings.nb && e.top > kBackTop)
+        if (options.noBackSide && e.top > kBackTop)
             e.setTextString(QString());
     }
     drawer_.drawpages(copy_, frontPage_, backPage_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings.h"
+#include "workspace/settings.h"
 #include "blanks/blankrecord.h"
 #include "permit/permit.h"
 #include "render/fitting.h"
@@ -31,7 +31,7 @@ public:
 
     // The render of one permit. The render table is never changed; substituted texts live in
     // a working copy. `renderBusy` is set while it runs and cleared however it ends.
-    void dorender(const RenderTable& blank, const Permit& permit, const Settings& settings,
+    void dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                   bool pristine, const PrintTarget* print = nullptr);
 
     // The working copy of the last render: the elements as drawn.
@@ -51,7 +51,7 @@ private:
 };
 
 // The values and fitted lines of one permit on a blank, as a render would use them.
-TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const Settings& settings,
+TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                             bool pristine, Fitter& fitter);
 
 } // namespace zvq

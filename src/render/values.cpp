@@ -97,9 +97,9 @@ QString timeSeparator(const QString& typed) {
     return typed.trimmed().isEmpty() ? QStringLiteral("-") : typed;
 }
 
-TPermitValues gatherValues(const Permit& p, const Settings& s) {
+TPermitValues gatherValues(const Permit& p, const FillOptions& s) {
     TPermitValues v;
-    const QString memberSep = listSeparator(s.e2);
+    const QString memberSep = listSeparator(s.specialitySeparator);
     QStringList entries;
     for (int i = 0; i < kBrigadeSize; ++i) {
         const QString name = p.text(QStringLiteral("cbbrig") + two(i + 1)).trimmed();
@@ -109,7 +109,7 @@ TPermitValues gatherValues(const Permit& p, const Settings& s) {
             name.isEmpty() ? QString() : speciality.isEmpty() ? name : name + memberSep + speciality;
         entries << v.brigadeEntries[i];
     }
-    v.brigadeText = joined(entries, listSeparator(s.e1));
+    v.brigadeText = joined(entries, listSeparator(s.brigadeSeparator));
 
     // Filled names first, in their order.
     int to = 0;
@@ -126,7 +126,7 @@ TPermitValues gatherValues(const Permit& p, const Settings& s) {
     QStringList instructions;
     for (int i = 1; i <= kInstructionCount; ++i)
         instructions << p.text(QStringLiteral("cbou") + two(i)).trimmed();
-    v.instructionsText = joined(instructions, listSeparator(s.e5));
+    v.instructionsText = joined(instructions, listSeparator(s.instructionSeparator));
 
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < kMeasureRows; ++r)
@@ -134,7 +134,7 @@ TPermitValues gatherValues(const Permit& p, const Settings& s) {
     return v;
 }
 
-TemplateValues::TemplateValues(const Permit& p, const Settings& s, const TPermitValues& v,
+TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPermitValues& v,
                                bool pristine) {
     const QString title = trimmedRight(s.banner);
     const QString manager = field(p, "cbmain06");
@@ -146,7 +146,7 @@ TemplateValues::TemplateValues(const Permit& p, const Settings& s, const TPermit
     auto dative = [&](const QString& person, const QString& ifEmpty) {
         if (pristine)
             return QString();
-        return person.isEmpty() ? ifEmpty : declineDative(person, s.sk);
+        return person.isEmpty() ? ifEmpty : declineDative(person, s.noDeclension);
     };
     const QString producerOrObserver =
         producer.isEmpty() || producer == admitter ? observer : producer;
@@ -176,9 +176,9 @@ TemplateValues::TemplateValues(const Permit& p, const Settings& s, const TPermit
     add(QStringLiteral("ОтвРук/прочерк"),
         pristine ? QString() : manager.isEmpty() ? kDashPairs12 : manager);
     add(QStringLiteral("Допускающий/прочерк"), admitter);
-    add(QStringLiteral("ДатаНач"), pristine ? QString() : formatDate(p.dtp1, s.dt2));
-    add(QStringLiteral("ДатаОконч"), pristine ? QString() : formatDate(p.dtp2, s.dt2));
-    const QString sep = timeSeparator(s.e4);
+    add(QStringLiteral("ДатаНач"), pristine ? QString() : formatDate(p.dtp1, s.fourDigitYear));
+    add(QStringLiteral("ДатаОконч"), pristine ? QString() : formatDate(p.dtp2, s.fourDigitYear));
+    const QString sep = timeSeparator(s.timeSeparator);
     add(QStringLiteral("ВремяНач"), pristine ? QString() : formatTime(p, "cbh1", "cbm1", sep));
     add(QStringLiteral("ВремяОконч"), pristine ? QString() : formatTime(p, "cbh2", "cbm2", sep));
     add(QStringLiteral("ЕжДопускающий"), daily ? admitter : QString());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings.h"
+#include "workspace/settings.h"
 #include "permit/permit.h"
 
 #include <QHash>
@@ -41,13 +41,13 @@ QString listSeparator(const QString& typed);
 QString timeSeparator(const QString& typed);
 
 // Reads the fields once per render.
-TPermitValues gatherValues(const Permit& permit, const Settings& settings);
+TPermitValues gatherValues(const Permit& permit, const FillOptions& options);
 
 // Every template name the substitution knows with its value for this render, in catalogue
 // order (single names first, then the numbered families).
 class TemplateValues {
 public:
-    TemplateValues(const Permit& permit, const Settings& settings, const TPermitValues& values,
+    TemplateValues(const Permit& permit, const FillOptions& options, const TPermitValues& values,
                    bool pristine);
 
     // The value of an element's text when the whole text is a template name (cut to 255

@@ -1,6 +1,6 @@
-#include "app/ui/dialogs.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/msgbox.h"
+#include "widgets/dialogs.h"
+#include "app/mainwindow.h"
+#include "widgets/msgbox.h"
 #include "base/cp1251.h"
 #include "base/profile.h"
 
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
     EXPECT_TRUE(child<QCheckBox>(w.get(), "chbsklon")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(w.get(), "chbhyper")->isChecked());
     EXPECT_EQ(child<QLineEdit>(w.get(), "ezap")->text(), QStringLiteral("№"));
-    EXPECT_TRUE(w->settings().sk);
+    EXPECT_TRUE(w->settings().fill.noDeclension);
 }
 
 TEST_F(MainWindowTest, ApplyChecksTheFolderAndTakesEffectAfterRestart) {

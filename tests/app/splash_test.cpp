@@ -1,4 +1,4 @@
-#include "app/ui/splash.h"
+#include "app/splash.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -111,7 +111,7 @@ TEST(StandardBlank, EveryElementIsWellFormedAndOnItsPage) {
 
 TEST(StandardBlank, TemplatesAreCatalogueNames) {
     const StandardBlank blank;
-    const TemplateValues catalogue(Permit(), Settings(), TPermitValues(), true);
+    const TemplateValues catalogue(Permit(), FillOptions(), TPermitValues(), true);
     int templates = 0;
     for (const TBlankRecord& r : blank.records()) {
         if (!r.isTemplate())

@@ -1,6 +1,6 @@
 // The journal tab driven as a user drives it, beside "another workstation": a second
 // journal object on the same folder that changes the file between the user's steps.
-#include "app/ui/msgbox.h"
+#include "widgets/msgbox.h"
 #include "base/cp1251.h"
 #include "base/filelock.h"
 #include "journal/journalstore.h"

@@ -1,9 +1,10 @@
 #include "base/cp1251.h"
 #include "base/profile.h"
-#include "permit/document.h"
 #include "permit/permitfile.h"
 
 #include "support/sandbox.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(PermitFile, RoundTripKeepsEveryValueExactly) {
     p.chbdaily = true;
     const QString path = box.path() + "/a.zvqp";
     ASSERT_TRUE(savepermit(path, p));
-    EXPECT_EQ(loadpermit(path, kToday), p);
+    EXPECT_EQ(readPermitFile(path, kToday).permit, p);
 
     const ProfileFile ini(path);
     EXPECT_EQ(ini.readString(u"main", u"version"), QStringLiteral("QZ"));
@@ -100,7 +101,7 @@ TEST(PermitFile, SavingKeepsUnknownKeysAndClearsOldMultilineMarks) {
     const ProfileFile ini(path);
     EXPECT_EQ(ini.readString(u"main", u"future"), QStringLiteral("значение"));
     EXPECT_EQ(ini.readString(u"other", u"x"), QStringLiteral("1"));
-    EXPECT_EQ(loadpermit(path, kToday).text(u"cbou02"), QStringLiteral("a\\nb"));
+    EXPECT_EQ(readPermitFile(path, kToday).permit.text(u"cbou02"), QStringLiteral("a\\nb"));
 }
 
 TEST(PermitFile, ForeignFilesDatesCutsAndEarlierGeneration) {
@@ -111,7 +112,7 @@ TEST(PermitFile, ForeignFilesDatesCutsAndEarlierGeneration) {
         QStringLiteral("[MAIN]\r\nCBMAIN05=Выдающий\r\ncbmain06=Руководитель\r\ncbmain07=Допускающий\r\n"
                        "chbmain02=0\r\nchbmain03=1\r\ndtp1=1.2.2024\r\ndtp2=31.02.2024\r\n"
                        "cbmer0101=") + long300 + QStringLiteral("\r\nnum=  7  \r\n"));
-    const Permit old = loadpermit(zvqo, kToday);
+    const Permit old = readPermitFile(zvqo, kToday).permit;
     EXPECT_EQ(old.text(u"cbmain05"), QStringLiteral("Выдающий")) << "absent chbmain01 counts as on";
     EXPECT_EQ(old.text(u"cbmain06"), QString()) << "switched off in the earlier generation";
     EXPECT_EQ(old.text(u"cbmain07"), QStringLiteral("Допускающий"));
@@ -123,12 +124,28 @@ TEST(PermitFile, ForeignFilesDatesCutsAndEarlierGeneration) {
     const QString zvqp = writeIni(box, "b.zvqp",
                                   QStringLiteral("[main]\r\nversion=QZ\r\nchbmain02=0\r\n"
                                                  "cbmain06=Руководитель\r\ndtp1=garbage\r\n"));
-    const Permit current = loadpermit(zvqp, kToday);
+    const Permit current = readPermitFile(zvqp, kToday).permit;
     EXPECT_EQ(current.text(u"cbmain06"), QStringLiteral("Руководитель"));
     EXPECT_EQ(current.dtp1, kToday);
     EXPECT_FALSE(current.chbdaily);
+}
 
-    EXPECT_EQ(loadpermit(box.path() + "/missing.zvqp", kToday), Permit(kToday));
+TEST(PermitFile, WhatIsNoPermitSaysSoInsteadOfPassingForAnEmptyOne) {
+    test::Sandbox box;
+    QDir(box.path()).mkdir(QStringLiteral("folder.zvqp"));
+    const struct {
+        QString path;
+        PermitFileError error;
+    } cases[] = {
+        {box.path() + "/missing.zvqp", PermitFileError::Unreadable},
+        {box.path() + "/folder.zvqp", PermitFileError::Unreadable},
+        {writeIni(box, "empty.zvqp", QString()), PermitFileError::NotAPermit},
+        {writeIni(box, "other.zvqp", QStringLiteral("[other]\r\nx=1\r\n")), PermitFileError::NotAPermit},
+        {box.write("binary.zvqp", QByteArray("\x89PNG\r\n\x1a\n\0\0\xff", 11)), PermitFileError::NotAPermit},
+        {writeIni(box, "bare.zvqp", QStringLiteral("[main]\r\nnum=1\r\n")), PermitFileError::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readPermitFile(c.path, kToday).error, c.error) << c.path.toStdString();
 }
 
 TEST(PermitFile, DatesParse) {
@@ -144,15 +161,8 @@ TEST(PermitFile, DatesParse) {
         EXPECT_EQ(parsePermitDate(QString::fromLatin1(c.text)), c.date) << c.text;
 }
 
-TEST(PermitDocument, NamesAndTitles) {
-    EXPECT_EQ(permitDocName(QStringLiteral("/x/Наряд 15.zvqo")), QStringLiteral("Наряд 15"));
-    EXPECT_EQ(permitDocName(QStringLiteral("/x/abc.zvqp")), QStringLiteral("abc"));
-    EXPECT_EQ(permitDocName(QStringLiteral("/x/noext")), QStringLiteral("noext"));
-    PermitDocument d;
-    EXPECT_EQ(d.title(), QStringLiteral(" Новый наряд -  Зольвеко QZ"));
-    d.docpath = QStringLiteral("/x/abc.zvqp");
-    d.docname = QStringLiteral("abc");
-    EXPECT_EQ(d.title(), QStringLiteral(" abc  [/x/abc.zvqp] -  Зольвеко QZ"));
+TEST(PermitFile, PathsAreRecognisedByTheirExactExtension) {
     EXPECT_TRUE(isPermitPath(QStringLiteral("a.zvqp")));
+    EXPECT_TRUE(isPermitPath(QStringLiteral("a.zvqo")));
     EXPECT_FALSE(isPermitPath(QStringLiteral("a.ZVQP")));
 }

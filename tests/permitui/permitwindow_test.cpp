@@ -1,6 +1,6 @@
-#include "app/ui/dialogs.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/msgbox.h"
+#include "widgets/dialogs.h"
+#include "app/mainwindow.h"
+#include "widgets/msgbox.h"
 #include "base/cp1251.h"
 #include "base/profile.h"
 #include "permit/permitfile.h"
@@ -86,7 +86,7 @@ TEST_F(PermitWindowTest, CommandLineOpensAQuotedPathWithBlanksAndIgnoresOthers) 
     EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Центральные сети"));
     EXPECT_EQ(w->pages()->permit().dtp1, QDate(2025, 4, 3));
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Наряд 15  [") + path + QStringLiteral("] -  Зольвеко QZ"));
-    EXPECT_FALSE(w->document().modified);
+    EXPECT_FALSE(w->session().modified());
 }
 
 TEST_F(PermitWindowTest, EnterAndPageKeysWalkTheFields) {
@@ -142,8 +142,8 @@ TEST_F(PermitWindowTest, TypingRendersOnceAfterThePause) {
         QTest::qWait(20);
     }
     EXPECT_EQ(renders.count(), 0) << "no render while typing";
-    EXPECT_TRUE(w->document().modified);
-    EXPECT_FALSE(w->document().pristine);
+    EXPECT_TRUE(w->session().modified());
+    EXPECT_FALSE(w->session().pristine());
     QTest::qWait(Tnform::kDebounceMs + 150);
     EXPECT_EQ(renders.count(), 1);
 }
@@ -152,7 +152,7 @@ TEST_F(PermitWindowTest, BannerIsASettingNotAPermitChange) {
     auto w = start();
     auto* banner = child<QLineEdit>(w.get(), "cbmain01");
     banner->setText(QStringLiteral("Осторожно!"));
-    EXPECT_FALSE(w->document().modified);
+    EXPECT_FALSE(w->session().modified());
     EXPECT_EQ(ProfileFile(box.documents() + "/ZVQOpts/zolvek.ini").readString(u"main", u"banner"),
               QStringLiteral("Осторожно!"));
     QTest::qWait(Tnform::kDebounceMs + 150);
@@ -220,16 +220,16 @@ TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
     // New, fill in, save: the save dialog opens; the opened permit is not overwritten.
     child<QToolButton>(w.get(), "sbnew")->click();
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Новый наряд -  Зольвеко QZ"));
-    EXPECT_TRUE(w->document().pristine);
+    EXPECT_TRUE(w->session().pristine());
     text(w.get(), "cbmain03")->setText(QStringLiteral("Сети"));
-    EXPECT_TRUE(w->document().modified);
+    EXPECT_TRUE(w->session().modified());
     const QString second = box.path() + "/b.zvqp";
     dialogs.answer(second);
     child<QToolButton>(w.get(), "sbsave")->click();
     EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Сохранить наряд"));
     EXPECT_TRUE(test::readAll(first).contains("future=keep"));
-    EXPECT_EQ(loadpermit(second).text(u"cbmain03"), QStringLiteral("Сети"));
-    EXPECT_FALSE(w->document().modified);
+    EXPECT_EQ(readPermitFile(second).permit.text(u"cbmain03"), QStringLiteral("Сети"));
+    EXPECT_FALSE(w->session().modified());
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" b  [") + second + QStringLiteral("] -  Зольвеко QZ"));
 
     // Save again goes straight to the file; save as cancelled changes nothing.
@@ -237,9 +237,9 @@ TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
     const std::size_t before = dialogs.shown().size();
     child<QToolButton>(w.get(), "sbsave")->click();
     EXPECT_EQ(dialogs.shown().size(), before);
-    EXPECT_EQ(loadpermit(second).text(u"cbmain04"), QStringLiteral("Отдел"));
+    EXPECT_EQ(readPermitFile(second).permit.text(u"cbmain04"), QStringLiteral("Отдел"));
     child<QToolButton>(w.get(), "sbas")->click(); // no answer: cancelled
-    EXPECT_EQ(w->document().docpath, second);
+    EXPECT_EQ(w->session().docpath(), second);
 }
 
 TEST_F(PermitWindowTest, UnsavedChangesAskBeforeNewAndClose) {
@@ -264,7 +264,7 @@ TEST_F(PermitWindowTest, UnsavedChangesAskBeforeNewAndClose) {
     text(w2.get(), "cbmain03")->setText(QStringLiteral("Сети"));
     messages.answer(MsgAnswer::No);
     EXPECT_TRUE(w2->close());
-    EXPECT_FALSE(w2->document().modified);
+    EXPECT_FALSE(w2->session().modified());
 }
 
 TEST_F(PermitWindowTest, DroppedFilesOpenOnlyTheFirstPermit) {
@@ -304,5 +304,5 @@ TEST_F(PermitWindowTest, AddedToTheJournalAndOpenedBackAsThePermit) {
     EXPECT_EQ(w->pages()->permit().dtp1, QDate(2025, 4, 3));
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Наряд из журнала -  Зольвеко QZ"));
     EXPECT_EQ(child<QTabWidget>(w.get(), "bigpc")->currentWidget()->objectName(), QStringLiteral("tsnar"));
-    EXPECT_FALSE(w->document().modified);
+    EXPECT_FALSE(w->session().modified());
 }

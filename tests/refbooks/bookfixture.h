@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/folders.h"
+#include "workspace/folders.h"
 #include "base/cp1251.h"
 #include "refbooks/bookfile.h"
 

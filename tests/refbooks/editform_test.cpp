@@ -1,5 +1,5 @@
-#include "app/firstrun.h"
-#include "app/ui/msgbox.h"
+#include "workspace/firstrun.h"
+#include "widgets/msgbox.h"
 #include "refbooks/ui/booktreewidget.h"
 #include "refbooks/ui/editform.h"
 

@@ -1,4 +1,4 @@
-#include "app/firstrun.h"
+#include "workspace/firstrun.h"
 #include "refbooks/ui/picker.h"
 
 #include "bookfixture.h"

@@ -55,9 +55,9 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
 
     Permit permit;
     permit.setText(u"cbmain02", QStringLiteral("1234567"));
-    Settings settings;
+    FillOptions options;
     Renderer r;
-    r.dorender(*blank, permit, settings, false);
+    r.dorender(*blank, permit, options, false);
     EXPECT_FALSE(r.renderBusy());
     EXPECT_EQ(blank->table.records[2].textString(), QStringLiteral("Номер"));
     EXPECT_EQ(r.workingCopy()[2].textString(), QStringLiteral("1234567"));
@@ -75,8 +75,8 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
     EXPECT_TRUE(hasDarkInk(back, QRect(400, 20, 300, 18)));
 
     // "Не заполнять обратную сторону": back templates empty, fixed texts stay.
-    settings.nb = true;
-    r.dorender(*blank, permit, settings, false);
+    options.noBackSide = true;
+    r.dorender(*blank, permit, options, false);
     EXPECT_FALSE(hasInk(r.backPage(), QRect(11, 1, 290, 18), QColor(0, 0, 255)));
     EXPECT_TRUE(hasDarkInk(r.backPage(), QRect(400, 20, 300, 18)));
     EXPECT_TRUE(hasInk(r.frontPage(), QRect(11, 35, 290, 18), QColor(0, 0, 255)));
@@ -85,7 +85,7 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
 TEST(Renderer, EmptyBlankGivesWhitePages) {
     RenderTable blank;
     Renderer r;
-    r.dorender(blank, Permit(), Settings(), true);
+    r.dorender(blank, Permit(), FillOptions(), true);
     EXPECT_FALSE(hasInk(r.frontPage(), QRect(0, 0, 777, 1095), QColor(Qt::black)));
     EXPECT_FALSE(r.renderBusy());
 }

@@ -15,13 +15,13 @@ QString value(const TemplateValues& t, const QString& name) {
 
 struct Fixture {
     Permit permit{kToday};
-    Settings settings;
+    FillOptions options;
     bool pristine = false;
 
     void set(const char* name, const QString& text) { permit.setText(QString::fromLatin1(name), text); }
     TemplateValues values() const {
-        Settings s = settings;
-        s.sk = true; // names as entered: declension has its own tests
+        FillOptions s = options;
+        s.noDeclension = true; // names as entered: declension has its own tests
         return TemplateValues(permit, s, gatherValues(permit, s), pristine);
     }
 };
@@ -43,7 +43,7 @@ TEST(Values, BrigadeCompactsNamesAndJoinsEntries) {
     f.set("cbbrigs102", QStringLiteral("водитель"));
     f.set("cbbrig05", QStringLiteral("Орлов В.В."));
     f.set("cbbrigs107", QStringLiteral("стропальщик")); // no member: ignored
-    const TPermitValues v = gatherValues(f.permit, f.settings);
+    const TPermitValues v = gatherValues(f.permit, f.options);
     EXPECT_EQ(v.brigadeText, QStringLiteral("Белов Ю.К. гр. II: водитель, Орлов В.В."));
     EXPECT_EQ(v.brigadeNames[0], QStringLiteral("Белов Ю.К. гр. II"));
     EXPECT_EQ(v.brigadeNames[1], QStringLiteral("Орлов В.В."));
@@ -59,13 +59,13 @@ TEST(Values, BrigadeCompactsNamesAndJoinsEntries) {
 TEST(Values, PlaceInstructionsAndMeasures) {
     Fixture f;
     f.set("cbwhat", QStringLiteral("Текущий ремонт"));
-    EXPECT_EQ(gatherValues(f.permit, f.settings).placeText, QString()) << "no place, no content";
+    EXPECT_EQ(gatherValues(f.permit, f.options).placeText, QString()) << "no place, no content";
     f.set("cbplace", QStringLiteral("ТП 100"));
     f.set("cbou03", QStringLiteral("первое"));
     f.set("cbou12", QStringLiteral("второе"));
     f.set("cbmer0323", QStringLiteral(" угол "));
-    f.settings.e5 = QStringLiteral(";");
-    const TPermitValues v = gatherValues(f.permit, f.settings);
+    f.options.instructionSeparator = QStringLiteral(";");
+    const TPermitValues v = gatherValues(f.permit, f.options);
     EXPECT_EQ(v.placeText, QStringLiteral("ТП 100 - Текущий ремонт"));
     EXPECT_EQ(v.instructionsText, QStringLiteral("первое; второе"));
     EXPECT_EQ(v.measureCells[2][22], QStringLiteral("угол"));
@@ -114,7 +114,7 @@ TEST(Values, DatesTimesAndDaily) {
     Fixture f;
     f.permit.dtp1 = QDate(2025, 3, 7);
     f.set("cbh1", QStringLiteral("8"));
-    f.settings.e4 = QString();
+    f.options.timeSeparator = QString();
     f.set("cbm2", QStringLiteral("30"));
     f.set("cbmain07", QStringLiteral("Павлов"));
     f.set("cbmain08", QStringLiteral("Павлов"));
@@ -124,7 +124,7 @@ TEST(Values, DatesTimesAndDaily) {
     EXPECT_EQ(value(t, QStringLiteral("ВремяНач")), QStringLiteral("8-00"));
     EXPECT_EQ(value(t, QStringLiteral("ВремяОконч")), QString()) << "minutes without an hour";
     EXPECT_EQ(value(t, QStringLiteral("ЕжДопускающий")), QString());
-    f.settings.dt2 = true;
+    f.options.fourDigitYear = true;
     f.permit.chbdaily = true;
     t = f.values();
     EXPECT_EQ(value(t, QStringLiteral("ДатаНач")), QStringLiteral("07.03.2025"));
@@ -146,7 +146,7 @@ TEST(Values, PristinePermitLeavesPersonsDatesAndTimesBlank) {
 
 TEST(Values, SubstitutionIsExactAndCut) {
     Fixture f;
-    f.settings.banner = QStringLiteral("  осторожно   ");
+    f.options.banner = QStringLiteral("  осторожно   ");
     f.set("cbmain02", QString(300, QChar(u'7')));
     const TemplateValues t = f.values();
     EXPECT_EQ(t.substituteTemplates(QStringLiteral("ДатаНач ")), QStringLiteral("ДатаНач "));

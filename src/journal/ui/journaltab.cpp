@@ -1,6 +1,6 @@
 #include "journal/ui/journaltab.h"
 
-#include "app/ui/msgbox.h"
+#include "widgets/msgbox.h"
 #include "journal/journaledit.h"
 #include "journal/journalpermit.h"
 #include "journal/ui/journalgrid.h"

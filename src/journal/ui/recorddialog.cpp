@@ -1,8 +1,9 @@
 #include "journal/ui/recorddialog.h"
 
-#include "app/ui/msgbox.h"
+#include "widgets/msgbox.h"
 #include "permit/catalogue.h"
-#include "permit/ui/permitpages.h"
+#include "widgets/datepicker.h"
+#include "widgets/timebox.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -12,21 +13,6 @@
 #include <QPushButton>
 
 namespace zvq {
-namespace {
-
-QComboBox* timeBox(QWidget* parent, const char* name, const QStringList& items, QRect geometry) {
-    auto* b = new QComboBox(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setEditable(true);
-    b->setInsertPolicy(QComboBox::NoInsert);
-    b->addItems(items);
-    b->setMaxVisibleItems(24);
-    b->setGeometry(geometry);
-    return b;
-}
-
-} // namespace
-
 Tfdch::Tfdch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fdch"));
     setWindowTitle(QStringLiteral(" Изменение записи в журнале"));

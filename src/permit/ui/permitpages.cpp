@@ -1,6 +1,8 @@
 #include "permit/ui/permitpages.h"
 
-#include "app/ui/tabbar.h"
+#include "widgets/datepicker.h"
+#include "widgets/tabbar.h"
+#include "widgets/timebox.h"
 #include "refbooks/ui/picker.h"
 
 #include <QApplication>
@@ -68,21 +70,6 @@ void Tfinfo::paintEvent(QPaintEvent*) {
 }
 
 void Tfinfo::mousePressEvent(QMouseEvent*) { hide(); }
-
-DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    calendarWidget()->installEventFilter(this);
-}
-
-bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == calendarWidget() && event->type() == QEvent::Show) {
-        QWidget* popup = calendarWidget()->window();
-        const QSize s = popup->size();
-        popup->resize(s.width() - 7, s.height() - 18); // left and top stay
-    }
-    return QDateEdit::eventFilter(watched, event);
-}
 
 PermitPages::PermitPages(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("pc"));
@@ -224,13 +211,7 @@ QWidget* PermitPages::buildWorks() {
     colon.setBold(true);
     colon.setPixelSize(18);
     auto time = [&](const char* name, int x, const QStringList& items) {
-        auto* c = new QComboBox(ptime_);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->addItems(items);
-        c->setMaxVisibleItems(24);
-        c->setGeometry(x, 18, 46, 24);
+        QComboBox* c = timeBox(ptime_, name, items, QRect(x, 18, 46, 24));
         byIndex_[fieldIndex(QString::fromLatin1(name))] = c;
     };
     auto date = [&](const char* name, int x) {

@@ -2,7 +2,6 @@
 
 #include "permit/permit.h"
 
-#include <QDateEdit>
 #include <QTabWidget>
 
 #include <vector>
@@ -26,16 +25,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-};
-
-// A date picker whose drop-down calendar is 7 px narrower and 18 px lower than Qt makes it.
-class DatePicker : public QDateEdit {
-    Q_OBJECT
-public:
-    explicit DatePicker(QWidget* parent);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The input panel's page control `pc`: the pages "Лица", "Работы" and "Меры" with every

@@ -1,7 +1,7 @@
 #include "refbooks/ui/editform.h"
 
-#include "app/folders.h"
-#include "app/ui/msgbox.h"
+#include "workspace/folders.h"
+#include "widgets/msgbox.h"
 #include "refbooks/bookfile.h"
 #include "refbooks/ui/booktreewidget.h"
 

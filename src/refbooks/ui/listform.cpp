@@ -1,8 +1,8 @@
 #include "refbooks/ui/listform.h"
 
-#include "app/folders.h"
-#include "app/settings.h"
-#include "app/ui/msgbox.h"
+#include "workspace/folders.h"
+#include "workspace/settings.h"
+#include "widgets/msgbox.h"
 #include "refbooks/bookfile.h"
 #include "refbooks/keyboardlayout.h"
 #include "refbooks/ui/booktreewidget.h"

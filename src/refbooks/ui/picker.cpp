@@ -1,6 +1,6 @@
 #include "refbooks/ui/picker.h"
 
-#include "app/folders.h"
+#include "workspace/folders.h"
 #include "base/cp1251.h"
 #include "refbooks/bookfile.h"
 #include "refbooks/keyboardlayout.h"

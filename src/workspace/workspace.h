@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/folders.h"
-#include "app/settings.h"
+#include "workspace/folders.h"
+#include "workspace/settings.h"
 
 namespace zvq {
 

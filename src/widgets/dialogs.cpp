@@ -1,6 +1,6 @@
-#include "app/ui/dialogs.h"
+#include "widgets/dialogs.h"
 
-#include "app/ui/msgbox.h"
+#include "widgets/msgbox.h"
 
 #include <QCursor>
 #include <QEvent>

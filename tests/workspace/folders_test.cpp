@@ -1,4 +1,4 @@
-#include "app/folders.h"
+#include "workspace/folders.h"
 
 #include "support/sandbox.h"
 

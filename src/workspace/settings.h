@@ -6,6 +6,22 @@
 
 namespace zvq {
 
+// How a permit is laid onto the blank: the options of the settings tab's group
+// "Заполнение наряда" and the banner line.
+struct FillOptions {
+    QString brigadeSeparator = QStringLiteral(",");     // between brigade members
+    QString specialitySeparator = QStringLiteral(":");  // between a member and the speciality
+    QString timeSeparator = QStringLiteral("-");        // between hours and minutes
+    QString instructionSeparator = QStringLiteral(","); // between separate instructions
+    QString banner = QStringLiteral("не работай на незаземленных токоведущих частях - это смертельно");
+
+    bool noHyphenation = false; // "Не расставлять переносы"
+    bool noBackSide = false;    // "Не заполнять обратную сторону"
+    bool noDeclension = false;  // "Не склонять фамилии"
+    bool fourDigitYear = false; // "В датах год - четыре цифры"
+    bool dashEmpty = false;     // "Отчеркивать незаполненное"
+};
+
 // Every option the settings file keeps. The defaults are the controls' design-time
 // states: loading a key that is absent or not a number leaves the current value.
 struct Settings {
@@ -14,17 +30,7 @@ struct Settings {
     QString startdir;
     int mode = 2; // checked view mode 0..3; -1 when none is checked (then not written)
 
-    QString e1 = QStringLiteral(",");
-    QString e2 = QStringLiteral(":");
-    QString e4 = QStringLiteral("-");
-    QString e5 = QStringLiteral(",");
-    QString banner = QStringLiteral("не работай на незаземленных токоведущих частях - это смертельно");
-
-    bool cc = false;     // "Не расставлять переносы"
-    bool nb = false;     // "Не заполнять обратную сторону"
-    bool sk = false;     // "Не склонять фамилии", also the declension-off flag
-    bool dt2 = false;    // "В датах год - четыре цифры"
-    bool chbcut = false; // "Отчеркивать незаполненное"
+    FillOptions fill;
 
     QRect window; // main window: frame left/top, client width/height
     QSize list = QSize(283, 237); // the drop-down list window

@@ -1,4 +1,4 @@
-#include "app/firstrun.h"
+#include "workspace/firstrun.h"
 
 #include "base/cp1251.h"
 #include "base/savefile.h"

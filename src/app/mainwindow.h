@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/folders.h"
-#include "app/settings.h"
+#include "workspace/folders.h"
+#include "workspace/settings.h"
 #include "blanks/blankrecord.h"
-#include "permit/document.h"
+#include "permit/permitsession.h"
 #include "render/renderer.h"
 
 #include <QElapsedTimer>
@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace zvq {
 
+class Grip;
 class JournalTab;
 class ListForm;
 class PermitPages;
@@ -44,17 +45,6 @@ struct StartOptions {
 // arrive split), freed of enclosing quotes; empty unless it names an existing permit file.
 QString commandLinePermit(const QStringList& arguments);
 
-// The bottom-right size grip of the main window.
-class Grip : public QWidget {
-    Q_OBJECT
-public:
-    explicit Grip(QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-};
-
 // The main window: three tabs "Наряд", "Журнал", "Настройки". It owns the settings and
 // folders of this run, the permit document with its input pages and preview, the blank
 // in use and the renderer.
@@ -70,7 +60,7 @@ public:
 
     Settings& settings() { return settings_; }
     const Folders& folders() const { return folders_; }
-    const PermitDocument& document() const { return doc_; }
+    const PermitSession& session() const { return session_; }
     const Renderer& renderer() const { return renderer_; }
     PermitPages* pages() const { return pc_; }
     PermitPreview* preview() const { return preview_; }
@@ -140,7 +130,6 @@ private:
     void schedule();
     void idleidle();
     void showTitle();
-    QSize screenSize() const;
 
     Settings settings_;
     Folders folders_;
@@ -148,7 +137,7 @@ private:
     std::chrono::milliseconds folderLimit_ = kCheckFolderLimit;
     FolderProbe probe_;
 
-    PermitDocument doc_;
+    PermitSession session_;
     std::unique_ptr<RenderTable> blank_;
     Renderer renderer_;
     bool renderPending_ = false;

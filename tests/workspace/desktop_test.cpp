@@ -1,4 +1,4 @@
-#include "app/desktop.h"
+#include "workspace/desktop.h"
 
 #include "support/sandbox.h"
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "workspace/settings.h"
 #include "base/cp1251.h"
 #include "base/profile.h"
 
@@ -32,9 +32,9 @@ TEST(Settings, MissingEmptyOrGarbageFilesGiveDefaults) {
         const Settings s = loaded(f);
         EXPECT_EQ(s.datapath, d.datapath) << f.toStdString();
         EXPECT_EQ(s.mode, 2);
-        EXPECT_EQ(s.e1, d.e1);
-        EXPECT_EQ(s.banner, d.banner);
-        EXPECT_FALSE(s.cc);
+        EXPECT_EQ(s.fill.brigadeSeparator, d.fill.brigadeSeparator);
+        EXPECT_EQ(s.fill.banner, d.fill.banner);
+        EXPECT_FALSE(s.fill.noHyphenation);
         EXPECT_EQ(s.window, centredWindow(kScreen)) << f.toStdString();
         EXPECT_EQ(s.list, QSize(283, 237));
     }
@@ -70,8 +70,8 @@ TEST(Settings, ListSizeAndModeAreBounded) {
 TEST(Settings, CheckBoxesAreIndependent) {
     test::Sandbox box;
     const Settings s = loaded(box.write("s.ini", "[main]\r\ncc=1\r\n"));
-    EXPECT_TRUE(s.cc);
-    EXPECT_FALSE(s.sk);
+    EXPECT_TRUE(s.fill.noHyphenation);
+    EXPECT_FALSE(s.fill.noDeclension);
 }
 
 TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
@@ -80,9 +80,9 @@ TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
     Settings s;
     s.datapath = QStringLiteral("/srv/Общая папка/");
     s.blank = QStringLiteral("Мой бланк");
-    s.banner = QStringLiteral("Осторожно!");
-    s.e4 = QStringLiteral(".");
-    s.sk = true;
+    s.fill.banner = QStringLiteral("Осторожно!");
+    s.fill.timeSeparator = QStringLiteral(".");
+    s.fill.noDeclension = true;
     s.window = QRect(10, 20, 1000, 700);
     ASSERT_TRUE(saveini(f, s, false, false));
 
@@ -94,9 +94,9 @@ TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
     const Settings back = loaded(f);
     EXPECT_EQ(back.datapath, s.datapath);
     EXPECT_EQ(back.blank, s.blank);
-    EXPECT_EQ(back.banner, s.banner);
-    EXPECT_EQ(back.e4, s.e4);
-    EXPECT_TRUE(back.sk);
+    EXPECT_EQ(back.fill.banner, s.fill.banner);
+    EXPECT_EQ(back.fill.timeSeparator, s.fill.timeSeparator);
+    EXPECT_TRUE(back.fill.noDeclension);
     EXPECT_EQ(back.window, s.window);
 }
 

@@ -1,4 +1,4 @@
-#include "app/ui/tabbar.h"
+#include "widgets/tabbar.h"
 
 #include <QPainter>
 #include <QStyleOptionTab>

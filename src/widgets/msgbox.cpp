@@ -1,4 +1,4 @@
-#include "app/ui/msgbox.h"
+#include "widgets/msgbox.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,8 +1,11 @@
 // The main window's permit tab: toolbar, preview, input pages, their layout, the
 // debounced rendering, the document commands, dropped files and closing.
-#include "app/ui/dialogs.h"
-#include "app/ui/mainwindow.h"
-#include "app/ui/msgbox.h"
+#include "widgets/dialogs.h"
+#include "app/mainwindow.h"
+#include "widgets/grip.h"
+#include "widgets/toolbutton.h"
+#include "widgets/waitcursor.h"
+#include "widgets/msgbox.h"
 #include "journal/ui/journaltab.h"
 #include "permit/permitfile.h"
 #include "permit/ui/permitpages.h"
@@ -32,18 +35,6 @@ namespace {
 constexpr int kToolsHeight = 41;
 constexpr int kPanelHeight = 375;
 constexpr int kHiddenPanelHeight = 30;
-
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint,
-                        const QString& icon) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setFixedSize(50, 37);
-    b->setIconSize(QSize(24, 24));
-    b->setIcon(QIcon::fromTheme(icon));
-    b->setToolTip(hint);
-    return b;
-}
 
 const QString kPermitFilter = QStringLiteral("Наряды (*.zvqp *.zvqo)");
 const QString kSaveFilter = QStringLiteral("Наряды (*.zvqp)");
@@ -114,6 +105,12 @@ void Tnform::buildPermitTab() {
     pc_ = new PermitPages(btpan_);
     connect(pc_, &PermitPages::changed, this, &Tnform::gotorender);
     connect(pc_, &PermitPages::bannerChanged, this, &Tnform::gosaveini);
+    connect(&session_, &PermitSession::replaced, this, [this](const Permit& permit) {
+        pc_->setPermit(permit);
+        dorender();
+        buildPreview();
+    });
+    connect(&session_, &PermitSession::documentChanged, this, &Tnform::showTitle);
 
     pswitch_ = new QWidget(btpan_);
     pswitch_->setObjectName(QStringLiteral("pswitch"));
@@ -154,14 +151,7 @@ void Tnform::buildJournalTab() {
 }
 
 void Tnform::openFromJournal(const Permit& permit) {
-    doc_.docname = kJournalPermitName;
-    doc_.docpath.clear();
-    showTitle();
-    pc_->setPermit(permit);
-    doc_.pristine = false;
-    dorender();
-    buildPreview();
-    doc_.modified = false;
+    session_.takeFromJournal(permit);
     bigpc_->setCurrentWidget(tsnar_);
 }
 
@@ -182,8 +172,7 @@ void Tnform::wireFields() {
 
 void Tnform::resizeEvent(QResizeEvent*) {
     bigpc_->setGeometry(rect());
-    grip_->move(width() - grip_->width(), height() - grip_->height());
-    grip_->raise();
+    grip_->place();
 }
 
 bool Tnform::eventFilter(QObject* watched, QEvent* event) {
@@ -294,8 +283,7 @@ bool Tnform::FormMouseWheel(QWheelEvent* event) {
 // --- rendering ----------------------------------------------------------------------
 
 void Tnform::gotorender() {
-    doc_.modified = true;
-    doc_.pristine = false;
+    session_.markChanged();
     lastChangeTime_.restart();
     renderPending_ = true;
     schedule();
@@ -327,9 +315,9 @@ void Tnform::idleidle() {
 }
 
 void Tnform::dorender() {
-    Settings current = settings_;
-    current.banner = pc_->banner();
-    renderer_.dorender(*blank_, pc_->permit(), current, doc_.pristine);
+    FillOptions fill = settings_.fill;
+    fill.banner = pc_->banner();
+    renderer_.dorender(*blank_, pc_->permit(), fill, session_.pristine());
     previewPending_ = true;
     emit rendered();
 }
@@ -351,11 +339,11 @@ void Tnform::setViewMode(int mode) {
 // --- the permit document -------------------------------------------------------------
 
 void Tnform::showTitle() {
-    setWindowTitle(doc_.title());
+    setWindowTitle(session_.title());
 }
 
 bool Tnform::asksave() {
-    if (!doc_.modified)
+    if (!session_.modified())
         return true;
     switch (msgbox(this, QStringLiteral("В текущем наряде были сделаны изменения.   \r\nХотите их сохранить?"),
                    QStringLiteral("Наряд"), MsgIcon::Question, MsgButtons::YesNoCancel)) {
@@ -363,7 +351,7 @@ bool Tnform::asksave() {
         nnsaveClick();
         return true;
     case MsgAnswer::No:
-        doc_.modified = false;
+        session_.discardChanges();
         return true;
     default:
         return false;
@@ -373,14 +361,7 @@ bool Tnform::asksave() {
 void Tnform::sbnewClick() {
     if (!asksave())
         return;
-    doc_.docname = kNewPermitName;
-    doc_.docpath.clear();
-    showTitle();
-    pc_->setPermit(Permit());
-    doc_.pristine = true;
-    dorender();
-    buildPreview();
-    doc_.modified = false;
+    session_.newPermit();
 }
 
 void Tnform::nnopenclick() {
@@ -396,8 +377,8 @@ void Tnform::nnopenclick() {
 }
 
 void Tnform::nnsaveClick() {
-    if (!doc_.docpath.isEmpty() && QFileInfo(doc_.docpath).isFile())
-        savepermit(doc_.docpath);
+    if (!session_.docpath().isEmpty() && QFileInfo(session_.docpath()).isFile())
+        savepermit(session_.docpath());
     else
         nnsaveasClick();
 }
@@ -413,26 +394,20 @@ void Tnform::nnsaveasClick() {
 }
 
 void Tnform::savepermit(const QString& path) {
-    doc_.docpath = path;
-    doc_.docname = permitDocName(path);
-    // A file that cannot be written keeps the old one whole; the permit stays modified.
-    if (zvq::savepermit(path, pc_->permit()))
-        doc_.modified = false;
-    showTitle();
+    if (!session_.save(path, pc_->permit()))
+        msgbox(this, QStringLiteral("Не удалось сохранить наряд:\r\n") + path + QStringLiteral("   "),
+               QStringLiteral("Ошибка"), MsgIcon::Error);
 }
 
 void Tnform::loadpermit(const QString& path) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    doc_.docpath = path;
-    doc_.docname = permitDocName(path);
-    showTitle();
-    pc_->setPermit(zvq::loadpermit(path));
-    doc_.pristine = false;
-    dorender();
-    buildPreview();
-    doc_.modified = false;
+    WaitCursor wait;
+    if (session_.open(path) != PermitFileError::None) {
+        wait.release();
+        msgbox(this, QStringLiteral("Не удалось открыть наряд:\r\n") + path + QStringLiteral("   "),
+               QStringLiteral("Ошибка"), MsgIcon::Error);
+        return;
+    }
     bigpc_->setCurrentWidget(tsnar_);
-    QApplication::restoreOverrideCursor();
 }
 
 // Activating the window (a click into it) closes the hint popup; the drop-down list

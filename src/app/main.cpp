@@ -1,5 +1,5 @@
-#include "app/ui/mainwindow.h"
-#include "app/ui/splash.h"
+#include "app/mainwindow.h"
+#include "app/splash.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "workspace/settings.h"
 
 #include "base/profile.h"
 
@@ -27,17 +27,17 @@ void loadini(const QString& file, Settings& s, const QSize& screen) {
     s.blank = ini.readString(kMain, u"blank", s.blank);
     s.startdir = ini.readString(kMain, u"startdir", s.startdir);
 
-    s.e1 = ini.readString(kMain, u"e1", s.e1).left(1);
-    s.e2 = ini.readString(kMain, u"e2", s.e2).left(1);
-    s.e4 = ini.readString(kMain, u"e4", s.e4).left(1);
-    s.e5 = ini.readString(kMain, u"e5", s.e5).left(1);
-    s.banner = ini.readString(kMain, u"banner", s.banner);
+    s.fill.brigadeSeparator = ini.readString(kMain, u"e1", s.fill.brigadeSeparator).left(1);
+    s.fill.specialitySeparator = ini.readString(kMain, u"e2", s.fill.specialitySeparator).left(1);
+    s.fill.timeSeparator = ini.readString(kMain, u"e4", s.fill.timeSeparator).left(1);
+    s.fill.instructionSeparator = ini.readString(kMain, u"e5", s.fill.instructionSeparator).left(1);
+    s.fill.banner = ini.readString(kMain, u"banner", s.fill.banner);
 
-    s.cc = ini.readBool(kMain, u"cc", s.cc);
-    s.nb = ini.readBool(kMain, u"nb", s.nb);
-    s.sk = ini.readBool(kMain, u"sk", s.sk);
-    s.dt2 = ini.readBool(kMain, u"dt2", s.dt2);
-    s.chbcut = ini.readBool(kMain, u"chbcut", s.chbcut);
+    s.fill.noHyphenation = ini.readBool(kMain, u"cc", s.fill.noHyphenation);
+    s.fill.noBackSide = ini.readBool(kMain, u"nb", s.fill.noBackSide);
+    s.fill.noDeclension = ini.readBool(kMain, u"sk", s.fill.noDeclension);
+    s.fill.fourDigitYear = ini.readBool(kMain, u"dt2", s.fill.fourDigitYear);
+    s.fill.dashEmpty = ini.readBool(kMain, u"chbcut", s.fill.dashEmpty);
 
     const QRect cur = s.window.isValid() ? s.window : centredWindow(screen);
     int x = ini.readInteger(kMain, u"x", cur.x());
@@ -67,16 +67,16 @@ bool saveini(const QString& file, const Settings& s, bool datafallback, bool max
     ini.writeString(kMain, u"startdir", s.startdir);
     if (s.mode >= 0)
         ini.writeInteger(kMain, u"mode", s.mode);
-    ini.writeString(kMain, u"e1", s.e1);
-    ini.writeString(kMain, u"e2", s.e2);
-    ini.writeString(kMain, u"e4", s.e4);
-    ini.writeString(kMain, u"e5", s.e5);
-    ini.writeString(kMain, u"banner", s.banner);
-    ini.writeBool(kMain, u"cc", s.cc);
-    ini.writeBool(kMain, u"nb", s.nb);
-    ini.writeBool(kMain, u"sk", s.sk);
-    ini.writeBool(kMain, u"dt2", s.dt2);
-    ini.writeBool(kMain, u"chbcut", s.chbcut);
+    ini.writeString(kMain, u"e1", s.fill.brigadeSeparator);
+    ini.writeString(kMain, u"e2", s.fill.specialitySeparator);
+    ini.writeString(kMain, u"e4", s.fill.timeSeparator);
+    ini.writeString(kMain, u"e5", s.fill.instructionSeparator);
+    ini.writeString(kMain, u"banner", s.fill.banner);
+    ini.writeBool(kMain, u"cc", s.fill.noHyphenation);
+    ini.writeBool(kMain, u"nb", s.fill.noBackSide);
+    ini.writeBool(kMain, u"sk", s.fill.noDeclension);
+    ini.writeBool(kMain, u"dt2", s.fill.fourDigitYear);
+    ini.writeBool(kMain, u"chbcut", s.fill.dashEmpty);
     if (!maximized) {
         ini.writeInteger(kMain, u"x", s.window.x());
         ini.writeInteger(kMain, u"y", s.window.y());

@@ -1,10 +1,13 @@
-#include "app/ui/mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "app/desktop.h"
-#include "app/firstrun.h"
-#include "app/ui/dialogs.h"
-#include "app/ui/msgbox.h"
-#include "app/ui/tabbar.h"
+#include "workspace/desktop.h"
+#include "workspace/firstrun.h"
+#include "widgets/dialogs.h"
+#include "widgets/msgbox.h"
+#include "widgets/grip.h"
+#include "widgets/screen.h"
+#include "widgets/tabbar.h"
+#include "widgets/waitcursor.h"
 #include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
 #include "journal/ui/journaltab.h"
@@ -31,12 +34,6 @@ namespace zvq {
 namespace {
 
 
-// Restores the arrow cursor when a start-up step leaves, whichever way it leaves.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The main window's page control: 120 x 32 tabs with bold 13 px captions.
 class BigTabs : public QTabWidget {
 public:
@@ -51,31 +48,6 @@ public:
 };
 
 } // namespace
-
-Grip::Grip(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("grip"));
-    setFixedSize(13, 13);
-    setCursor(Qt::SizeFDiagCursor);
-}
-
-void Grip::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Button));
-    // Three ridges, each a highlight line and two grey lines, 4 px apart.
-    for (int k = 0; k < 3; ++k) {
-        const int o = 4 * k;
-        p.setPen(palette().color(QPalette::Light));
-        p.drawLine(o + 1, 12, 12, o + 1);
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawLine(o + 2, 12, 12, o + 2);
-        p.drawLine(o + 3, 12, 12, o + 3);
-    }
-}
-
-void Grip::mousePressEvent(QMouseEvent*) {
-    if (QWindow* w = window()->windowHandle())
-        w->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
-}
 
 Tnform::Tnform() {
     setObjectName(QStringLiteral("nform"));
@@ -172,7 +144,7 @@ void Tnform::buildSettingsTab() {
     // The cut-off marks belong to the printed permit rather than to the options: the
     // state is kept and written with the next save of the settings.
     connect(chbcut_, &QCheckBox::clicked, this, [this] {
-        settings_.chbcut = chbcut_->isChecked();
+        settings_.fill.dashEmpty = chbcut_->isChecked();
         gotorender();
     });
 
@@ -204,15 +176,10 @@ void Tnform::buildSettingsTab() {
         connect(e, &QLineEdit::textChanged, this, &Tnform::gosaveini);
 }
 
-QSize Tnform::screenSize() const {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->geometry().size() : Settings::kDesignSize;
-}
-
 void Tnform::FormCreate(const StartOptions& options) {
     probe_ = options.probe;
     folderLimit_ = options.folderLimit;
-    const QSize screen = screenSize();
+    const QSize screen = screenSizeOf(this);
     settings_.window = centredWindow(screen);
 
     if (!isassociated(options.programPath))
@@ -249,8 +216,7 @@ void Tnform::FormCreate(const StartOptions& options) {
     // First render; the preview is laid out by the first resize.
     dorender();
     wireFields();
-    pc_->setPermit(Permit()); // both dates today before any file is loaded
-    doc_.pristine = doc_.docname == kNewPermitName;
+    session_.newPermit(); // both dates today before any file is loaded
     lastChangeTime_.start();
 
     const QString permit = commandLinePermit(options.arguments);
@@ -295,31 +261,31 @@ void Tnform::startWorkingFolder(const StartOptions& options) {
 void Tnform::showSettings() {
     const bool was = iniloading_;
     iniloading_ = true;
-    ezap_->setText(settings_.e1);
-    ezzap_->setText(settings_.e2);
-    eztime_->setText(settings_.e4);
-    euzap_->setText(settings_.e5);
-    chbhyper_->setChecked(settings_.cc);
-    chbnoback_->setChecked(settings_.nb);
-    chbsklon_->setChecked(settings_.sk);
-    chbdata_->setChecked(settings_.dt2);
-    chbcut_->setChecked(settings_.chbcut);
-    pc_->setBanner(settings_.banner);
+    ezap_->setText(settings_.fill.brigadeSeparator);
+    ezzap_->setText(settings_.fill.specialitySeparator);
+    eztime_->setText(settings_.fill.timeSeparator);
+    euzap_->setText(settings_.fill.instructionSeparator);
+    chbhyper_->setChecked(settings_.fill.noHyphenation);
+    chbnoback_->setChecked(settings_.fill.noBackSide);
+    chbsklon_->setChecked(settings_.fill.noDeclension);
+    chbdata_->setChecked(settings_.fill.fourDigitYear);
+    chbcut_->setChecked(settings_.fill.dashEmpty);
+    pc_->setBanner(settings_.fill.banner);
     listform_->setListSize(settings_.list);
     iniloading_ = was;
 }
 
 void Tnform::readSettingsTab() {
-    settings_.e1 = ezap_->text();
-    settings_.e2 = ezzap_->text();
-    settings_.e4 = eztime_->text();
-    settings_.e5 = euzap_->text();
-    settings_.cc = chbhyper_->isChecked();
-    settings_.nb = chbnoback_->isChecked();
-    settings_.sk = chbsklon_->isChecked();
-    settings_.dt2 = chbdata_->isChecked();
-    settings_.chbcut = chbcut_->isChecked();
-    settings_.banner = pc_->banner();
+    settings_.fill.brigadeSeparator = ezap_->text();
+    settings_.fill.specialitySeparator = ezzap_->text();
+    settings_.fill.timeSeparator = eztime_->text();
+    settings_.fill.instructionSeparator = euzap_->text();
+    settings_.fill.noHyphenation = chbhyper_->isChecked();
+    settings_.fill.noBackSide = chbnoback_->isChecked();
+    settings_.fill.noDeclension = chbsklon_->isChecked();
+    settings_.fill.fourDigitYear = chbdata_->isChecked();
+    settings_.fill.dashEmpty = chbcut_->isChecked();
+    settings_.fill.banner = pc_->banner();
     settings_.list = listform_->size();
     if (!isMaximized() && !isFullScreen())
         settings_.window = QRect(frameGeometry().topLeft(), size());
