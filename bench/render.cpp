@@ -2,6 +2,7 @@
 // substitution, drawing both pages) beside the drawing alone of the same working copy,
 // and the permit window's path from a finished pause to the new preview on screen.
 #include "app/mainwindow.h"
+#include "permit/ui/permittab.h"
 #include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
 #include "permit/ui/permitpages.h"
@@ -102,27 +103,19 @@ void BM_PauseToPreview(benchmark::State& state) {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    zvq::Tnform w;
+    zvq::MainWindow w;
     zvq::StartOptions o;
     o.programPath = home.path() + "/zolvek";
-    w.FormCreate(o);
+    w.start(o);
     w.resize(1320, 918);
     w.show();
     QApplication::processEvents();
-    w.pages()->setPermit(filledPermit());
+    w.permitTab()->pages()->setPermit(filledPermit());
     for (auto _ : state) {
-        w.dorender();
-        w.buildPreview();
+        w.permitTab()->dorender();
+        w.permitTab()->buildPreview();
     }
 }
 BENCHMARK(BM_PauseToPreview)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -19,14 +19,14 @@ int main(int argc, char** argv) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     auto splash = std::make_unique<zvq::Splash>();
-    auto* main = new zvq::Tnform;
+    auto* main = new zvq::MainWindow;
     main->setAttribute(Qt::WA_DeleteOnClose);
 
     zvq::StartOptions options;
     options.programPath = QApplication::applicationFilePath();
     options.arguments = QApplication::arguments().mid(1);
     options.splash = splash.get();
-    main->FormCreate(options);
+    main->start(options);
 
     QApplication::restoreOverrideCursor();
     main->show();

@@ -1,38 +1,30 @@
 #include "app/mainwindow.h"
 
-#include "workspace/desktop.h"
-#include "workspace/firstrun.h"
-#include "widgets/dialogs.h"
-#include "widgets/msgbox.h"
-#include "widgets/grip.h"
-#include "widgets/screen.h"
-#include "widgets/tabbar.h"
-#include "widgets/waitcursor.h"
 #include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
 #include "journal/ui/journaltab.h"
-#include "permit/ui/permitpages.h"
+#include "permit/ui/permittab.h"
 #include "refbooks/ui/editform.h"
 #include "refbooks/ui/listform.h"
+#include "widgets/grip.h"
+#include "widgets/msgbox.h"
+#include "widgets/screen.h"
+#include "widgets/tabbar.h"
+#include "widgets/waitcursor.h"
+#include "workspace/desktop.h"
+#include "workspace/firstrun.h"
+#include "workspace/ui/settingstab.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
-#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
-#include <QScreen>
+#include <QMimeData>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QWindow>
+#include <QVBoxLayout>
 
 namespace zvq {
-
 namespace {
-
 
 // The main window's page control: 120 x 32 tabs with bold 13 px captions.
 class BigTabs : public QTabWidget {
@@ -49,318 +41,181 @@ public:
 
 } // namespace
 
-Tnform::Tnform() {
+MainWindow::MainWindow() {
     setObjectName(QStringLiteral("nform"));
     setMinimumSize(Settings::kMinimumSize);
-    setWindowTitle(QStringLiteral(" Зольвеко QZ"));
+    setWindowTitle(kProductTitle);
     QApplication::setApplicationDisplayName(QString());
 
-    bigpc_ = new BigTabs(this);
-    bigpc_->setObjectName(QStringLiteral("bigpc"));
-    bigpc_->tabBar()->setObjectName(QStringLiteral("bigpcTabs"));
-    bigpc_->setDocumentMode(true);
+    tabs_ = new BigTabs(this);
+    tabs_->setObjectName(QStringLiteral("bigpc"));
+    tabs_->tabBar()->setObjectName(QStringLiteral("bigpcTabs"));
+    tabs_->setDocumentMode(true);
 
-    tsnar_ = new QWidget;
-    tsnar_->setObjectName(QStringLiteral("tsnar"));
-    tslog_ = new QWidget;
-    tslog_->setObjectName(QStringLiteral("tslog"));
-    tsopts_ = new QWidget;
-    tsopts_->setObjectName(QStringLiteral("tsopts"));
-    bigpc_->addTab(tsnar_, QStringLiteral("Наряд"));
-    bigpc_->addTab(tslog_, QStringLiteral("Журнал"));
-    bigpc_->addTab(tsopts_, QStringLiteral("Настройки"));
-    connect(bigpc_, &QTabWidget::currentChanged, this, [this] {
-        grip_->update();
-        if (bigpc_->currentWidget() == tslog_)
-            journal_->tabActivated();
-    });
+    permitTab_ = new PermitTab(session_, settings_);
+    auto* journalPage = new QWidget;
+    journalPage->setObjectName(QStringLiteral("tslog"));
+    journal_ = new JournalTab(journalPage);
+    auto* fill = new QVBoxLayout(journalPage);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(journal_);
+    settingsTab_ = new SettingsTab(settings_, folders_);
+    tabs_->addTab(permitTab_, QStringLiteral("Наряд"));
+    tabs_->addTab(journalPage, QStringLiteral("Журнал"));
+    tabs_->addTab(settingsTab_, QStringLiteral("Настройки"));
 
-    blank_ = std::make_unique<RenderTable>();
     listform_ = new ListForm(this);
     listform_->setObjectName(QStringLiteral("listform"));
-    editForm_ = new Tedit_form(this);
-    buildPermitTab();
-    buildJournalTab();
-    buildSettingsTab();
+    bookEditor_ = new Tedit_form(this);
+    grip_ = new Grip(this);
 
-    idle_.setSingleShot(true);
-    connect(&idle_, &QTimer::timeout, this, &Tnform::idleidle);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this, journalPage] {
+        grip_->update();
+        if (tabs_->currentWidget() == journalPage)
+            journal_->tabActivated();
+    });
+    // Whatever replaced the permit (open, a dropped file, the journal), the user sees it.
+    connect(&session_, &PermitSession::replaced, this, [this] { tabs_->setCurrentWidget(permitTab_); });
+
+    connect(permitTab_, &PermitTab::settingsEdited, this, &MainWindow::saveSettings);
+    connect(permitTab_, &PermitTab::settled, journal_, &JournalTab::idleSearch);
+    connect(permitTab_, &PermitTab::addToJournal, journal_, &JournalTab::sbregClick);
+    connect(settingsTab_, &SettingsTab::optionsChanged, this, [this] {
+        saveSettings();
+        permitTab_->requestRender();
+    });
+    // The cut-off marks belong to the printed permit: the state is written with the next
+    // save of the settings.
+    connect(settingsTab_, &SettingsTab::dashingChanged, permitTab_, &PermitTab::fieldChanged);
+    connect(settingsTab_, &SettingsTab::folderChanged, this, &MainWindow::saveSettings);
+
+    journal_->setHost({[this] { return permitTab_->askSave(); }, [this] { return permitTab_->permit(); },
+                       [this] { return permitTab_->changing(); }});
+    connect(journal_, &JournalTab::showRequested, this, [this, journalPage] { tabs_->setCurrentWidget(journalPage); });
+    connect(journal_, &JournalTab::openPermit, &session_, &PermitSession::takeFromJournal);
     connect(listform_, &ListForm::sizeChanged, this, [this](QSize s) { settings_.list = s; });
 
-    grip_ = new Grip(this);
-    // The panels get their sizes from the tab pages' layouts after the window's own
-    // resize, so the proportional layout follows theirs.
-    tsopts_->installEventFilter(this);
     setAcceptDrops(true);
     resize(Settings::kDesignSize);
 }
 
-void Tnform::buildSettingsTab() {
-    gb1_ = new QGroupBox(QStringLiteral(" Рабочая папка программы "), tsopts_);
-    gb1_->setObjectName(QStringLiteral("gb1"));
-    gb1_->setGeometry(16, 16, 600, 100);
-    edatapath_ = new QLineEdit(gb1_);
-    edatapath_->setObjectName(QStringLiteral("edatapath"));
-    edatapath_->setGeometry(16, 30, 400, 24);
-    auto* search = new QToolButton(gb1_);
-    search->setObjectName(QStringLiteral("sbsearchblank"));
-    search->setText(QStringLiteral("..."));
-    search->setToolTip(QStringLiteral("Выбрать папку (с Ctrl — открыть её)"));
-    search->setFixedSize(27, 24);
-    auto* sb5 = new QToolButton(gb1_);
-    sb5->setObjectName(QStringLiteral("sb5"));
-    sb5->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
-    sb5->setToolTip(QStringLiteral("Открыть папку "));
-    sb5->setFixedSize(27, 24);
-    auto* breatore = new QPushButton(QStringLiteral("Восстановить по умолчанию"), gb1_);
-    breatore->setObjectName(QStringLiteral("breatore"));
-    breatore->setGeometry(16, 62, 200, 26);
-    auto* bapply = new QPushButton(QStringLiteral("Применить"), gb1_);
-    bapply->setObjectName(QStringLiteral("bapply"));
-    bapply->setGeometry(224, 62, 110, 26);
-    connect(search, &QToolButton::clicked, this, &Tnform::sbsearchblankClick);
-    connect(sb5, &QToolButton::clicked, this, &Tnform::sb5Click);
-    connect(breatore, &QPushButton::clicked, this, &Tnform::breatoreClick);
-    connect(bapply, &QPushButton::clicked, this, &Tnform::bapplyClick);
+MainWindow::~MainWindow() = default;
 
-    gb2_ = new QGroupBox(QStringLiteral(" Заполнение наряда "), tsopts_);
-    gb2_->setObjectName(QStringLiteral("gb2"));
-    gb2_->setGeometry(16, 132, 600, 300);
-    int y = 30;
-    auto check = [&](const char* name, const char* text) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), gb2_);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setGeometry(16, y, 420, 24);
-        y += 30;
-        return c;
-    };
-    chbhyper_ = check("chbhyper", "Не расставлять переносы");
-    chbnoback_ = check("chbnoback", "Не заполнять обратную сторону");
-    chbsklon_ = check("chbsklon", "Не склонять фамилии");
-    chbdata_ = check("chbdata", "В датах год - четыре цифры");
-    chbcut_ = check("chbcut", "Отчеркивать незаполненное");
-    for (QCheckBox* c : {chbhyper_, chbnoback_, chbsklon_, chbdata_})
-        connect(c, &QCheckBox::clicked, this, &Tnform::gosaveini);
-    // The cut-off marks belong to the printed permit rather than to the options: the
-    // state is kept and written with the next save of the settings.
-    connect(chbcut_, &QCheckBox::clicked, this, [this] {
-        settings_.fill.dashEmpty = chbcut_->isChecked();
-        gotorender();
-    });
-
-    auto* head = new QLabel(QStringLiteral("Использовать разделители:"), gb2_);
-    head->setObjectName(QStringLiteral("lseparators"));
-    QFont bold = head->font();
-    bold.setBold(true);
-    head->setFont(bold);
-    head->setGeometry(460, 30, 400, 24);
-    y = 60;
-    auto separator = [&](const char* name, const char* label) {
-        auto* e = new QLineEdit(gb2_);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(1);
-        e->setAlignment(Qt::AlignCenter);
-        e->setGeometry(460, y, 28, 24);
-        auto* l = new QLabel(QString::fromUtf8(label), gb2_);
-        l->setObjectName(QStringLiteral("l") + QString::fromLatin1(name));
-        l->setGeometry(496, y, 360, 24);
-        l->setBuddy(e);
-        y += 30;
-        return e;
-    };
-    ezap_ = separator("ezap", "Между членами бригады");
-    eztime_ = separator("eztime", "Между часами и минутами");
-    euzap_ = separator("euzap", "Между отдельными указаниями");
-    ezzap_ = separator("ezzap", "Между членом бригады и его специальностью");
-    for (QLineEdit* e : {edatapath_, ezap_, eztime_, euzap_, ezzap_})
-        connect(e, &QLineEdit::textChanged, this, &Tnform::gosaveini);
-}
-
-void Tnform::FormCreate(const StartOptions& options) {
-    probe_ = options.probe;
-    folderLimit_ = options.folderLimit;
+void MainWindow::start(const StartOptions& options) {
     const QSize screen = screenSizeOf(this);
-    settings_.window = centredWindow(screen);
-
     if (!isassociated(options.programPath))
         registerfiletypes(options.programPath);
     QApplication::processEvents();
 
-    // Settings folder and settings.
-    folders_ = Folders::fromEnvironment();
-    if (!checkfolder(folders_.optspath, probe_, folderLimit_))
-        QDir().mkpath(folders_.optspath);
-    iniloading_ = true;
-    loadini(folders_.settingsFile(), settings_, screen);
+    Workspace workspace;
+    {
+        WaitCursor wait;
+        QApplication::processEvents();
+        WorkspaceRequest request;
+        request.screen = screen;
+        request.probe = options.probe;
+        request.folderLimit = options.folderLimit;
+        workspace = resolveWorkspace(request);
+    }
+    settings_ = workspace.settings;
+    folders_ = workspace.folders;
+    QDir().mkpath(folders_.optspath);
+    if (folders_.datafallback)
+        showWorkspaceWarning(workspace.unreachable, options.splash);
+    // A fallback folder is this run's: the unreachable path stays in the settings file (it
+    // is not written while the fallback is in use) and is tried next time.
+    settings_.datapath = folders_.datapath;
+    QDir().mkpath(folders_.datapath);
+    settingsTab_->setFolderProbe(options.probe, options.folderLimit);
     showSettings();
     move(settings_.window.topLeft());
     resize(settings_.window.size());
-    iniloading_ = false;
-
-    startWorkingFolder(options);
 
     journal_->setDatapath(folders_.datapath);
-
-    // First-run files.
     extracttemplates(folders_.datapath);
     extractblank(folders_.datapath);
+    workspace.folders = folders_;
     QApplication::processEvents();
 
     // The blank in use; a missing one falls back to the standard blank.
-    if (settings_.blank.isEmpty() ||
-        !QFileInfo::exists(folders_.datapath + settings_.blank + kBlankExtension))
+    const QString blank = workspace.blankFile();
+    if (blank != blankpath(folders_.datapath, settings_.blank))
         settings_.blank = kStandardBlankName;
-    cbblank_->setText(settings_.blank);
-    readblank(blankpath(folders_.datapath, settings_.blank), *blank_);
-
-    // First render; the preview is laid out by the first resize.
-    dorender();
-    wireFields();
+    permitTab_->loadBlank(blank, settings_.blank);
+    permitTab_->connectBooks(&folders_, listform_, bookEditor_);
     session_.newPermit(); // both dates today before any file is loaded
-    lastChangeTime_.start();
+    // The window shows the product alone until the first document command names a permit.
+    connect(&session_, &PermitSession::documentChanged, this, [this] { setWindowTitle(session_.title()); });
 
     const QString permit = commandLinePermit(options.arguments);
     if (!permit.isEmpty()) {
         QApplication::processEvents();
-        loadpermit(permit);
+        permitTab_->openFile(permit);
     }
 }
 
-void Tnform::startWorkingFolder(const StartOptions& options) {
-    bool reachable;
-    {
-        WaitCursor wait;
-        QApplication::processEvents();
-        reachable = checkfolder(settings_.datapath, probe_, folderLimit_);
-    }
-    if (reachable) {
-        folders_.datapath = withTrailingSlash(settings_.datapath);
-    } else {
-        if (!settings_.datapath.isEmpty()) {
-            if (options.splash)
-                options.splash->close();
-            msgbox(this,
-                   QStringLiteral("Внимание!\r\n\r\nПапка: '") + settings_.datapath +
-                       QStringLiteral("' - недоступна!   \r\n\r\n") +
-                       QStringLiteral("Вместо нее будет использована папка по умолчанию.\r\n"
-                                      "Бланки, справочники, журнал - варианты по умолчанию!   "),
-                   QStringLiteral("Наряд"), MsgIcon::Warning);
-            // The unreachable path stays in the settings file and is tried next time.
-            folders_.datafallback = true;
-        }
-        folders_.datapath = folders_.defaultDatapath();
-        settings_.datapath = folders_.datapath;
-        QDir().mkpath(folders_.datapath);
-    }
-    const bool was = iniloading_;
-    iniloading_ = true; // showing the folder is no change of the settings
-    edatapath_->setText(settings_.datapath);
-    iniloading_ = was;
-}
-
-void Tnform::showSettings() {
-    const bool was = iniloading_;
-    iniloading_ = true;
-    ezap_->setText(settings_.fill.brigadeSeparator);
-    ezzap_->setText(settings_.fill.specialitySeparator);
-    eztime_->setText(settings_.fill.timeSeparator);
-    euzap_->setText(settings_.fill.instructionSeparator);
-    chbhyper_->setChecked(settings_.fill.noHyphenation);
-    chbnoback_->setChecked(settings_.fill.noBackSide);
-    chbsklon_->setChecked(settings_.fill.noDeclension);
-    chbdata_->setChecked(settings_.fill.fourDigitYear);
-    chbcut_->setChecked(settings_.fill.dashEmpty);
-    pc_->setBanner(settings_.fill.banner);
-    listform_->setListSize(settings_.list);
-    iniloading_ = was;
-}
-
-void Tnform::readSettingsTab() {
-    settings_.fill.brigadeSeparator = ezap_->text();
-    settings_.fill.specialitySeparator = ezzap_->text();
-    settings_.fill.timeSeparator = eztime_->text();
-    settings_.fill.instructionSeparator = euzap_->text();
-    settings_.fill.noHyphenation = chbhyper_->isChecked();
-    settings_.fill.noBackSide = chbnoback_->isChecked();
-    settings_.fill.noDeclension = chbsklon_->isChecked();
-    settings_.fill.fourDigitYear = chbdata_->isChecked();
-    settings_.fill.dashEmpty = chbcut_->isChecked();
-    settings_.fill.banner = pc_->banner();
-    settings_.list = listform_->size();
-    if (!isMaximized() && !isFullScreen())
-        settings_.window = QRect(frameGeometry().topLeft(), size());
-}
-
-void Tnform::saveini() {
-    if (iniloading_)
-        return;
-    readSettingsTab();
-    zvq::saveini(folders_.settingsFile(), settings_, folders_.datafallback,
-                 isMaximized() || isFullScreen());
-}
-
-void Tnform::gosaveini() {
-    if (iniloading_)
-        return;
-    saveini();
-    renderPending_ = true;
-    schedule();
-}
-
-void Tnform::bapplyClick() {
-    const QString text = edatapath_->text();
-    if (text == settings_.datapath)
-        return;
-    bool ok;
-    {
-        WaitCursor wait;
-        ok = checkfolder(text, probe_, folderLimit_);
-    }
-    if (ok) {
-        folders_.datafallback = false;
-        settings_.datapath = withTrailingSlash(text);
-        saveini();
-        msgbox(this,
-               QStringLiteral("Рабочая папка изменена.\r\nЧтобы изменения вступили в силу, "
-                              "перезапустите программу!   "),
-               QStringLiteral("Наряд"), MsgIcon::Information);
-    } else {
-        msgbox(this,
-               QStringLiteral("Указана несуществующая или недоступная папка!   \r\n\r\n"
-                              "Пожалуйста, укажите существующую папку или воспользуйтесь "
-                              "кнопкой выбора  \"...\"   "),
-               QStringLiteral("Наряд"), MsgIcon::Warning);
-        edatapath_->setText(settings_.datapath);
-    }
-}
-
-void Tnform::breatoreClick() {
-    const QString d = folders_.defaultDatapath();
-    if (d == edatapath_->text())
-        return;
-    if (msgbox(this, QStringLiteral("Будет восстановлена рабочая папка по умолчанию.   \r\nПродолжить?"),
-               QStringLiteral("Наряд"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
-        return;
-    settings_.datapath = d;
-    edatapath_->setText(d);
-    saveini();
+void MainWindow::showWorkspaceWarning(const QString& unreachable, QWidget* splash) {
+    if (splash)
+        splash->close();
     msgbox(this,
-           QStringLiteral("Восстановлена рабочая папка по умолчанию.\r\nЧтобы изменения вступили "
-                          "в силу, перезапустите программу!   "),
-           QStringLiteral("Наряд"), MsgIcon::Information);
+           QStringLiteral("Внимание!\r\n\r\nПапка: '") + unreachable +
+               QStringLiteral("' - недоступна!   \r\n\r\n") +
+               QStringLiteral("Вместо нее будет использована папка по умолчанию.\r\n"
+                              "Бланки, справочники, журнал - варианты по умолчанию!   "),
+           QStringLiteral("Наряд"), MsgIcon::Warning);
 }
 
-void Tnform::sbsearchblankClick() {
-    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-        openfolder(edatapath_->text());
+void MainWindow::showSettings() {
+    loading_ = true;
+    settingsTab_->showSettings();
+    permitTab_->showSettings();
+    listform_->setListSize(settings_.list);
+    loading_ = false;
+}
+
+void MainWindow::saveSettings() {
+    if (loading_)
+        return;
+    const bool maximized = isMaximized() || isFullScreen();
+    if (!maximized)
+        settings_.window = QRect(frameGeometry().topLeft(), size());
+    saveini(folders_.settingsFile(), settings_, folders_.datafallback, maximized);
+}
+
+void MainWindow::resizeEvent(QResizeEvent*) {
+    tabs_->setGeometry(rect());
+    grip_->place();
+}
+
+// Activating the window (a click into it) closes the hint popup; the drop-down list
+// follows the same rule on its own, sparing the click on the button that opened it.
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        permitTab_->closePopups();
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    dropFiles(event->mimeData()->urls());
+}
+
+void MainWindow::dropFiles(const QList<QUrl>& files) { permitTab_->openDropped(files); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    saveSettings();
+    if (!permitTab_->askSave()) {
+        event->ignore();
         return;
     }
-    const QString chosen = chooseFolder(QApplication::activeWindow(), QStringLiteral("Выбрать папку"),
-                                        edatapath_->text());
-    if (!chosen.isEmpty())
-        edatapath_->setText(withTrailingSlash(chosen));
+    listform_->hide();
+    permitTab_->closePopups();
+    event->accept();
 }
-
-void Tnform::sb5Click() { openfolder(folders_.datapath); }
 
 } // namespace zvq

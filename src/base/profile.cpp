@@ -183,6 +183,10 @@ void ProfileFile::writeBool(QStringView section, QStringView key, bool value) {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool ProfileFile::hasSection(QStringView section) const {
+    return locate(section, {}).sectionLine >= 0;
+}
+
 QStringList ProfileFile::keys(QStringView section) const {
     QStringList out;
     const Located at = locate(section, {});

@@ -33,6 +33,7 @@ public:
     void writeInteger(QStringView section, QStringView key, int value);
     void writeBool(QStringView section, QStringView key, bool value);
 
+    bool hasSection(QStringView section) const;
     // The keys of a section in file order (first occurrence of each).
     QStringList keys(QStringView section) const;
 

@@ -17,7 +17,7 @@ std::optional<QString> journalFolder(const Args& a, int* exitCode) {
     const QString dir =
         a.options.contains(QStringLiteral("--dir"))
             ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
-            : loadWorkspace().folders.datapath;
+            : resolveWorkspace({}).folders.datapath;
     if (!QFileInfo(dir).isDir()) {
         *exitCode = fail(QStringLiteral("нет папки %1").arg(dir));
         return std::nullopt;

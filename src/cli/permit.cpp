@@ -37,7 +37,7 @@ std::optional<Loaded> load(const Args& a, int& exitCode) {
         exitCode = fail(QStringLiteral("файл настроек не найден: %1").arg(settingsFile));
         return std::nullopt;
     }
-    const Workspace w = loadWorkspace(settingsFile);
+    const Workspace w = resolveWorkspace({settingsFile});
     Loaded l{std::move(*permit), w.settings.fill};
     const QString blank = a.option(QStringLiteral("--blank"), w.blankFile());
     if (blank.isEmpty() || readblank(blank, *l.blank).error != BlankError::none) {

@@ -94,7 +94,7 @@ PermitRead readPermitFile(const QString& path, QDate today) {
     }
     ProfileFile ini;
     ini.setBytes(f.data);
-    if (ini.keys(kMain).isEmpty()) {
+    if (!ini.hasSection(kMain)) {
         r.error = PermitFileError::NotAPermit;
         return r;
     }

@@ -15,11 +15,8 @@ QString PermitSession::title() const {
 void PermitSession::markChanged() {
     if (replacing_)
         return;
-    const bool was = modified_;
     modified_ = true;
     pristine_ = false;
-    if (!was)
-        emit documentChanged();
 }
 
 void PermitSession::replace(const Permit& permit, const QString& path, const QString& name,

@@ -49,7 +49,7 @@ signals:
     // The permit on screen is to be replaced by this one; the document state already
     // describes it.
     void replaced(const zvq::Permit& permit);
-    // The name, the file or the modified mark changed.
+    // The name or the file changed.
     void documentChanged();
 
 private:

@@ -3,21 +3,22 @@
 #include "blanks/standardblank.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace zvq {
 
-Workspace loadWorkspace(const QString& settingsFile) {
+Workspace resolveWorkspace(const WorkspaceRequest& request) {
     Workspace w;
     w.folders = Folders::fromEnvironment();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    loadini(settingsFile.isEmpty() ? w.folders.settingsFile() : settingsFile, w.settings,
-            screen ? screen->geometry().size() : Settings::kDesignSize);
+    loadini(request.settingsFile.isEmpty() ? w.folders.settingsFile() : request.settingsFile,
+            w.settings, request.screen.isEmpty() ? Settings::kDesignSize : request.screen);
     const QString configured = w.settings.datapath;
-    w.folders.datapath = !configured.isEmpty() && QFileInfo(configured).isDir()
-                             ? withTrailingSlash(configured)
-                             : w.folders.defaultDatapath();
+    if (!configured.isEmpty() && checkfolder(configured, request.probe, request.folderLimit)) {
+        w.folders.datapath = withTrailingSlash(configured);
+    } else {
+        w.unreachable = configured;
+        w.folders.datafallback = !configured.isEmpty();
+        w.folders.datapath = w.folders.defaultDatapath();
+    }
     return w;
 }
 

@@ -3,21 +3,36 @@
 #include "workspace/folders.h"
 #include "workspace/settings.h"
 
+#include <QSize>
+
+#include <chrono>
+
 namespace zvq {
 
-// The settings and the working folder as the program would start with them, for the
-// command-line tool: no window, no waiting on a folder and no warning; an unreachable
-// working folder gives the default one.
+// What the start of the program or of a command-line run takes from outside.
+struct WorkspaceRequest {
+    QString settingsFile;     // empty: the program's own settings file
+    QSize screen;             // the screen the window bounds are clamped to
+    FolderProbe probe;        // tests replace the folder question
+    std::chrono::milliseconds folderLimit = kCheckFolderLimit;
+};
+
+// The settings and folders a run works with.
 struct Workspace {
     Settings settings;
     Folders folders;
+    // The configured working folder did not answer within the limit: `folders.datapath` is
+    // the default one for this run, while the settings keep the configured path.
+    QString unreachable;
 
-    // The blank in use: the named blank when its file exists, else the standard blank's
-    // file, else the copy built into the program (empty when there is none).
+    // The blank in use: the named blank's file, else the standard blank's file in the
+    // working folder, else the copy built into the program (empty when there is none).
     QString blankFile() const;
 };
 
-// `settingsFile` empty: the program's own settings file.
-Workspace loadWorkspace(const QString& settingsFile = {});
+// The one start-up policy of the window and the command-line tool: read the settings,
+// probe the configured working folder (keeping events flowing, at most the limit) and fall
+// back to the default folder when it does not answer. Nothing is created or shown here.
+Workspace resolveWorkspace(const WorkspaceRequest& request);
 
 } // namespace zvq

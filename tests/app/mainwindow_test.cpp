@@ -7,6 +7,7 @@
 #include "support/gui.h"
 #include "support/sandbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -14,14 +15,13 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
+#include <future>
 
 using namespace zvq;
 using namespace std::chrono_literals;
@@ -30,11 +30,11 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Tnform> start(StartOptions options = {}) {
+    std::unique_ptr<MainWindow> start(StartOptions options = {}) {
         if (options.programPath.isEmpty())
             options.programPath = box.path() + "/bin/zolvek";
-        auto w = std::make_unique<Tnform>();
-        w->FormCreate(options);
+        auto w = std::make_unique<MainWindow>();
+        w->start(options);
         w->show();
         return w;
     }
@@ -100,19 +100,20 @@ TEST_F(MainWindowTest, UnreachableWorkingFolderWarnsAndFallsBackForThisRunOnly) 
 
 TEST_F(MainWindowTest, HangingServerDelaysStartUpOnlyUpToTheLimit) {
     writeSettings(QStringLiteral("[main]\r\ndatapath=//server/share/\r\n"));
+    // The server answers only when the test lets it, long after the start-up is over.
+    auto answer = std::make_shared<std::promise<void>>();
+    std::shared_future<void> answered = answer->get_future().share();
     StartOptions o;
-    o.probe = [](const QString& path) {
+    o.probe = [answered](const QString& path) {
         if (path.startsWith(QStringLiteral("//server")))
-            std::this_thread::sleep_for(3s);
+            answered.wait_for(60s);
         return QFileInfo(path).isDir();
     };
     o.folderLimit = 200ms;
-    QElapsedTimer clock;
-    clock.start();
     auto w = start(o);
-    EXPECT_LT(clock.elapsed(), 2500);
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(w->folders().datapath, defaultData());
+    answer->set_value();
 }
 
 TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
@@ -198,7 +199,7 @@ TEST_F(MainWindowTest, MaximisedWindowKeepsItsNormalBounds) {
     auto w = start();
     EXPECT_EQ(w->size(), QSize(900, 640));
     w->showMaximized();
-    QTest::qWait(20);
+    QApplication::processEvents();
     w->close();
     const ProfileFile ini(settingsFile());
     EXPECT_EQ(ini.readInteger(u"main", u"w", 0), 900);

@@ -142,7 +142,7 @@ TEST(PermitFile, WhatIsNoPermitSaysSoInsteadOfPassingForAnEmptyOne) {
         {writeIni(box, "empty.zvqp", QString()), PermitFileError::NotAPermit},
         {writeIni(box, "other.zvqp", QStringLiteral("[other]\r\nx=1\r\n")), PermitFileError::NotAPermit},
         {box.write("binary.zvqp", QByteArray("\x89PNG\r\n\x1a\n\0\0\xff", 11)), PermitFileError::NotAPermit},
-        {writeIni(box, "bare.zvqp", QStringLiteral("[main]\r\nnum=1\r\n")), PermitFileError::None},
+        {writeIni(box, "bare.zvqp", QStringLiteral("[MAIN]\r\n")), PermitFileError::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readPermitFile(c.path, kToday).error, c.error) << c.path.toStdString();

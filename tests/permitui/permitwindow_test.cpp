@@ -1,5 +1,6 @@
 #include "widgets/dialogs.h"
 #include "app/mainwindow.h"
+#include "permit/ui/permittab.h"
 #include "widgets/msgbox.h"
 #include "base/cp1251.h"
 #include "base/profile.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -35,12 +38,12 @@ namespace {
 
 class PermitWindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Tnform> start(const QStringList& arguments = {}) {
+    std::unique_ptr<MainWindow> start(const QStringList& arguments = {}) {
         StartOptions o;
         o.programPath = box.path() + "/bin/zolvek";
         o.arguments = arguments;
-        auto w = std::make_unique<Tnform>();
-        w->FormCreate(o);
+        auto w = std::make_unique<MainWindow>();
+        w->start(o);
         w->show();
         QApplication::processEvents();
         return w;
@@ -48,12 +51,12 @@ protected:
     QString permitFile(const QString& name, const QString& text) {
         return box.write(name, cp1251::encode(text));
     }
-    template <typename T> T* child(Tnform* w, const char* name) {
+    template <typename T> T* child(MainWindow* w, const char* name) {
         T* c = w->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
-    QLineEdit* text(Tnform* w, const char* picker) {
+    QLineEdit* text(MainWindow* w, const char* picker) {
         return child<tmycombo>(w, picker)->textBox();
     }
 
@@ -84,7 +87,7 @@ TEST_F(PermitWindowTest, CommandLineOpensAQuotedPathWithBlanksAndIgnoresOthers) 
 
     auto w = start({u'"' + path + u'"'});
     EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Центральные сети"));
-    EXPECT_EQ(w->pages()->permit().dtp1, QDate(2025, 4, 3));
+    EXPECT_EQ(w->permitTab()->pages()->permit().dtp1, QDate(2025, 4, 3));
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Наряд 15  [") + path + QStringLiteral("] -  Зольвеко QZ"));
     EXPECT_FALSE(w->session().modified());
 }
@@ -111,19 +114,19 @@ TEST_F(PermitWindowTest, EnterAndPageKeysWalkTheFields) {
     QTest::keyClick(number, Qt::Key_Return);
     EXPECT_EQ(focusedField(), QStringLiteral("cbmain05"));
     QTest::keyClick(number, Qt::Key_PageUp);
-    EXPECT_EQ(w->pages()->currentIndex(), 0);
+    EXPECT_EQ(w->permitTab()->pages()->currentIndex(), 0);
     QTest::keyClick(number, Qt::Key_PageDown);
-    EXPECT_EQ(w->pages()->currentIndex(), 1);
-    w->pages()->setCurrentIndex(2);
+    EXPECT_EQ(w->permitTab()->pages()->currentIndex(), 1);
+    w->permitTab()->pages()->setCurrentIndex(2);
     QLineEdit* measure = text(w.get(), "cbmer0101");
     measure->setFocus();
     QTest::keyClick(measure, Qt::Key_PageDown);
-    EXPECT_EQ(w->pages()->currentIndex(), 2);
+    EXPECT_EQ(w->permitTab()->pages()->currentIndex(), 2);
 }
 
 TEST_F(PermitWindowTest, TimeBoxesTakeDigitsOnly) {
     auto w = start();
-    w->pages()->setCurrentIndex(1);
+    w->permitTab()->pages()->setCurrentIndex(1);
     auto* hour = child<QComboBox>(w.get(), "cbh1");
     hour->lineEdit()->setFocus();
     QTest::keyClicks(hour->lineEdit(), QStringLiteral("7a:"));
@@ -134,18 +137,28 @@ TEST_F(PermitWindowTest, TimeBoxesTakeDigitsOnly) {
 
 TEST_F(PermitWindowTest, TypingRendersOnceAfterThePause) {
     auto w = start();
-    QSignalSpy renders(w.get(), &Tnform::rendered);
+    PermitTab* tab = w->permitTab();
+    qint64 now = 0;
+    tab->setClock([&now] { return now; });
+    QSignalSpy renders(tab, &PermitTab::rendered);
     QLineEdit* place = text(w.get(), "cbmain04");
     place->setFocus();
     for (QChar c : QStringLiteral("Подразделение")) {
+        now += 20;
         test::typeText(place, QString(c));
-        QTest::qWait(20);
+        tab->afterPause(); // however early the timer fires, typing goes on undisturbed
     }
     EXPECT_EQ(renders.count(), 0) << "no render while typing";
     EXPECT_TRUE(w->session().modified());
     EXPECT_FALSE(w->session().pristine());
-    QTest::qWait(Tnform::kDebounceMs + 150);
+    now += PermitTab::kDebounceMs - 1;
+    tab->afterPause();
+    EXPECT_EQ(renders.count(), 0);
+    now += 1;
+    tab->afterPause();
     EXPECT_EQ(renders.count(), 1);
+    tab->afterPause();
+    EXPECT_EQ(renders.count(), 1) << "one render for the whole burst";
 }
 
 TEST_F(PermitWindowTest, BannerIsASettingNotAPermitChange) {
@@ -155,20 +168,23 @@ TEST_F(PermitWindowTest, BannerIsASettingNotAPermitChange) {
     EXPECT_FALSE(w->session().modified());
     EXPECT_EQ(ProfileFile(box.documents() + "/ZVQOpts/zolvek.ini").readString(u"main", u"banner"),
               QStringLiteral("Осторожно!"));
-    QTest::qWait(Tnform::kDebounceMs + 150);
-    EXPECT_EQ(w->renderer().workingCopy().front().textString().isEmpty(), false);
+    w->permitTab()->afterPause();
+    const auto& drawn = w->permitTab()->renderer().workingCopy();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const TBlankRecord& e) {
+        return e.textString().contains(QStringLiteral("Осторожно!"));
+    })) << "the banner is drawn after the pause";
 }
 
 TEST_F(PermitWindowTest, MeasuresPageScrollsToItsEnd) {
     auto w = start();
-    w->pages()->setCurrentIndex(2);
-    w->pages()->scrollMeasures(1000);
+    w->permitTab()->pages()->setCurrentIndex(2);
+    w->permitTab()->pages()->scrollMeasures(1000);
     EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("psh3"))->y(), -192);
 }
 
 TEST_F(PermitWindowTest, ViewModesLadderAndScrollReset) {
     auto w = start();
-    PermitPreview* preview = w->preview();
+    PermitPreview* preview = w->permitTab()->preview();
     EXPECT_EQ(preview->mode(), kTwoSides);
     preview->chooseMode(kByWidth);
     EXPECT_EQ(ProfileFile(box.documents() + "/ZVQOpts/zolvek.ini").readInteger(u"main", u"mode", -1), 1);
@@ -201,7 +217,7 @@ TEST_F(PermitWindowTest, InputPanelHidesAndComesBack) {
     EXPECT_EQ(child<QPushButton>(w.get(), "sbrest")->text(), QStringLiteral("Показать панель"));
     child<QPushButton>(w.get(), "sbrest")->click();
     EXPECT_EQ(btpan->height(), 375);
-    EXPECT_TRUE(w->pages()->isVisible());
+    EXPECT_TRUE(w->permitTab()->pages()->isVisible());
 }
 
 TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
@@ -276,7 +292,7 @@ TEST_F(PermitWindowTest, DroppedFilesOpenOnlyTheFirstPermit) {
         QList<QUrl> urls;
         for (const QString& f : files)
             urls << QUrl::fromLocalFile(f);
-        w->dropfile(urls);
+        w->dropFiles(urls);
     };
     drop({other, a});
     EXPECT_EQ(text(w.get(), "cbmain03")->text(), QString());
@@ -301,8 +317,31 @@ TEST_F(PermitWindowTest, AddedToTheJournalAndOpenedBackAsThePermit) {
     w->journal()->sblogopenClick();
     EXPECT_EQ(child<QLineEdit>(w.get(), "cbmain02")->text(), QStringLiteral("42"));
     EXPECT_EQ(text(w.get(), "cbmain07")->text(), QStringLiteral("Волкова Е.А."));
-    EXPECT_EQ(w->pages()->permit().dtp1, QDate(2025, 4, 3));
+    EXPECT_EQ(w->permitTab()->pages()->permit().dtp1, QDate(2025, 4, 3));
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Наряд из журнала -  Зольвеко QZ"));
     EXPECT_EQ(child<QTabWidget>(w.get(), "bigpc")->currentWidget()->objectName(), QStringLiteral("tsnar"));
     EXPECT_FALSE(w->session().modified());
+}
+
+TEST_F(PermitWindowTest, APermitThatCannotBeReadKeepsThePermitOnScreenAndSaysSo) {
+    const QString good = permitFile("good.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\ncbmain03=Сети\r\n"));
+    auto w = start({good});
+    const QString title = w->windowTitle();
+    QDir(box.path()).mkdir(QStringLiteral("folder.zvqp"));
+    const QString removed = permitFile("removed.zvqp", QStringLiteral("[main]\r\ncbmain03=Другие\r\n"));
+    const QString garbage = box.write("garbage.zvqp", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10));
+
+    for (const QString& path : {box.path() + "/folder.zvqp", removed, garbage}) {
+        dialogs.answer(path);
+        if (path == removed)
+            QFile::remove(removed); // chosen, then gone before it was read
+        child<QToolButton>(w.get(), "sbopen")->click();
+        ASSERT_FALSE(messages.shown().empty());
+        EXPECT_EQ(messages.shown().back().text,
+                  QStringLiteral("Не удалось открыть наряд:\r\n") + path + QStringLiteral("   "));
+        EXPECT_EQ(messages.shown().back().caption, QStringLiteral(" Ошибка"));
+        EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Сети"));
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_EQ(w->session().docpath(), good);
+    }
 }

@@ -2,6 +2,7 @@
 #include "blanks/standardblank.h"
 #include "render/pagedraw.h"
 
+#include "support/blankelement.h"
 #include "support/sandbox.h"
 
 #include <QFile>
@@ -18,18 +19,10 @@ namespace {
 
 TBlankRecord box(int left, int top, int width, int height, bool black = false,
                  const QString& text = {}, int kind = 0) {
-    TBlankRecord r;
-    r.inuse = 1;
-    r.left = left;
-    r.top = top;
-    r.width = width;
-    r.height = height;
-    r.black = black ? 1 : 0;
-    r.kind = kind;
-    r.setFontName(QStringLiteral("Arial"));
-    r.size = 10;
-    r.setTextString(text);
-    return r;
+    test::BlankElement e(left, top, width, height);
+    if (black)
+        e.black();
+    return e.kind(kind).text(text);
 }
 
 struct Pages {

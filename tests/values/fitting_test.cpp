@@ -3,6 +3,9 @@
 
 #include <QFontMetrics>
 #include <QImage>
+
+#include "support/blankelement.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,16 +15,7 @@ using namespace zvq;
 namespace {
 
 TBlankRecord element(const QString& text, int width, int size = 10, int top = 100) {
-    TBlankRecord r;
-    r.left = 25;
-    r.top = top;
-    r.width = width;
-    r.height = 17;
-    r.kind = TBlankRecord::kKindTemplate;
-    r.size = size;
-    r.setFontName(QStringLiteral("Arial"));
-    r.setTextString(text);
-    return r;
+    return test::BlankElement(25, top, width, 17).templateName(text).size(size);
 }
 
 int width(const TBlankRecord& e, const QString& s, bool bold = false) {

@@ -1,5 +1,7 @@
 #include "render/renderer.h"
 
+#include "support/blankelement.h"
+
 #include <gtest/gtest.h>
 
 using namespace zvq;
@@ -7,17 +9,10 @@ using namespace zvq;
 namespace {
 
 TBlankRecord box(int left, int top, int w, int h, bool black, int kind, const QString& text) {
-    TBlankRecord r;
-    r.left = left;
-    r.top = top;
-    r.width = w;
-    r.height = h;
-    r.black = black ? 1 : 0;
-    r.kind = kind;
-    r.size = 10;
-    r.setFontName(QStringLiteral("Arial"));
-    r.setTextString(text);
-    return r;
+    test::BlankElement e(left, top, w, h);
+    if (black)
+        e.black();
+    return e.kind(kind).text(text);
 }
 
 bool hasInk(const QImage& img, QRect r, QColor colour) {
