@@ -1,5 +1,7 @@
 #include "widgets/dialogs.h"
 #include "app/mainwindow.h"
+#include "permit/ui/permittab.h"
+#include "render/ui/preview.h"
 #include "widgets/msgbox.h"
 #include "base/cp1251.h"
 #include "base/profile.h"
@@ -133,7 +135,10 @@ TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
         EXPECT_TRUE(test::readAll(settingsFile()).contains("e1=\xB9\r\n"));
         EXPECT_TRUE(test::readAll(settingsFile()).contains("sk=1\r\n"));
     }
+    writeSettings(cp1251::decode(test::readAll(settingsFile())).replace(
+        QStringLiteral("mode=2"), QStringLiteral("mode=1")));
     auto w = start();
+    EXPECT_EQ(w->permitTab()->preview()->mode(), kByWidth) << "the view mode comes back too";
     EXPECT_TRUE(child<QCheckBox>(w.get(), "chbsklon")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(w.get(), "chbhyper")->isChecked());
     EXPECT_EQ(child<QLineEdit>(w.get(), "ezap")->text(), QStringLiteral("№"));
