@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 
@@ -16,6 +18,11 @@ int main(int argc, char** argv) {
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     // Calendars and dates speak Russian whatever the machine's locale.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Qt's own dialogs, menus and buttons speak Russian too.
+    QTranslator qtRussian;
+    if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtRussian);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     auto splash = std::make_unique<zvq::Splash>();

@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, FirstRunMakesTheFoldersAndFilesAndShowsTheShell) {
         EXPECT_TRUE(QFileInfo::exists(defaultData() + QStringLiteral("Sprav_%1").arg(n))) << n;
     EXPECT_EQ(child<QLineEdit>(w.get(), "edatapath")->text(), defaultData());
     EXPECT_EQ(child<QToolButton>(w.get(), "cbblank")->text(), QStringLiteral("Стандартный бланк"));
-    EXPECT_EQ(child<QToolButton>(w.get(), "sbnew")->toolTip(), QStringLiteral("Новый наряд"));
+    EXPECT_EQ(child<QToolButton>(w.get(), "sbnew")->toolTip(), QStringLiteral("Новый наряд (Ctrl+N)"));
 
     w->close();
     EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"), defaultData());

@@ -248,10 +248,12 @@ TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
     EXPECT_FALSE(w->session().modified());
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" b  [") + second + QStringLiteral("] -  Зольвеко QZ"));
 
-    // Save again goes straight to the file; save as cancelled changes nothing.
+    // Save again (Ctrl+S) goes straight to the file; save as cancelled changes nothing.
     text(w.get(), "cbmain04")->setText(QStringLiteral("Отдел"));
     const std::size_t before = dialogs.shown().size();
-    child<QToolButton>(w.get(), "sbsave")->click();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(text(w.get(), "cbmain04"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.shown().size(), before);
     EXPECT_EQ(readPermitFile(second).permit.text(u"cbmain04"), QStringLiteral("Отдел"));
     child<QToolButton>(w.get(), "sbas")->click(); // no answer: cancelled
@@ -344,4 +346,18 @@ TEST_F(PermitWindowTest, APermitThatCannotBeReadKeepsThePermitOnScreenAndSaysSo)
         EXPECT_EQ(w->windowTitle(), title);
         EXPECT_EQ(w->session().docpath(), good);
     }
+}
+
+TEST_F(PermitWindowTest, APreviewResizedBehindAnotherTabIsLaidOutWhenShown) {
+    auto w = start();
+    auto* tabs = child<QTabWidget>(w.get(), "bigpc");
+    tabs->setCurrentIndex(1);
+    w->resize(w->width() + 200, w->height() + 100);
+    QApplication::processEvents();
+    tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+    PermitPreview* preview = w->permitTab()->preview();
+    EXPECT_EQ(w->permitTab()->width(), tabs->width());
+    EXPECT_EQ(preview->width(), w->permitTab()->width());
+    EXPECT_EQ(preview->scrollBox()->width(), preview->width());
 }

@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -107,14 +109,21 @@ void PermitTab::buildToolbar() {
     ptools_ = new QWidget(this);
     ptools_->setObjectName(QStringLiteral("ptools"));
     int x = 2;
-    const std::tuple<const char*, const char*, const char*, void (PermitTab::*)()> commands[] = {
-        {"sbnew", "Новый наряд", "document-new", &PermitTab::newPermit},
-        {"sbopen", "Открыть наряд", "document-open", &PermitTab::openPermit},
-        {"sbsave", "Сохранить наряд", "document-save", &PermitTab::savePermit},
-        {"sbas", "Сохранить как", "document-save-as", &PermitTab::savePermitAs},
+    const std::tuple<const char*, const char*, const char*, QKeySequence, void (PermitTab::*)()> commands[] = {
+        {"sbnew", "Новый наряд", "document-new", QKeySequence(Qt::CTRL | Qt::Key_N), &PermitTab::newPermit},
+        {"sbopen", "Открыть наряд", "document-open", QKeySequence(Qt::CTRL | Qt::Key_O), &PermitTab::openPermit},
+        {"sbsave", "Сохранить наряд", "document-save", QKeySequence(Qt::CTRL | Qt::Key_S), &PermitTab::savePermit},
+        {"sbas", "Сохранить как", "document-save-as", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+         &PermitTab::savePermitAs},
     };
-    for (const auto& [name, hint, icon, command] : commands) {
-        QToolButton* b = toolButton(ptools_, name, QString::fromUtf8(hint), QString::fromUtf8(icon));
+    for (const auto& [name, hint, icon, keys, command] : commands) {
+        // The keys a desktop user expects, named in the hint after the command.
+        QToolButton* b = toolButton(ptools_, name,
+                                    QString::fromUtf8(hint) + QStringLiteral(" (") +
+                                        keys.toString(QKeySequence::NativeText) + u')',
+                                    QString::fromUtf8(icon));
+        // On this page only: a hidden page's shortcut does not fire.
+        new QShortcut(keys, this, this, command);
         b->move(x, 2);
         connect(b, &QToolButton::clicked, this, command);
         x += 50;
