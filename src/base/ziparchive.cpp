@@ -8,8 +8,10 @@
 namespace zvq {
 namespace {
 
-// XML parts: a good ratio for little time, as office suites write them.
+// New parts: a good ratio for little time, as office suites write them. A replaced part is
+// typically the large one of a container made elsewhere: compressed fastest.
 constexpr zip_uint32_t kDeflateLevel = 6;
+constexpr zip_uint32_t kReplaceLevel = 1;
 
 struct SourceFree {
     void operator()(zip_source_t* s) const { zip_source_free(s); }
@@ -64,25 +66,19 @@ std::optional<QByteArray> closeInto(Archive archive, const Source& source) {
     return out;
 }
 
-// Adds a part, or replaces the part at `replace`. The data is read when the archive is
-// closed, so it must live until then.
+// Adds a part. The data is read when the archive is closed, so it must live until then.
 bool addPart(zip_t* z, const QString& name, const QByteArray& data, bool stored,
-             zip_int64_t replace = -1) {
+             zip_uint32_t level = kDeflateLevel) {
     zip_source_t* s = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
     if (!s)
         return false;
-    zip_int64_t index = replace;
-    if (replace < 0)
-        index = zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
-    else if (zip_file_replace(z, zip_uint64_t(replace), s, 0) != 0)
-        index = -1;
+    const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(s);
         return false;
     }
     return stored ? zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) == 0
-                  : zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE,
-                                             kDeflateLevel) == 0;
+                  : zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, level) == 0;
 }
 
 } // namespace
@@ -153,7 +149,10 @@ std::optional<QByteArray> replaceZipPart(const QByteArray& archive, const QStrin
     if (!z)
         return std::nullopt;
     const zip_int64_t index = zip_name_locate(z.get(), name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-    if (index < 0 || !addPart(z.get(), name, data, false, index))
+    // Deleted and added anew rather than replaced: libzip keeps a replaced entry's method
+    // and then ignores the level asked for.
+    if (index < 0 || zip_delete(z.get(), zip_uint64_t(index)) != 0 ||
+        !addPart(z.get(), name, data, false, kReplaceLevel))
         return std::nullopt;
     return closeInto(std::move(z), io);
 }

@@ -29,8 +29,8 @@ std::optional<QStringList> zipPartNames(const QByteArray& archive);
 std::optional<QByteArray> zipPart(const QByteArray& archive, const QString& name,
                                   qint64 maxBytes);
 
-// The container with one existing part replaced by new data; the other parts are copied
-// as they are, without compressing them again. Nothing when the part is missing or the
+// The container with one existing part replaced by new data, compressed at the fastest
+// level; the other parts are copied as they are, without compressing them again. Nothing when the part is missing or the
 // bytes are no container.
 std::optional<QByteArray> replaceZipPart(const QByteArray& archive, const QString& name,
                                          const QByteArray& data);
