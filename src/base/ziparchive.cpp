@@ -112,8 +112,7 @@ std::optional<QStringList> zipPartNames(const QByteArray& archive) {
     return names;
 }
 
-std::optional<QByteArray> zipPart(const QByteArray& archive, const QString& name,
-                                  qint64 maxBytes) {
+std::optional<QByteArray> zipPart(const QByteArray& archive, const QString& name, qint64 maxBytes) {
     Source in = bufferSource(archive);
     if (!in)
         return std::nullopt;

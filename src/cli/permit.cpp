@@ -2,8 +2,8 @@
 #include "cli/cli.h"
 
 #include "app/workspace.h"
-#include "blanks/blankfile.h"
 #include "base/savefile.h"
+#include "blanks/blankfile.h"
 #include "output/worddocument.h"
 #include "permit/permitfile.h"
 #include "render/renderer.h"

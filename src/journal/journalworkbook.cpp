@@ -95,8 +95,7 @@ private:
                 while (x > width && !word.isEmpty()) {
                     double part = 0;
                     qsizetype n = 0;
-                    while (n < word.size() &&
-                           part + fm_.horizontalAdvance(word[n]) <= width)
+                    while (n < word.size() && part + fm_.horizontalAdvance(word[n]) <= width)
                         part += fm_.horizontalAdvance(word[n++]);
                     if (n == 0)
                         break;
@@ -174,8 +173,9 @@ bool writeWorkbook(const QString& path, const JournalTable& table, const Journal
         const auto row = lxw_row_t(r + 1);
         ok = worksheet_set_row(ws, row, fitter.height(cells), nullptr) == LXW_NO_ERROR;
         for (int c = 0; c < kJournalColumns && ok; ++c)
-            ok = worksheet_write_string(ws, row, lxw_col_t(c), cells[size_t(c)].toUtf8().constData(),
-                                        body) == LXW_NO_ERROR;
+            ok =
+                worksheet_write_string(ws, row, lxw_col_t(c), cells[size_t(c)].toUtf8().constData(),
+                                       body) == LXW_NO_ERROR;
     }
     const lxw_error closed = workbook_close(wb);
     return ok && closed == LXW_NO_ERROR;
@@ -199,8 +199,11 @@ std::optional<QByteArray> finishSheet(const QByteArray& workbook, int pagesTall)
     QByteArray setupAttributes = sheet->mid(attributes, setupEnd - attributes);
     static const QRegularExpression fitting(QStringLiteral(R"( fitTo(Width|Height)="\d+")"));
     setupAttributes =
-        QString::fromLatin1(setupAttributes).remove(fitting).toLatin1().prepend(
-            QStringLiteral(R"( fitToWidth="1" fitToHeight="%1")").arg(pagesTall).toLatin1());
+        QString::fromLatin1(setupAttributes)
+            .remove(fitting)
+            .toLatin1()
+            .prepend(
+                QStringLiteral(R"( fitToWidth="1" fitToHeight="%1")").arg(pagesTall).toLatin1());
     sheet->replace(attributes, setupEnd - attributes, setupAttributes);
     sheet->replace(view, layoutView.size(), R"(view="pageBreakPreview")"); // before the setup
     return replaceZipPart(workbook, kSheetPart, *sheet);

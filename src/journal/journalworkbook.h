@@ -14,7 +14,7 @@
 namespace zvq {
 
 // The workbook's column widths, in characters of the default font.
-inline constexpr std::array<int, kJournalColumns> kWorkbookColumnWidths = {7, 40, 22, 40,
+inline constexpr std::array<int, kJournalColumns> kWorkbookColumnWidths = {7,  40, 22, 40,
                                                                            22, 12, 12};
 // Page margins in points: left, right, top, bottom.
 inline constexpr std::array<int, 4> kWorkbookMarginsPt = {20, 10, 10, 10};

@@ -21,8 +21,8 @@ void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data)
     const qsizetype start = out.size();
     out.append(type, 4);
     out.append(data);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start),
-                            uInt(out.size() - start));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), uInt(out.size() - start));
     appendBig32(out, quint32(crc));
 }
 

@@ -13,7 +13,9 @@ namespace zvq {
 namespace {
 
 // Page measures in twentieths of a point, as WordprocessingML stores them.
-int twips(double points) { return int(std::lround(points * 20)); }
+int twips(double points) {
+    return int(std::lround(points * 20));
+}
 
 // A picture's extent in EMU: 9525 to a pixel at 96 dpi.
 constexpr qint64 kEmuPerPixel = 9525;

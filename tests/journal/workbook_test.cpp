@@ -79,7 +79,7 @@ const int kSizes[] = {20, 23, 7};
 } // namespace
 
 TEST(JournalWorkbook, PagesTallAreTheRowsByFifteenRounded) {
-    const std::pair<qsizetype, int> cases[] = {{1, 0}, {7, 0}, {8, 1}, {20, 1}, {22, 1},
+    const std::pair<qsizetype, int> cases[] = {{1, 0},  {7, 0},  {8, 1},  {20, 1},     {22, 1},
                                                {23, 2}, {37, 2}, {38, 3}, {10000, 667}};
     for (const auto& [rows, pages] : cases)
         EXPECT_EQ(workbookPagesTall(rows), pages) << rows;
@@ -99,25 +99,36 @@ TEST(JournalWorkbook, SheetIsSetUpForPrint) {
         EXPECT_EQ(workbook.count("<sheet "), 1);
         EXPECT_TRUE(workbook.contains(QStringLiteral(R"(<sheet name="%1" )").arg(name).toUtf8()));
         EXPECT_TRUE(workbook.contains(
-            QStringLiteral(R"(<definedName name="_xlnm.Print_Titles" localSheetId="0">'%1'!$1:$1</definedName>)")
+            QStringLiteral(
+                R"(<definedName name="_xlnm.Print_Titles" localSheetId="0">'%1'!$1:$1</definedName>)")
                 .arg(name)
                 .toUtf8()));
 
         const QByteArray sheet = part(*xlsx, "xl/worksheets/sheet1.xml");
-        EXPECT_TRUE(sheet.contains(R"(<sheetView tabSelected="1" view="pageBreakPreview" workbookViewId="0"/>)"));
+        EXPECT_TRUE(sheet.contains(
+            R"(<sheetView tabSelected="1" view="pageBreakPreview" workbookViewId="0"/>)"));
         const int widths[] = {7, 40, 22, 40, 22, 12, 12};
         for (int c = 1; c <= 7; ++c)
-            EXPECT_EQ(attribute(sheet, QStringLiteral(R"re(<col min="%1" max="%1" width="([0-9.]+)" customWidth="1"/>)re").arg(c)),
-                      widths[c - 1] + 0.7109375) // Excel's padding of a width of w characters
+            EXPECT_EQ(
+                attribute(sheet,
+                          QStringLiteral(
+                              R"re(<col min="%1" max="%1" width="([0-9.]+)" customWidth="1"/>)re")
+                              .arg(c)),
+                widths[c - 1] + 0.7109375) // Excel's padding of a width of w characters
                 << c;
         EXPECT_TRUE(sheet.contains(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)"));
         EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<pageSetup fitToWidth="1" fitToHeight="%1" )")
-                                       .arg(n == 20 ? 1 : n == 23 ? 2 : 0)
+                                       .arg(n == 20   ? 1
+                                            : n == 23 ? 2
+                                                      : 0)
                                        .toLatin1()));
-        EXPECT_NEAR(attribute(sheet, QStringLiteral(R"re(<pageMargins left="([0-9.]+)")re")), 20 / 72.0, 1e-9);
+        EXPECT_NEAR(attribute(sheet, QStringLiteral(R"re(<pageMargins left="([0-9.]+)")re")),
+                    20 / 72.0, 1e-9);
         for (const char* side : {"right", "top", "bottom"})
-            EXPECT_NEAR(attribute(sheet, QStringLiteral(R"re(<pageMargins [^>]*%1="([0-9.]+)")re").arg(side)),
-                        10 / 72.0, 1e-9)
+            EXPECT_NEAR(
+                attribute(sheet,
+                          QStringLiteral(R"re(<pageMargins [^>]*%1="([0-9.]+)")re").arg(side)),
+                10 / 72.0, 1e-9)
                 << side;
         EXPECT_EQ(sheet.count("<row "), n + 1);
         EXPECT_TRUE(sheet.contains(R"(<row r="1" ht="51" customHeight="1">)"));
@@ -136,7 +147,8 @@ TEST(JournalWorkbook, SheetIsSetUpForPrint) {
 
         // Cell A1 is a title, A2 a cell of the view: their styles.
         const auto style = [&](const char* cell) {
-            return int(attribute(sheet, QStringLiteral(R"re(<c r="%1" s="(\d+)")re").arg(QLatin1String(cell))));
+            return int(attribute(
+                sheet, QStringLiteral(R"re(<c r="%1" s="(\d+)")re").arg(QLatin1String(cell))));
         };
         const QByteArray styles = part(*xlsx, "xl/styles.xml");
         const QStringList xfs = QString::fromUtf8(styles)
@@ -146,24 +158,36 @@ TEST(JournalWorkbook, SheetIsSetUpForPrint) {
         ASSERT_GT(xfs.size(), std::max(style("A1"), style("A2")) + 1);
         const QString title = xfs[style("A1") + 1], body = xfs[style("A2") + 1];
         for (const QString& xf : {title, body}) {
-            EXPECT_TRUE(xf.contains(QStringLiteral(R"(<alignment vertical="center" wrapText="1"/>)"))) << xf.toStdString();
+            EXPECT_TRUE(
+                xf.contains(QStringLiteral(R"(<alignment vertical="center" wrapText="1"/>)")))
+                << xf.toStdString();
             EXPECT_TRUE(xf.contains(QStringLiteral(R"(borderId="1")"))) << xf.toStdString();
         }
-        const QStringList fonts = QString::fromUtf8(styles).section(QStringLiteral("<fonts"), 1)
+        const QStringList fonts = QString::fromUtf8(styles)
+                                      .section(QStringLiteral("<fonts"), 1)
                                       .section(QStringLiteral("</fonts>"), 0, 0)
                                       .split(QStringLiteral("<font>"));
         const auto id = [](const QString& xf, const char* what) {
-            return QRegularExpression(QStringLiteral(R"re(%1Id="(\d+)")re").arg(QLatin1String(what)))
+            return QRegularExpression(
+                       QStringLiteral(R"re(%1Id="(\d+)")re").arg(QLatin1String(what)))
                 .match(xf)
                 .captured(1)
                 .toInt();
         };
-        EXPECT_EQ(fonts[id(title, "font") + 1], QStringLiteral(R"(<b/><sz val="10"/><color theme="1"/><name val="Arial"/><family val="2"/></font>)"));
-        EXPECT_EQ(fonts[id(body, "font") + 1], QStringLiteral(R"(<sz val="10"/><color theme="1"/><name val="Arial"/><family val="2"/></font>)"));
+        EXPECT_EQ(
+            fonts[id(title, "font") + 1],
+            QStringLiteral(
+                R"(<b/><sz val="10"/><color theme="1"/><name val="Arial"/><family val="2"/></font>)"));
+        EXPECT_EQ(
+            fonts[id(body, "font") + 1],
+            QStringLiteral(
+                R"(<sz val="10"/><color theme="1"/><name val="Arial"/><family val="2"/></font>)"));
         const QStringList fills = QString::fromUtf8(styles).split(QStringLiteral("<fill>"));
-        EXPECT_TRUE(fills[id(title, "fill") + 1].contains(QStringLiteral(R"(<patternFill patternType="solid"><fgColor rgb="FFDDDDDD"/>)")));
+        EXPECT_TRUE(fills[id(title, "fill") + 1].contains(
+            QStringLiteral(R"(<patternFill patternType="solid"><fgColor rgb="FFDDDDDD"/>)")));
         EXPECT_EQ(id(body, "fill"), 0);
-        EXPECT_TRUE(styles.contains(R"(<border><left style="thin"><color auto="1"/></left><right style="thin"><color auto="1"/></right><top style="thin"><color auto="1"/></top><bottom style="thin"><color auto="1"/></bottom>)"));
+        EXPECT_TRUE(styles.contains(
+            R"(<border><left style="thin"><color auto="1"/></left><right style="thin"><color auto="1"/></right><top style="thin"><color auto="1"/></top><bottom style="thin"><color auto="1"/></bottom>)"));
     }
 }
 
@@ -205,12 +229,14 @@ TEST(JournalWorkbookInOffice, CellsAreTheGridsTexts) {
 TEST(JournalExport, AnEmptyViewDoesNothing) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const QString older = folder + QStringLiteral("Экспорт из Зольвеко журнала нарядов от 01.02.2023 в 10-11-12.xlsx");
+    const QString older =
+        folder +
+        QStringLiteral("Экспорт из Зольвеко журнала нарядов от 01.02.2023 в 10-11-12.xlsx");
     QFile(older).open(QIODevice::WriteOnly);
     const Viewed v(3);
     Recorder recorder;
-    const ExportOutcome outcome = exportJournalToExcel(v.table, {}, 36, folder,
-                                                       QDateTime::currentDateTime(), recorder.opener());
+    const ExportOutcome outcome = exportJournalToExcel(
+        v.table, {}, 36, folder, QDateTime::currentDateTime(), recorder.opener());
     EXPECT_EQ(outcome.status, ExportOutcome::Status::nothing);
     EXPECT_TRUE(recorder.opened.isEmpty());
     EXPECT_TRUE(QFile::exists(older));
@@ -221,17 +247,19 @@ TEST(JournalExport, AnEmptyViewDoesNothing) {
 TEST(JournalExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const QString word = QStringLiteral("Экспорт из Зольвеко для печати от 01.02.2023 в 10-11-12.docx");
+    const QString word =
+        QStringLiteral("Экспорт из Зольвеко для печати от 01.02.2023 в 10-11-12.docx");
     QFile(folder + word).open(QIODevice::WriteOnly);
     const Viewed v(20);
     Recorder recorder;
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
     for (int k = 0; k < 2; ++k) {
-        const ExportOutcome outcome = exportJournalToExcel(v.table, v.view, 36, folder,
-                                                           now.addSecs(k), recorder.opener());
+        const ExportOutcome outcome =
+            exportJournalToExcel(v.table, v.view, 36, folder, now.addSecs(k), recorder.opener());
         EXPECT_EQ(outcome.status, ExportOutcome::Status::opened);
     }
-    const QString name = QStringLiteral("Экспорт из Зольвеко журнала нарядов от 05.03.2024 в 14-07-10.xlsx");
+    const QString name =
+        QStringLiteral("Экспорт из Зольвеко журнала нарядов от 05.03.2024 в 14-07-10.xlsx");
     EXPECT_EQ(recorder.opened.size(), 2);
     EXPECT_EQ(recorder.opened.last(), folder + name);
     QStringList files = QDir(folder).entryList(QDir::Files);
@@ -240,12 +268,13 @@ TEST(JournalExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
     const QByteArray sheet = part(test::readAll(folder + name), "xl/worksheets/sheet1.xml");
     EXPECT_EQ(sheet.count("<row "), 21);
 
-    const ExportMessage m = exportMessage(
-        ExportKind::journalWorkbook, {ExportOutcome::Status::notOpened, folder + name});
+    const ExportMessage m = exportMessage(ExportKind::journalWorkbook,
+                                          {ExportOutcome::Status::notOpened, folder + name});
     EXPECT_EQ(m.text, QStringLiteral("Не удалось открыть книгу: нет программы для файлов .xlsx.\n"
-                                     "Книга сохранена: ") + folder + name);
-    const ExportMessage failed = exportMessage(
-        ExportKind::journalWorkbook, {ExportOutcome::Status::notSaved, folder + name});
+                                     "Книга сохранена: ") +
+                          folder + name);
+    const ExportMessage failed = exportMessage(ExportKind::journalWorkbook,
+                                               {ExportOutcome::Status::notSaved, folder + name});
     EXPECT_EQ(failed.text, QStringLiteral("Не удалось сохранить книгу ") + folder + name);
     EXPECT_TRUE(failed.error);
 }
@@ -263,14 +292,16 @@ TEST(JournalCli, ExportsTheChosenRows) {
               JournalResult::Done);
     const QString out = box.path() + QStringLiteral("/out.xlsx");
     // Records with ten brigade members: 0, 8, 12, 16, 20 and 28.
-    const test::CliRun found = test::runZvq(
-        {"journal", "export", "--dir", dir, "--find", "иванов9", out}, box.path());
+    const test::CliRun found =
+        test::runZvq({"journal", "export", "--dir", dir, "--find", "иванов9", out}, box.path());
     ASSERT_EQ(found.code, 0) << found.err.toStdString();
     EXPECT_EQ(found.lines(), QStringList{out});
     const QByteArray xlsx = test::readAll(out);
-    EXPECT_TRUE(part(xlsx, "xl/workbook.xml").contains(QStringLiteral("Журнал нарядов (6)").toUtf8()));
+    EXPECT_TRUE(
+        part(xlsx, "xl/workbook.xml").contains(QStringLiteral("Журнал нарядов (6)").toUtf8()));
     EXPECT_EQ(part(xlsx, "xl/worksheets/sheet1.xml").count("<row "), 7);
-    EXPECT_EQ(attribute(part(xlsx, "xl/worksheets/sheet1.xml"), QStringLiteral(R"re(<row r="1" ht="(\d+)")re")),
+    EXPECT_EQ(attribute(part(xlsx, "xl/worksheets/sheet1.xml"),
+                        QStringLiteral(R"re(<row r="1" ht="(\d+)")re")),
               defaultJournalHeaderHeight());
 
     for (int k = 0; k < 2; ++k)

@@ -107,7 +107,8 @@ TEST(PngEncoder, DecodesToThePictureItWasGiven) {
         QImage picture(size, QImage::Format_RGB888);
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
-                picture.setPixel(x, y, y % 3 == 0 ? qRgb(255, 255, 255) : g.generate() | 0xff000000);
+                picture.setPixel(x, y,
+                                 y % 3 == 0 ? qRgb(255, 255, 255) : g.generate() | 0xff000000);
         picture.setDotsPerMeterX(11811);
         picture.setDotsPerMeterY(11811);
         const QImage back = QImage::fromData(encodePng(picture), "PNG");
@@ -153,20 +154,27 @@ TEST(WordDocument, HoldsBothSidesAsPicturesOnTheirPage) {
 
     const QByteArray types = part(*docx, "[Content_Types].xml");
     EXPECT_TRUE(types.contains(R"(<Default Extension="png" ContentType="image/png"/>)"));
-    EXPECT_TRUE(types.contains(R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"));
-    EXPECT_TRUE(types.contains(R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"));
-    EXPECT_TRUE(part(*docx, "_rels/.rels").contains(R"(relationships/officeDocument" Target="word/document.xml")"));
+    EXPECT_TRUE(types.contains(
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"));
+    EXPECT_TRUE(types.contains(
+        R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"));
+    EXPECT_TRUE(part(*docx, "_rels/.rels")
+                    .contains(R"(relationships/officeDocument" Target="word/document.xml")"));
     const QByteArray rels = part(*docx, "word/_rels/document.xml.rels");
-    EXPECT_TRUE(rels.contains(R"(Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image1.png")"));
-    EXPECT_TRUE(rels.contains(R"(Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image2.png")"));
+    EXPECT_TRUE(rels.contains(
+        R"(Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image1.png")"));
+    EXPECT_TRUE(rels.contains(
+        R"(Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image2.png")"));
 
     const QByteArray doc = part(*docx, "word/document.xml");
     // 595.35 pt wide; margins left 5, right 0, top 5, bottom 0 pt (in twentieths of a point).
     EXPECT_TRUE(doc.contains(R"(<w:pgSz w:w="11907" w:h="16838"/>)"));
-    EXPECT_TRUE(doc.contains(R"(<w:pgMar w:top="100" w:right="0" w:bottom="0" w:left="100" w:header="0" w:footer="0" w:gutter="0"/>)"));
+    EXPECT_TRUE(doc.contains(
+        R"(<w:pgMar w:top="100" w:right="0" w:bottom="0" w:left="100" w:header="0" w:footer="0" w:gutter="0"/>)"));
     EXPECT_EQ(doc.count("<wp:inline "), 2);
     EXPECT_EQ(doc.count(R"(<wp:extent cx="7400925" cy="10429875"/>)"), 2);
-    const qsizetype first = doc.indexOf(R"(r:embed="rId1")"), second = doc.indexOf(R"(r:embed="rId2")");
+    const qsizetype first = doc.indexOf(R"(r:embed="rId1")"),
+                    second = doc.indexOf(R"(r:embed="rId2")");
     ASSERT_GE(first, 0);
     EXPECT_GT(second, first) << "the front side's picture comes first";
 
@@ -183,9 +191,11 @@ TEST(WordExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
     const Rendered r;
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const QString older = QStringLiteral("Экспорт из Зольвеко для печати от 01.02.2023 в 10-11-12.docx");
+    const QString older =
+        QStringLiteral("Экспорт из Зольвеко для печати от 01.02.2023 в 10-11-12.docx");
     const QString other = QStringLiteral("Экспорт из Зольвеко2.docx");
-    const QString journal = QStringLiteral("Экспорт из Зольвеко журнала нарядов от 01.02.2023 в 10-11-12.xlsx");
+    const QString journal =
+        QStringLiteral("Экспорт из Зольвеко журнала нарядов от 01.02.2023 в 10-11-12.xlsx");
     for (const QString& name : {older, other, journal, QStringLiteral("Отчёт.docx")}) {
         QFile f(folder + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -196,7 +206,8 @@ TEST(WordExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
     Recorder recorder;
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
     const ExportOutcome outcome = exportPermitToWord(r.elements(), folder, now, recorder.opener());
-    const QString name = QStringLiteral("Экспорт из Зольвеко для печати от 05.03.2024 в 14-07-09.docx");
+    const QString name =
+        QStringLiteral("Экспорт из Зольвеко для печати от 05.03.2024 в 14-07-09.docx");
     EXPECT_EQ(outcome.status, ExportOutcome::Status::opened);
     EXPECT_EQ(outcome.path, folder + name);
     EXPECT_EQ(recorder.opened, QStringList{folder + name});
@@ -208,12 +219,15 @@ TEST(WordExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
     recorder.answer = false; // and this time no application takes .docx
     const ExportOutcome again =
         exportPermitToWord(r.elements(), folder, now.addSecs(61), recorder.opener());
-    const QString name2 = QStringLiteral("Экспорт из Зольвеко для печати от 05.03.2024 в 14-08-10.docx");
+    const QString name2 =
+        QStringLiteral("Экспорт из Зольвеко для печати от 05.03.2024 в 14-08-10.docx");
     EXPECT_EQ(again.status, ExportOutcome::Status::notOpened);
     EXPECT_EQ(filesIn(folder), sorted({journal, name2, QStringLiteral("Отчёт.docx")}));
     const ExportMessage m = exportMessage(ExportKind::wordDocument, again);
-    EXPECT_EQ(m.text, QStringLiteral("Не удалось открыть документ: нет программы для файлов .docx.\n"
-                                     "Документ сохранён: ") + folder + name2);
+    EXPECT_EQ(m.text,
+              QStringLiteral("Не удалось открыть документ: нет программы для файлов .docx.\n"
+                             "Документ сохранён: ") +
+                  folder + name2);
     EXPECT_EQ(m.caption, QStringLiteral("Сообщение"));
     EXPECT_FALSE(m.error);
 }
@@ -287,8 +301,8 @@ TEST(WordInOffice, ShowsTheFrontThenTheBackUncropped) {
         EXPECT_LT(other, own - 0.3) << "page " << page;
         // Nothing cropped: the drawing's last ruling rows are on the page.
         const auto bottom = inkGrid(shown, 7, 7 + 1040, block, cols, 2);
-        const auto drawnBottom =
-            inkGrid(page == 1 ? r.renderer.frontPage() : r.renderer.backPage(), 0, 1040, block, cols, 2);
+        const auto drawnBottom = inkGrid(page == 1 ? r.renderer.frontPage() : r.renderer.backPage(),
+                                         0, 1040, block, cols, 2);
         EXPECT_GT(correlation(bottom, drawnBottom), 0.8) << "page " << page;
     }
 }

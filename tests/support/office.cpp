@@ -55,10 +55,14 @@ QString convertWithOffice(const QStringList& files, const QString& target, const
     QTemporaryDir profile;
     if (!profile.isValid())
         return QStringLiteral("no folder for the profile");
-    QStringList args = {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+    QStringList args = {QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"),
                         QStringLiteral("-env:UserInstallation=") +
                             QUrl::fromLocalFile(profile.path()).toString(),
-                        QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outDir};
+                        QStringLiteral("--convert-to"),
+                        target,
+                        QStringLiteral("--outdir"),
+                        outDir};
     args += files;
     const Run r = run(QStringLiteral("soffice"), args, 180000);
     if (!r.ok)
@@ -119,10 +123,9 @@ std::vector<QStringList> parseCsv(const QString& text) {
 
 int pdfPageCount(const QString& pdf) {
     const Run r = run(QStringLiteral("pdfinfo"), {pdf}, 60000);
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral(R"(^Pages:\s+(\d+))"),
-                           QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(r.out));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(^Pages:\s+(\d+))"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(QString::fromUtf8(r.out));
     return r.ok && m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
