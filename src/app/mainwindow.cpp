@@ -142,7 +142,7 @@ void MainWindow::start(const StartOptions& options) {
     if (blank != blankpath(folders_.datapath, settings_.blank))
         settings_.blank = kStandardBlankName;
     permitTab_->loadBlank(blank, settings_.blank);
-    permitTab_->connectBooks(&folders_, listform_, bookEditor_);
+    permitTab_->connectFolders(&folders_, listform_, bookEditor_);
     session_.newPermit(); // both dates today before any file is loaded
     // The window shows the product alone until the first document command names a permit.
     connect(&session_, &PermitSession::documentChanged, this, [this] { setWindowTitle(session_.title()); });

@@ -1,11 +1,15 @@
 // zvq values | render: a permit file laid onto a blank, as values and as pictures.
 #include "cli/cli.h"
 
+#include "base/savefile.h"
 #include "workspace/workspace.h"
 #include "blanks/blankfile.h"
+#include "output/worddocument.h"
 #include "permit/permitfile.h"
 #include "render/renderer.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -17,12 +21,14 @@ namespace {
 struct Loaded {
     Permit permit;
     FillOptions fill;
+    Folders folders;
     std::unique_ptr<RenderTable> blank = std::make_unique<RenderTable>();
 };
 
-// The permit, the options and the blank a subcommand works on; prints why when it cannot.
-std::optional<Loaded> load(const Args& a, int& exitCode) {
-    if (a.positional.size() != 1) {
+// The permit (the first positional argument), the options and the blank a subcommand works
+// on; prints why when it cannot. `extra`: how many more positional arguments may follow.
+std::optional<Loaded> load(const Args& a, int& exitCode, qsizetype extra = 0) {
+    if (a.positional.isEmpty() || a.positional.size() > 1 + extra) {
         exitCode = fail(QStringLiteral("нужен один файл наряда"));
         return std::nullopt;
     }
@@ -38,7 +44,7 @@ std::optional<Loaded> load(const Args& a, int& exitCode) {
         return std::nullopt;
     }
     const Workspace w = resolveWorkspace({settingsFile});
-    Loaded l{std::move(*permit), w.settings.fill};
+    Loaded l{std::move(*permit), w.settings.fill, w.folders};
     const QString blank = a.option(QStringLiteral("--blank"), w.blankFile());
     if (blank.isEmpty() || readblank(blank, *l.blank).error != BlankError::none) {
         exitCode = fail(QStringLiteral("не удалось прочитать бланк %1").arg(blank));
@@ -86,6 +92,41 @@ int render(const QStringList& args) {
     return 0;
 }
 
+// As the permit tab's Word button does, without opening the document: into OUT, or into
+// the settings folder under the dated name, replacing the earlier export there.
+int exportWord(const QStringList& args) {
+    const Args a = parseArgs(args, kOptions);
+    if (a.error)
+        return fail(*a.error);
+    int code = 0;
+    const std::optional<Loaded> l = load(a, code, 1);
+    if (!l)
+        return code;
+    Renderer r;
+    r.dorender(*l->blank, l->permit, l->fill, false);
+    const std::optional<QByteArray> document = permitWordDocument(r.workingCopy());
+    if (!document)
+        return fail(QStringLiteral("не удалось составить документ"));
+    QString out;
+    if (a.positional.size() == 2) {
+        out = a.positional[1];
+    } else {
+        QDir().mkpath(l->folders.optspath);
+        out = newExportPath(ExportKind::wordDocument, l->folders.optspath,
+                            QDateTime::currentDateTime());
+    }
+    if (!saveFileAtomically(out, *document))
+        return fail(QStringLiteral("не удалось записать %1").arg(out));
+    print(out);
+    return 0;
+}
+
+int exportCommand(const QStringList& args) {
+    if (!args.isEmpty() && args.first() == QStringLiteral("word"))
+        return exportWord(args.mid(1));
+    return fail(QStringLiteral("нужна подкоманда: export word"));
+}
+
 const Registrar valuesCommand({QStringLiteral("values"),
                                QStringLiteral("values НАРЯД [--blank ФАЙЛ] [--settings ФАЙЛ]\n"
                                               "    значения всех шаблонов: ИМЯ<TAB>ЗНАЧЕНИЕ"),
@@ -95,6 +136,12 @@ const Registrar renderCommand(
      QStringLiteral("render НАРЯД --front F.png --back B.png [--pdf P.pdf] [--blank ФАЙЛ] "
                     "[--settings ФАЙЛ]\n    наряд на бланке: две страницы"),
      render});
+const Registrar exportCommandRegistrar(
+    {QStringLiteral("export"),
+     QStringLiteral("export word НАРЯД [ВЫХОД.docx] [--blank ФАЙЛ] [--settings ФАЙЛ]\n"
+                    "    наряд документом Word (.docx): обе стороны картинками для печати; без "
+                    "ВЫХОДА — в папку настроек, как кнопка Word; выводит путь"),
+     exportCommand});
 
 } // namespace
 } // namespace zvq::cli

@@ -361,3 +361,26 @@ TEST_F(PermitWindowTest, APreviewResizedBehindAnotherTabIsLaidOutWhenShown) {
     EXPECT_EQ(preview->width(), w->permitTab()->width());
     EXPECT_EQ(preview->scrollBox()->width(), preview->width());
 }
+
+TEST_F(PermitWindowTest, WordExportLeavesOneDocumentAndOpensIt) {
+    auto w = start();
+    QStringList opened;
+    bool application = true;
+    w->permitTab()->setDocumentOpener([&](const QString& path) {
+        opened << path;
+        return application;
+    });
+    auto* word = child<QToolButton>(w.get(), "sbword");
+    ASSERT_TRUE(word->isEnabled());
+    word->click();
+    application = false;
+    word->click();
+    const QString opts = w->folders().optspath;
+    const QStringList exports =
+        QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.docx")}, QDir::Files);
+    ASSERT_EQ(exports.size(), 1) << exports.join(u',').toStdString();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.back(), opts + exports.first());
+    ASSERT_EQ(messages.shown().size(), 1u) << "only the export nobody could open is reported";
+    EXPECT_TRUE(messages.shown()[0].text.contains(opened.back()));
+}

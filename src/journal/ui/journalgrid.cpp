@@ -19,18 +19,6 @@ const QColor kHeaderFill(221, 221, 221);
 const QColor kHeaderText(119, 119, 119);
 const QColor kHeaderOutline(153, 153, 153);
 
-constexpr int kShares[kJournalColumns] = {60, 200, 130, 200, 150, 80, 80};
-constexpr int kShareTotal = 905;
-
-// n / d rounded to the nearest integer, a half to the even neighbour; n, d >= 0.
-int roundHalfEven(qint64 n, qint64 d) {
-    qint64 q = n / d;
-    const qint64 twice = 2 * (n % d);
-    if (twice > d || (twice == d && q % 2 != 0))
-        ++q;
-    return int(q);
-}
-
 // A filled rectangle with a one-pixel outline, from (x1, y1) to (x2, y2) exclusive.
 void outlinedRect(QPainter& p, int x1, int y1, int x2, int y2, const QColor& line,
                   const QColor& fill) {
@@ -40,10 +28,6 @@ void outlinedRect(QPainter& p, int x1, int y1, int x2, int y2, const QColor& lin
 
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
-int wrappedHeight(const QFontMetrics& fm, int width, const QString& text) {
-    return fm.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), kTextFlags, text).height();
-}
-
 QFont boldFont() {
     QFont f = journalFont();
     f.setBold(true);
@@ -51,18 +35,6 @@ QFont boldFont() {
 }
 
 } // namespace
-
-QFont journalFont() {
-    return QFont(QStringLiteral("Arial"), 10);
-}
-
-JournalWidths journalWidths(int gridWidth) {
-    const qint64 w = std::max(0, gridWidth - 30);
-    JournalWidths widths{};
-    for (int c = 0; c < kJournalColumns; ++c)
-        widths[c] = roundHalfEven(w * kShares[c], kShareTotal);
-    return widths;
-}
 
 // --- model -----------------------------------------------------------------------------
 
@@ -247,12 +219,7 @@ void JournalHeader::setWidths(const JournalWidths& widths) {
 }
 
 int JournalHeader::fittedHeight() const {
-    const QFontMetrics fm(font());
-    const QStringList& titles = journalColumnTitles();
-    int h = 20;
-    for (int c = 0; c < kJournalColumns; ++c)
-        h = std::max(h, wrappedHeight(fm, widths_[c] - 2, titles[c]));
-    return h + 6;
+    return journalHeaderHeight(widths_);
 }
 
 void JournalHeader::paintEvent(QPaintEvent*) {

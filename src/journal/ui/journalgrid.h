@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journal/journalview.h"
+#include "journal/journalcolumns.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -10,13 +10,6 @@
 #include <vector>
 
 namespace zvq {
-
-// The column widths of the journal grid, without the one-pixel grid line each column has
-// on its right.
-using JournalWidths = std::array<int, kJournalColumns>;
-
-// The widths for a grid of the given width: proportional shares of the width less 30 px.
-JournalWidths journalWidths(int gridWidth);
 
 // The rows of the view: row r shows record view[r]; seven columns of cell text.
 class JournalModel : public QAbstractTableModel {
@@ -120,8 +113,5 @@ protected:
 private:
     JournalWidths widths_{};
 };
-
-// The grid's font: Arial 10.
-QFont journalFont();
 
 } // namespace zvq

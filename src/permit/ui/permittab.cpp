@@ -1,6 +1,8 @@
 #include "permit/ui/permittab.h"
 
 #include "blanks/blankfile.h"
+#include "output/ui/exportmessage.h"
+#include "output/worddocument.h"
 #include "permit/permitfile.h"
 #include "permit/ui/permitpages.h"
 #include "refbooks/ui/editform.h"
@@ -13,6 +15,7 @@
 #include "widgets/waitcursor.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -132,7 +135,8 @@ void PermitTab::buildToolbar() {
     sbreg_->move(x, 2);
     connect(sbreg_, &QToolButton::clicked, this, [this] { emit addToJournal(permit()); });
 
-    // The blank manager and the output are not built yet: shown, but disabled.
+    // The blank manager and printing are not built yet: shown, but disabled. The export
+    // waits for the folders.
     cbblank_ = toolButton(ptools_, "cbblank", QStringLiteral("Открыть менеджер бланков"),
                           QStringLiteral("x-office-document"), QSize(350, 37));
     cbblank_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -140,12 +144,15 @@ void PermitTab::buildToolbar() {
     sbprint_ = toolButton(ptools_, "sbprint", QStringLiteral("Распечатать наряд"),
                           QStringLiteral("document-print"));
     sbprint_->setEnabled(false);
-    sbword_ = toolButton(ptools_, "sbword", QStringLiteral("Выгрузить для печати в Microsoft Word"),
+    sbword_ = toolButton(ptools_, "sbword", QStringLiteral("Выгрузить для печати в документ Word (.docx)"),
                          QStringLiteral("x-office-document"));
     sbword_->setEnabled(false);
+    connect(sbword_, &QToolButton::clicked, this, &PermitTab::exportToWord);
 }
 
-void PermitTab::connectBooks(const Folders* folders, ListForm* list, Tedit_form* editor) {
+void PermitTab::connectFolders(const Folders* folders, ListForm* list, Tedit_form* editor) {
+    folders_ = folders;
+    sbword_->setEnabled(true);
     for (tmycombo* p : pages_->pickers()) {
         p->setFolders(folders);
         connect(p, &tmycombo::OnExpand, list, &ListForm::expand);
@@ -319,6 +326,21 @@ void PermitTab::setViewMode(int mode) {
     preview_->scaleview(true);
     previewPending_ = true;
     schedule();
+}
+
+void PermitTab::exportToWord() {
+    ExportOutcome outcome;
+    {
+        WaitCursor wait;
+        QApplication::processEvents();
+        if (renderPending_) { // the document shows what the preview is about to show
+            renderPending_ = false;
+            dorender();
+        }
+        outcome = exportPermitToWord(renderer_.workingCopy(), folders_->optspath,
+                                     QDateTime::currentDateTime(), opener_);
+    }
+    showExportOutcome(this, ExportKind::wordDocument, outcome);
 }
 
 // --- the permit document -------------------------------------------------------------

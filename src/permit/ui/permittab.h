@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blanks/blankrecord.h"
+#include "output/exportfile.h"
 #include "permit/permitsession.h"
 #include "render/renderer.h"
 #include "workspace/folders.h"
@@ -32,8 +33,11 @@ public:
     PermitTab(PermitSession& session, Settings& settings, QWidget* parent = nullptr);
     ~PermitTab() override;
 
-    // The pickers complete from the books of the working folder through the shared list.
-    void connectBooks(const Folders* folders, ListForm* list, Tedit_form* editor);
+    // The folders of this run: the pickers complete from the books of the working folder
+    // through the shared list; exports go to the settings folder.
+    void connectFolders(const Folders* folders, ListForm* list, Tedit_form* editor);
+    // Hands exported documents to an application; tests record them instead.
+    void setDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
     // Reads the blank in use; shown by name on the blank button.
     void loadBlank(const QString& path, const QString& name);
     // The settings were read: the banner and the view mode follow them.
@@ -67,6 +71,9 @@ public:
     void fieldChanged();
     void dorender();
     void buildPreview();
+    // "Выгрузить для печати": both sides as a Word document in the settings folder, opened
+    // with the desktop's application for it.
+    void exportToWord();
 
     PermitPages* pages() const { return pages_; }
     PermitPreview* preview() const { return preview_; }
@@ -103,6 +110,8 @@ private:
 
     PermitSession& session_;
     Settings& settings_;
+    const Folders* folders_ = nullptr;
+    DocumentOpener opener_ = openWithDesktop;
     std::unique_ptr<RenderTable> blank_;
     Renderer renderer_;
     bool renderPending_ = false;
