@@ -6,7 +6,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -169,7 +168,8 @@ int vowelCount(QStringView w) {
     return n;
 }
 
-// "Нач-к", "зам-ль": a word cut short with a hyphen.
+// A part shorter than three letters: a word cut short with a hyphen ("Нач-к", "зам-ль")
+// or a word too short to be a position ("по", "Не").
 bool hasShortPart(QStringView w) {
     qsizetype start = 0;
     while (true) {
@@ -488,7 +488,8 @@ std::optional<QString> positionAndName(QStringView value, const QList<Token>& to
 }
 
 // "ДОЛЖНОСТЬ Фамилия И.О. …": the surname is the name word right before the first
-// initials. Set when found; `surname` is 0 for the surname-first form.
+// initials. Its index, 0 for the surname-first form; empty when there are no initials
+// after a name word.
 std::optional<qsizetype> surnameBeforeInitials(const QList<Token>& tokens) {
     for (qsizetype k = 1; k < tokens.size(); ++k)
         if (isInitials(tokens[k].text) && isNameWord(tokens[k - 1].core) &&
