@@ -33,4 +33,30 @@ static void BM_DeclineDative(benchmark::State& state) {
 }
 BENCHMARK(BM_DeclineDative);
 
+// Whole person values: full names, positions before initials or a full name, positions
+// alone; each is read word by word before the surname-first rule would apply.
+static void BM_DeclineDativeWholePerson(benchmark::State& state) {
+    const QStringList values = {
+        QStringLiteral("Иванов Иван Иванович"),
+        QStringLiteral("Петрова Анна Сергеевна гр. IV"),
+        QStringLiteral("Диспетчер ОДС Куликов А.Н. гр. V"),
+        QStringLiteral("Старший мастер Волков В.В."),
+        QStringLiteral("мастер участка Петров П.П."),
+        QStringLiteral("Электромонтер по ремонту ВЛ Смирнова А.А."),
+        QStringLiteral("Заместитель начальника РЭС Римский-Корсаков Н.А."),
+        QStringLiteral("Главный инженер Сидоров Илья Сергеевич"),
+        QStringLiteral("ДИСПЕТЧЕР ОДС КУЛИКОВ А.Н."),
+        QStringLiteral("Оперативный персонал"),
+        QStringLiteral("Дежурный электромонтер ПС"),
+        QStringLiteral("Бригада Иванова И.И."),
+    };
+    qsizetype i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zvq::declineDative(values[i], false));
+        i = (i + 1) % values.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DeclineDativeWholePerson);
+
 BENCHMARK_MAIN();

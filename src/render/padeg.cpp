@@ -284,6 +284,12 @@ Gender genderOf(QStringView givenName, QStringView patronymic) {
     return isFemaleGivenName(givenName.toString().toLower()) ? Gender::Female : Gender::Male;
 }
 
+Gender genderOfSurname(QStringView surname) {
+    const QChar last = surname.isEmpty() ? QChar() : surname.back();
+    return last == u'а' || last == u'я' || last == u'А' || last == u'Я' ? Gender::Female
+                                                                        : Gender::Male;
+}
+
 QString dativeSurname(QStringView surname, Gender gender) {
     QString out;
     out.reserve(surname.size() + 3);
@@ -306,18 +312,35 @@ QString dativeGivenName(QStringView name, Gender gender) {
     const QString w = name.toString().toLower();
     if (w.size() < 2 || !isCyrillic(fromEnd(w, 1)))
         return name.toString();
-    static const QHash<QString, Change> irregular =
-        changesFrom({{u"лев", u"льву"}, {u"павел", u"павлу"}, {u"петр", u"петру"}});
+    // Names whose stem changes; Пётр loses its ё with the stress (Петру), so the whole
+    // dative is written out rather than an ending.
+    static const QHash<QString, QString> irregular = {
+        {QStringLiteral("лев"), QStringLiteral("льву")},
+        {QStringLiteral("павел"), QStringLiteral("павлу")},
+        {QStringLiteral("петр"), QStringLiteral("петру")}};
     const char16_t last = fromEnd(w, 1);
     if (last == u'а' || last == u'я')
         return applied(name, nounInA(w));
     if (gender == Gender::Female)
         return applied(name, last == u'ь' ? ending(1, u"и") : keep());
-    if (auto it = irregular.constFind(folded(w)); it != irregular.constEnd())
-        return applied(name, *it);
+    if (auto it = irregular.constFind(folded(w)); it != irregular.constEnd()) {
+        QString dative = *it;
+        if (name.size() > 1 && name[1].isUpper())
+            return dative.toUpper();
+        if (name.front().isUpper())
+            dative[0] = dative[0].toUpper();
+        return dative;
+    }
     if (last == u'ь' || last == u'й')
         return applied(name, ending(1, u"ю"));
     return applied(name, isVowel(last) ? keep() : ending(0, u"у"));
+}
+
+QString dativeMasculineNoun(QStringView noun) {
+    const QString w = noun.toString().toLower();
+    if (w.size() < 2 || !isCyrillic(fromEnd(w, 1)))
+        return noun.toString();
+    return applied(noun, masculineNoun(w));
 }
 
 QString dativePatronymic(QStringView patronymic) {

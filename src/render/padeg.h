@@ -22,6 +22,10 @@ std::optional<QString> dativeFullName(QStringView fullName);
 // Gender as a patronymic ("-ич" / "-на", "оглы" / "кызы") or else a given name shows it.
 Gender genderOf(QStringView givenName, QStringView patronymic);
 
+// Gender when only the surname is known (initials do not show it): a surname in -а or -я
+// is taken for a woman's, any other for a man's.
+Gender genderOfSurname(QStringView surname);
+
 // One surname in the dative; parts joined by hyphens are declined each by itself. Words
 // that do not decline (Черных, Шевченко, a woman's Гоголь, non-Cyrillic text) come back
 // unchanged.
@@ -29,5 +33,9 @@ QString dativeSurname(QStringView surname, Gender gender);
 
 QString dativeGivenName(QStringView name, Gender gender);
 QString dativePatronymic(QStringView patronymic);
+
+// A masculine common noun ending in a consonant, -ь or -й (мастер → мастеру, слесарь →
+// слесарю, боец → бойцу), with the fleeting vowels of the surname rules.
+QString dativeMasculineNoun(QStringView noun);
 
 } // namespace zvq::padeg
