@@ -1,8 +1,11 @@
 // zvq values | render: a permit file laid onto a blank, as values and as pictures.
-#include "cli/cli.h"
+#include "cli/permitinput.h"
 
 #include "app/workspace.h"
 #include "blanks/blankfile.h"
+#include "output/permitpdf.h"
+#include "output/permitsheets.h"
+#include "permit/document.h"
 #include "permit/permitfile.h"
 #include "render/renderer.h"
 
@@ -12,16 +15,13 @@
 #include <memory>
 
 namespace zvq::cli {
-namespace {
 
-struct Loaded {
-    Permit permit;
-    Settings settings;
-    std::unique_ptr<RenderTable> blank = std::make_unique<RenderTable>();
-};
+const QStringList& permitInputOptions() {
+    static const QStringList options = {QStringLiteral("--blank"), QStringLiteral("--settings")};
+    return options;
+}
 
-// The permit, the options and the blank a subcommand works on; prints why when it cannot.
-std::optional<Loaded> load(const Args& a, int& exitCode) {
+std::optional<PermitInput> loadPermitInput(const Args& a, int& exitCode) {
     if (a.positional.size() != 1) {
         exitCode = fail(QStringLiteral("нужен один файл наряда"));
         return std::nullopt;
@@ -37,23 +37,24 @@ std::optional<Loaded> load(const Args& a, int& exitCode) {
         return std::nullopt;
     }
     const Workspace w = loadWorkspace(settingsFile);
-    Loaded l{loadpermit(path), w.settings};
+    PermitInput in{loadpermit(path), w.settings};
+    in.docname = permitDocName(path);
     const QString blank = a.option(QStringLiteral("--blank"), w.blankFile());
-    if (blank.isEmpty() || readblank(blank, *l.blank).error != BlankError::none) {
+    if (blank.isEmpty() || readblank(blank, *in.blank).error != BlankError::none) {
         exitCode = fail(QStringLiteral("не удалось прочитать бланк %1").arg(blank));
         return std::nullopt;
     }
-    return l;
+    return in;
 }
 
-const QStringList kOptions = {QStringLiteral("--blank"), QStringLiteral("--settings")};
+namespace {
 
 int values(const QStringList& args) {
-    const Args a = parseArgs(args, kOptions);
+    const Args a = parseArgs(args, permitInputOptions());
     if (a.error)
         return fail(*a.error);
     int code = 0;
-    const std::optional<Loaded> l = load(a, code);
+    const std::optional<PermitInput> l = loadPermitInput(a, code);
     if (!l)
         return code;
     Fitter fitter;
@@ -64,7 +65,8 @@ int values(const QStringList& args) {
 }
 
 int render(const QStringList& args) {
-    const Args a = parseArgs(args, kOptions + QStringList{"--front", "--back", "--pdf"});
+    const Args a =
+        parseArgs(args, permitInputOptions() + QStringList{"--front", "--back", "--pdf"});
     if (a.error)
         return fail(*a.error);
     const QString front = a.option(QStringLiteral("--front"));
@@ -72,7 +74,7 @@ int render(const QStringList& args) {
     if (front.isEmpty() || back.isEmpty())
         return fail(QStringLiteral("нужны --front и --back"));
     int code = 0;
-    const std::optional<Loaded> l = load(a, code);
+    const std::optional<PermitInput> l = loadPermitInput(a, code);
     if (!l)
         return code;
     Renderer r;
@@ -80,7 +82,8 @@ int render(const QStringList& args) {
     if (!r.frontPage().save(front, "PNG") || !r.backPage().save(back, "PNG"))
         return fail(QStringLiteral("не удалось записать картинки"));
     const QString pdf = a.option(QStringLiteral("--pdf"));
-    if (!pdf.isEmpty() && !writepdf(pdf, r.workingCopy()))
+    const PermitSource source{l->blank.get(), l->permit, l->settings, false, l->docname};
+    if (!pdf.isEmpty() && !savePermitPdf(pdf, source, r))
         return fail(QStringLiteral("не удалось записать %1").arg(pdf));
     return 0;
 }
