@@ -32,9 +32,18 @@ bool drawPermitSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
                       const PermitSource& source, Renderer& renderer) {
     if (!source.blank)
         return false;
+    bool rendered = false;
     return drawSheets(device, sides, [&](QPainter& painter, const PrintScale& scale, int side) {
+        // The first page renders the permit as it is now, drawing its side onto the sheet
+        // as it goes; a further page draws its side of the same working copy.
+        if (rendered) {
+            drawprintpage(painter, renderer.workingCopy(), scale, side);
+            return;
+        }
         const PrintTarget target{&painter, scale, side};
-        renderer.dorender(*source.blank, source.permit, source.settings, source.pristine, &target);
+        renderer.dorender(*source.blank, source.permit, source.settings, source.pristine,
+                          &target);
+        rendered = true;
     });
 }
 
