@@ -41,8 +41,7 @@ bool drawPermitSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
             return;
         }
         const PrintTarget target{&painter, scale, side};
-        renderer.dorender(*source.blank, source.permit, source.settings, source.pristine,
-                          &target);
+        renderer.dorender(*source.blank, source.permit, source.settings, source.pristine, &target);
         rendered = true;
     });
 }

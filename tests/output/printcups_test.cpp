@@ -92,6 +92,24 @@ TEST_F(PrintThroughCups, EachCommandIsOneJobAndTheWholePermitIsTwoSided) {
     }
 }
 
+// A printer that cannot print on both sides still gets the whole permit as one job of two
+// pages.
+TEST_F(PrintThroughCups, TheWholePermitOnASimplexPrinterIsStillOneJob) {
+    ASSERT_TRUE(
+        cups->addQueue(QStringLiteral("zvq-simplex"), true, test::PrivateCups::Sides::Simplex));
+    test::PrintFixture f;
+    Renderer renderer;
+    PermitPrinter printer;
+    EXPECT_EQ(
+        printer.printPermit(QStringLiteral("zvq-simplex"), PrintSide::Both, f.source, renderer),
+        PrintOutcome::Printed);
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("Наряд 274 - [Зольвеко QZ]"));
+    EXPECT_EQ(test::pdfInfo(jobs[0].pdfPath).pages, 2);
+    EXPECT_NE(jobs[0].option(QStringLiteral("sides")), QStringLiteral("two-sided-long-edge"));
+}
+
 // The queue's sheet has a quarter inch it cannot print on; the blank still lands where its
 // coordinates put it on the whole sheet.
 TEST_F(PrintThroughCups, BlankCoordinatesReferToThePrintersSheet) {

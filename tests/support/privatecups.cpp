@@ -99,6 +99,14 @@ const char kPpd[] = R"ppd(*PPD-Adobe: "4.3"
 *Font Courier: Standard "(002.004S)" Standard ROM
 )ppd";
 
+// The same printer without the duplex option.
+QByteArray simplex(const QByteArray& ppd) {
+    const qsizetype from = ppd.indexOf("*OpenUI *Duplex");
+    const QByteArray close = "*CloseUI: *Duplex\n";
+    const qsizetype to = ppd.indexOf(close, from);
+    return ppd.left(from) + ppd.mid(to + close.size());
+}
+
 // The device: the job's document (the sixth argument, or the filters' output on standard
 // input) with its title (third), options (fifth) and queue, each job's files complete
 // before its ".done" mark appears.
@@ -225,6 +233,7 @@ PageLog %1/log/page_log
     if (!writeFile(d + QStringLiteral("/cupsd.conf"), conf, rw) ||
         !writeFile(d + QStringLiteral("/cups-files.conf"), files, rw) ||
         !writeFile(d + QStringLiteral("/zvqfile.ppd"), kPpd, rw) ||
+        !writeFile(d + QStringLiteral("/simplex.ppd"), simplex(kPpd), rw) ||
         !writeFile(d + QStringLiteral("/bin/backend/zvqfile"), backend(d + QStringLiteral("/out")),
                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         error_ = QStringLiteral("cannot write the scheduler's configuration");
@@ -277,13 +286,14 @@ bool PrivateCups::run(const QString& program, const QStringList& args, QString* 
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool PrivateCups::addQueue(const QString& name, bool makeDefault) {
+bool PrivateCups::addQueue(const QString& name, bool makeDefault, Sides sides) {
     if (!running())
         return false;
-    const QString d = dir_.path();
+    const QString ppd = dir_.path() + (sides == Sides::Duplex ? QStringLiteral("/zvqfile.ppd")
+                                                              : QStringLiteral("/simplex.ppd"));
     if (!run(lpadmin(),
              {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("zvqfile:/") + name,
-              QStringLiteral("-E"), QStringLiteral("-P"), d + QStringLiteral("/zvqfile.ppd")}))
+              QStringLiteral("-E"), QStringLiteral("-P"), ppd}))
         return false;
     return !makeDefault || run(lpadmin(), {QStringLiteral("-d"), name});
 }

@@ -30,10 +30,11 @@ public:
     QString error() const { return error_; }
     QString socket() const { return dir_.path() + QStringLiteral("/cups.sock"); }
 
-    // A queue with an A4 PPD (Letter too, a 0.25 inch unprintable border, duplex) whose
-    // device writes each job into the output folder; `makeDefault` makes it the
-    // scheduler's default printer.
-    bool addQueue(const QString& name, bool makeDefault = false);
+    // A queue with an A4 PPD (Letter too, a 0.25 inch unprintable border, and the duplex
+    // option unless Simplex) whose device writes each job into the output folder;
+    // `makeDefault` makes it the scheduler's default printer.
+    enum class Sides { Duplex, Simplex };
+    bool addQueue(const QString& name, bool makeDefault = false, Sides sides = Sides::Duplex);
 
     // One job as it reached a queue's device.
     struct Job {
