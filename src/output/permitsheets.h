@@ -27,9 +27,9 @@ struct PermitSource {
 
 // Puts sheets onto a paged device (a printer or a PDF), one page per entry of `sides`
 // (1 front, 2 back), scaled from the device's physical sheet (see pageScale). The permit
-// is rendered anew, so the sheets show it as it is now, whatever the preview still shows
-// (the renderer's own page surfaces are repainted too). Returns false when the device
-// could not be painted on or did not take every page.
+// is laid out anew, so the sheets show it as it is now, whatever the preview still shows;
+// the renderer's page surfaces are left as they were. Returns false when the device could
+// not be painted on or did not take every page.
 bool drawPermitSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
                       const PermitSource& source, Renderer& renderer);
 
