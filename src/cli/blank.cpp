@@ -9,10 +9,12 @@
 #include "base/cp1251.h"
 #include "base/savefile.h"
 #include "blanks/blankfile.h"
+#include "output/permitpdf.h"
 #include "render/pagedraw.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <memory>
@@ -166,7 +168,8 @@ int draw(const QStringList& rawArgs) {
             return fail(QStringLiteral("не удалось записать файл %1").arg(path));
     }
     const QString pdfPath = args.option(pdf);
-    if (!pdfPath.isEmpty() && !writepdf(pdfPath, render->records()))
+    const QString title = QFileInfo(args.positional[0]).completeBaseName();
+    if (!pdfPath.isEmpty() && !saveElementsPdf(pdfPath, render->records(), title))
         return fail(QStringLiteral("не удалось записать файл %1").arg(pdfPath));
     return 0;
 }

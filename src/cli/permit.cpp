@@ -1,11 +1,14 @@
 // zvq values | render: a permit file laid onto a blank, as values and as pictures.
-#include "cli/cli.h"
+#include "cli/permitinput.h"
 
 #include "base/savefile.h"
 #include "workspace/workspace.h"
 #include "blanks/blankfile.h"
+#include "output/permitpdf.h"
+#include "output/permitsheets.h"
 #include "output/worddocument.h"
 #include "permit/permitfile.h"
+#include "permit/permitsession.h"
 #include "render/renderer.h"
 
 #include <QDateTime>
@@ -16,18 +19,13 @@
 #include <memory>
 
 namespace zvq::cli {
-namespace {
 
-struct Loaded {
-    Permit permit;
-    FillOptions fill;
-    Folders folders;
-    std::unique_ptr<RenderTable> blank = std::make_unique<RenderTable>();
-};
+const QStringList& permitInputOptions() {
+    static const QStringList options = {QStringLiteral("--blank"), QStringLiteral("--settings")};
+    return options;
+}
 
-// The permit (the first positional argument), the options and the blank a subcommand works
-// on; prints why when it cannot. `extra`: how many more positional arguments may follow.
-std::optional<Loaded> load(const Args& a, int& exitCode, qsizetype extra = 0) {
+std::optional<PermitInput> loadPermitInput(const Args& a, int& exitCode, qsizetype extra) {
     if (a.positional.isEmpty() || a.positional.size() > 1 + extra) {
         exitCode = fail(QStringLiteral("нужен один файл наряда"));
         return std::nullopt;
@@ -44,23 +42,24 @@ std::optional<Loaded> load(const Args& a, int& exitCode, qsizetype extra = 0) {
         return std::nullopt;
     }
     const Workspace w = resolveWorkspace({settingsFile});
-    Loaded l{std::move(*permit), w.settings.fill, w.folders};
+    PermitInput in{std::move(*permit), w.settings.fill, w.folders};
+    in.docname = permitDocName(path);
     const QString blank = a.option(QStringLiteral("--blank"), w.blankFile());
-    if (blank.isEmpty() || readblank(blank, *l.blank).error != BlankError::none) {
+    if (blank.isEmpty() || readblank(blank, *in.blank).error != BlankError::none) {
         exitCode = fail(QStringLiteral("не удалось прочитать бланк %1").arg(blank));
         return std::nullopt;
     }
-    return l;
+    return in;
 }
 
-const QStringList kOptions = {QStringLiteral("--blank"), QStringLiteral("--settings")};
+namespace {
 
 int values(const QStringList& args) {
-    const Args a = parseArgs(args, kOptions);
+    const Args a = parseArgs(args, permitInputOptions());
     if (a.error)
         return fail(*a.error);
     int code = 0;
-    const std::optional<Loaded> l = load(a, code);
+    const std::optional<PermitInput> l = loadPermitInput(a, code);
     if (!l)
         return code;
     Fitter fitter;
@@ -71,7 +70,8 @@ int values(const QStringList& args) {
 }
 
 int render(const QStringList& args) {
-    const Args a = parseArgs(args, kOptions + QStringList{"--front", "--back", "--pdf"});
+    const Args a =
+        parseArgs(args, permitInputOptions() + QStringList{"--front", "--back", "--pdf"});
     if (a.error)
         return fail(*a.error);
     const QString front = a.option(QStringLiteral("--front"));
@@ -79,7 +79,7 @@ int render(const QStringList& args) {
     if (front.isEmpty() || back.isEmpty())
         return fail(QStringLiteral("нужны --front и --back"));
     int code = 0;
-    const std::optional<Loaded> l = load(a, code);
+    const std::optional<PermitInput> l = loadPermitInput(a, code);
     if (!l)
         return code;
     Renderer r;
@@ -87,7 +87,8 @@ int render(const QStringList& args) {
     if (!r.frontPage().save(front, "PNG") || !r.backPage().save(back, "PNG"))
         return fail(QStringLiteral("не удалось записать картинки"));
     const QString pdf = a.option(QStringLiteral("--pdf"));
-    if (!pdf.isEmpty() && !writepdf(pdf, r.workingCopy()))
+    const PermitSource source{l->blank.get(), l->permit, l->fill, false, l->docname};
+    if (!pdf.isEmpty() && !savePermitPdf(pdf, source, r))
         return fail(QStringLiteral("не удалось записать %1").arg(pdf));
     return 0;
 }
@@ -95,11 +96,11 @@ int render(const QStringList& args) {
 // As the permit tab's Word button does, without opening the document: into OUT, or into
 // the settings folder under the dated name, replacing the earlier export there.
 int exportWord(const QStringList& args) {
-    const Args a = parseArgs(args, kOptions);
+    const Args a = parseArgs(args, permitInputOptions());
     if (a.error)
         return fail(*a.error);
     int code = 0;
-    const std::optional<Loaded> l = load(a, code, 1);
+    const std::optional<PermitInput> l = loadPermitInput(a, code, 1);
     if (!l)
         return code;
     Renderer r;
@@ -136,6 +137,7 @@ const Registrar renderCommand(
      QStringLiteral("render НАРЯД --front F.png --back B.png [--pdf P.pdf] [--blank ФАЙЛ] "
                     "[--settings ФАЙЛ]\n    наряд на бланке: две страницы"),
      render});
+
 const Registrar exportCommandRegistrar(
     {QStringLiteral("export"),
      QStringLiteral("export word НАРЯД [ВЫХОД.docx] [--blank ФАЙЛ] [--settings ФАЙЛ]\n"

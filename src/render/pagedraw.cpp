@@ -1,13 +1,7 @@
 #include "render/pagedraw.h"
 
-#include "base/savefile.h"
-
-#include <QBuffer>
 #include <QFontMetrics>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +178,11 @@ void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
                    const PrintScale& scale, int printSide) {
     const int indent = int(clampFar(R(scale.sx * 1)));
     for (const TBlankRecord& e : elements) {
+        // The other side's elements would land off the sheet, where a printer cuts them
+        // away; in a document (a PDF, a spooled job) they would still be there, invisible,
+        // and found by a text search on the wrong page.
+        if ((e.top > kBackTop) != (printSide == 2))
+            continue;
         double top = double(e.top) - scale.oy;
         if (printSide == 2)
             top -= kBackTop;
@@ -212,27 +211,6 @@ void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
                                  line.toString());
         });
     }
-}
-
-bool writepdf(const QString& path, std::span<const TBlankRecord> elements) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(600);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
-        pdf.setCreator(QStringLiteral("Зольвеко QZ"));
-        QPainter painter(&pdf);
-        // A PDF page has no unprintable border: the whole sheet is the page.
-        PrintScale scale;
-        scale.sx = double(pdf.width()) / kPageWidth;
-        scale.sy = double(pdf.height()) / kPageHeight;
-        drawprintpage(painter, elements, scale, 1);
-        pdf.newPage();
-        drawprintpage(painter, elements, scale, 2);
-    }
-    return saveFileAtomically(path, buffer.data());
 }
 
 } // namespace zvq

@@ -69,14 +69,10 @@ struct PrintScale {
     int oy = 0;
 };
 
-// Draws every element onto a printer page for side 1 (front) or 2 (back). Elements of the
-// other side land outside the sheet and are clipped by the device. Fonts take `size` in
-// points on the device's own resolution.
+// Draws the elements of side 1 (front) or 2 (back) onto a printer page; the other side's
+// elements are left out, as the sheet would cut them off. Fonts take `size` in points on
+// the device's own resolution.
 void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
                    const PrintScale& scale, int printSide);
-
-// Both sides as a two-page A4 PDF, drawn like a printed permit. The file is replaced
-// whole or not at all.
-bool writepdf(const QString& path, std::span<const TBlankRecord> elements);
 
 } // namespace zvq

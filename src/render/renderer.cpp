@@ -1,8 +1,5 @@
 #include "render/renderer.h"
 
-
-#include <QPainter>
-
 namespace zvq {
 namespace {
 
@@ -30,9 +27,18 @@ TemplateValues permitValues(const RenderTable& blank, const Permit& permit, cons
 Renderer::Renderer() : frontPage_(newpage()), backPage_(newpage()) { copy_.reserve(kBlankSlots); }
 
 void Renderer::dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
-                        bool pristine, const PrintTarget* print) {
+                        bool pristine) {
     frontPage_.fill(Qt::white);
     backPage_.fill(Qt::white);
+    layout(blank, permit, options, pristine);
+    if (copy_.empty())
+        return;
+    BusyGuard busy(busy_);
+    drawer_.drawpages(copy_, frontPage_, backPage_);
+}
+
+void Renderer::layout(const RenderTable& blank, const Permit& permit, const FillOptions& options,
+                      bool pristine) {
     copy_.clear();
     if (blank.count == 0)
         return;
@@ -50,9 +56,6 @@ void Renderer::dorender(const RenderTable& blank, const Permit& permit, const Fi
         if (options.noBackSide && e.top > kBackTop)
             e.setTextString(QString());
     }
-    drawer_.drawpages(copy_, frontPage_, backPage_);
-    if (print && print->painter)
-        drawprintpage(*print->painter, copy_, print->scale, print->printSide);
 }
 
 } // namespace zvq

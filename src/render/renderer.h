@@ -12,19 +12,10 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
-
 namespace zvq {
 
-// Where a render also draws one side onto a printer page.
-struct PrintTarget {
-    QPainter* painter = nullptr;
-    PrintScale scale;
-    int printSide = 1; // 1 front, 2 back
-};
-
 // Lays the permit onto the blank in use: values, line fitting, substitution, drawing of
-// both page surfaces (and, when printing, of one side onto the printer page).
+// both page surfaces.
 class Renderer {
 public:
     Renderer();
@@ -32,7 +23,12 @@ public:
     // The render of one permit. The render table is never changed; substituted texts live in
     // a working copy. `renderBusy` is set while it runs and cleared however it ends.
     void dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
-                  bool pristine, const PrintTarget* print = nullptr);
+                  bool pristine);
+
+    // The working copy alone, with no page surface drawn: for a printer or a PDF, which
+    // draw the copy's sides themselves (drawprintpage). The surfaces keep what they had.
+    void layout(const RenderTable& blank, const Permit& permit, const FillOptions& options,
+                bool pristine);
 
     // The working copy of the last render: the elements as drawn.
     const std::vector<TBlankRecord>& workingCopy() const { return copy_; }

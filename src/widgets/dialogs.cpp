@@ -15,8 +15,8 @@ DialogScript::DialogScript() { activeDialogScript = this; }
 DialogScript::~DialogScript() { activeDialogScript = nullptr; }
 DialogScript* DialogScript::active() { return activeDialogScript; }
 
-QString DialogScript::take(const QString& title, const QString& start) {
-    shown_.push_back({title, start});
+QString DialogScript::take(const QString& title, const QString& start, const QString& name) {
+    shown_.push_back({title, start, name});
     if (answers_.empty())
         return {};
     QString a = answers_.front();
@@ -38,11 +38,13 @@ protected:
     }
 };
 
-QString runFileDialog(QFileDialog& dialog, const QString& start) {
+QString runFileDialog(QFileDialog& dialog, const QString& start, const QString& name = {}) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (!start.isEmpty())
         dialog.setDirectory(start);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
     PlaceAtCursor placer;
     dialog.installEventFilter(&placer);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -63,15 +65,16 @@ QString openFileDialog(QWidget* parent, const QString& title, const QString& sta
 }
 
 QString saveFileDialog(QWidget* parent, const QString& title, const QString& start,
-                       const QString& filter, const QString& defaultSuffix) {
+                       const QString& filter, const QString& defaultSuffix,
+                       const QString& name) {
     if (DialogScript* s = DialogScript::active())
-        return s->take(title, start);
+        return s->take(title, start, name);
     QFileDialog dialog(parent, title, QString(), filter);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // an existing permit is replaced
-    return runFileDialog(dialog, start);
+    return runFileDialog(dialog, start, name);
 }
 
 QString chooseFolder(QWidget* parent, const QString& title, const QString& start) {

@@ -10,6 +10,7 @@
 
 #include "support/cli.h"
 #include "support/office.h"
+#include "support/pdftools.h"
 #include "support/sandbox.h"
 
 #include <QDir>
@@ -282,7 +283,7 @@ TEST(WordInOffice, ShowsTheFrontThenTheBackUncropped) {
     const QString error = test::convertWithOffice({docx}, QStringLiteral("pdf"), box.path());
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const QString pdf = box.path() + QStringLiteral("/permit.pdf");
-    ASSERT_EQ(test::pdfPageCount(pdf), 2);
+    ASSERT_EQ(test::pdfInfo(pdf).pages, 2);
 
     // At 96 dpi each picture is as large as the page drawing, 5 pt (6.67 px) from the
     // page's left and top edges.

@@ -241,16 +241,3 @@ TEST(PageDraw, StandardBlankShowsItsRulingAndTemplates) {
         ASSERT_TRUE(isBlack(front, 750, y)) << y;
     }
 }
-
-TEST(PageDraw, PdfHasBothSides) {
-    test::Sandbox sandbox;
-    const QString path = sandbox.path() + "/permit.pdf";
-    ASSERT_TRUE(writepdf(path, std::vector{box(10, 10, 100, 20, false, QStringLiteral("Лицевая")),
-                                           box(10, 1120, 100, 20, false,
-                                               QStringLiteral("Обратная"))}));
-    const QByteArray pdf = test::readAll(path);
-    EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
-                  pdf.count("/Type /Page/") + pdf.count("/Type /Page "),
-              2);
-}

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -119,25 +118,6 @@ std::vector<QStringList> parseCsv(const QString& text) {
         rows.push_back(row);
     }
     return rows;
-}
-
-int pdfPageCount(const QString& pdf) {
-    const Run r = run(QStringLiteral("pdfinfo"), {pdf}, 60000);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(^Pages:\s+(\d+))"),
-                                                         QRegularExpression::MultilineOption)
-                                          .match(QString::fromUtf8(r.out));
-    return r.ok && m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QImage pdfPage(const QString& pdf, int page, int dpi) {
-    QTemporaryDir dir;
-    const QString prefix = dir.path() + QStringLiteral("/page");
-    const Run r = run(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                       QString::number(page), QStringLiteral("-l"), QString::number(page),
-                       QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix},
-                      60000);
-    return r.ok ? QImage(prefix + QStringLiteral(".png")) : QImage();
 }
 
 } // namespace zvq::test

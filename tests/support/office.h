@@ -25,9 +25,4 @@ inline const QString kCsvTarget = QStringLiteral("csv:Text - txt - csv (StarCalc
 // The rows of a CSV text (commas, double-quoted fields with doubled quotes inside).
 std::vector<QStringList> parseCsv(const QString& text);
 
-// The number of pages of a PDF, or -1.
-int pdfPageCount(const QString& pdf);
-// One page (from 1) of a PDF drawn at `dpi`; a null image when it cannot be drawn.
-QImage pdfPage(const QString& pdf, int page, int dpi);
-
 } // namespace zvq::test

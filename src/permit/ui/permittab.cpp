@@ -2,6 +2,8 @@
 
 #include "blanks/blankfile.h"
 #include "output/ui/exportmessage.h"
+#include "output/ui/pdfcommand.h"
+#include "output/ui/printcontroller.h"
 #include "output/worddocument.h"
 #include "permit/permitfile.h"
 #include "permit/ui/permitpages.h"
@@ -14,12 +16,14 @@
 #include "widgets/toolbutton.h"
 #include "widgets/waitcursor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,6 +62,10 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
 
     preview_ = new PermitPreview(this);
     connect(preview_, &PermitPreview::modeChosen, this, &PermitTab::setViewMode);
+    preview_->menu()->addSeparator();
+    QAction* pdf = preview_->menu()->addAction(QStringLiteral("Сохранить в PDF…"), this, &PermitTab::saveAsPdf);
+    pdf->setObjectName(QStringLiteral("npdf"));
+    print_ = new PrintController(this);
 
     btpan_ = new QWidget(this);
     btpan_->setObjectName(QStringLiteral("btpan"));
@@ -135,15 +143,18 @@ void PermitTab::buildToolbar() {
     sbreg_->move(x, 2);
     connect(sbreg_, &QToolButton::clicked, this, [this] { emit addToJournal(permit()); });
 
-    // The blank manager and printing are not built yet: shown, but disabled. The export
-    // waits for the folders.
+    // The blank manager is not built yet: shown, but disabled. The export waits for the
+    // folders.
     cbblank_ = toolButton(ptools_, "cbblank", QStringLiteral("Открыть менеджер бланков"),
                           QStringLiteral("x-office-document"), QSize(350, 37));
     cbblank_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     cbblank_->setEnabled(false);
-    sbprint_ = toolButton(ptools_, "sbprint", QStringLiteral("Распечатать наряд"),
+    const QKeySequence printKeys(Qt::CTRL | Qt::Key_P);
+    sbprint_ = toolButton(ptools_, "sbprint",
+                          QStringLiteral("Распечатать наряд (") + printKeys.toString(QKeySequence::NativeText) + u')',
                           QStringLiteral("document-print"));
-    sbprint_->setEnabled(false);
+    connect(sbprint_, &QToolButton::clicked, this, &PermitTab::print);
+    new QShortcut(printKeys, this, this, &PermitTab::print);
     sbword_ = toolButton(ptools_, "sbword", QStringLiteral("Выгрузить для печати в документ Word (.docx)"),
                          QStringLiteral("x-office-document"));
     sbword_->setEnabled(false);
@@ -307,9 +318,7 @@ void PermitTab::afterPause() {
 }
 
 void PermitTab::dorender() {
-    FillOptions fill = settings_.fill;
-    fill.banner = pages_->banner();
-    renderer_.dorender(*blank_, pages_->permit(), fill, session_.pristine());
+    renderer_.dorender(*blank_, pages_->permit(), settings_.fill, session_.pristine());
     previewPending_ = true;
     emit rendered();
 }
@@ -327,6 +336,14 @@ void PermitTab::setViewMode(int mode) {
     previewPending_ = true;
     schedule();
 }
+
+PermitSource PermitTab::printSource() const {
+    return PermitSource{blank_.get(), pages_->permit(), settings_.fill, session_.pristine(), session_.docname()};
+}
+
+void PermitTab::print() { print_->nnprintClick(printSource()); }
+
+void PermitTab::saveAsPdf() { savePermitPdfAs(this, printSource(), settings_.startdir); }
 
 void PermitTab::exportToWord() {
     ExportOutcome outcome;

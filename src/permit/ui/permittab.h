@@ -2,6 +2,7 @@
 
 #include "blanks/blankrecord.h"
 #include "output/exportfile.h"
+#include "output/permitsheets.h"
 #include "permit/permitsession.h"
 #include "render/renderer.h"
 #include "workspace/folders.h"
@@ -22,6 +23,7 @@ namespace zvq {
 class ListForm;
 class PermitPages;
 class PermitPreview;
+class PrintController;
 class Tedit_form;
 
 // The "Наряд" page: the document commands, the live preview of the permit on the blank in
@@ -71,6 +73,10 @@ public:
     void fieldChanged();
     void dorender();
     void buildPreview();
+    // "Распечатать наряд": the print dialog over the printers of the system.
+    void print();
+    // "Сохранить в PDF…" of the preview's menu.
+    void saveAsPdf();
     // "Выгрузить для печати": both sides as a Word document in the settings folder, opened
     // with the desktop's application for it.
     void exportToWord();
@@ -107,6 +113,8 @@ private:
     void schedule();
     void setViewMode(int mode);
     void writeFile(const QString& path);
+    // The permit on screen as printing and the PDF draw it.
+    PermitSource printSource() const;
 
     PermitSession& session_;
     Settings& settings_;
@@ -120,6 +128,7 @@ private:
     std::optional<qint64> lastChange_;
     QTimer pause_;
 
+    PrintController* print_ = nullptr;
     QWidget* ptools_ = nullptr;
     QToolButton* sbreg_ = nullptr;
     QToolButton* cbblank_ = nullptr;
