@@ -12,8 +12,8 @@
 #include "blanks/standardblank.h"
 #include "journal/ui/journaltab.h"
 #include "permit/ui/permitpages.h"
-#include "refbooks/ui/editform.h"
-#include "refbooks/ui/listform.h"
+#include "refbooks/ui/bookeditor.h"
+#include "refbooks/ui/booklist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,16 +76,16 @@ Tnform::Tnform() {
     });
 
     blank_ = std::make_unique<RenderTable>();
-    listform_ = new ListForm(this);
+    listform_ = new BookList(&books_, this);
     listform_->setObjectName(QStringLiteral("listform"));
-    editForm_ = new Tedit_form(this);
+    editForm_ = new BookEditor(&books_, this);
     buildPermitTab();
     buildJournalTab();
     buildSettingsTab();
 
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, this, &Tnform::idleidle);
-    connect(listform_, &ListForm::sizeChanged, this, [this](QSize s) { settings_.list = s; });
+    connect(listform_, &BookList::sizeChanged, this, [this](QSize s) { settings_.list = s; });
 
     grip_ = new Grip(this);
     // The panels get their sizes from the tab pages' layouts after the window's own

@@ -4,6 +4,7 @@
 #include "workspace/settings.h"
 #include "blanks/blankrecord.h"
 #include "permit/permitsession.h"
+#include "refbooks/bookstore.h"
 #include "render/renderer.h"
 
 #include <QElapsedTimer>
@@ -23,12 +24,12 @@ class QToolButton;
 
 namespace zvq {
 
+class BookEditor;
+class BookList;
 class Grip;
 class JournalTab;
-class ListForm;
 class PermitPages;
 class PermitPreview;
-class Tedit_form;
 
 // What the start-up sequence takes from outside: the program's own path (for the file
 // type registration), the arguments after it, and, for tests, the folder probe and its
@@ -64,7 +65,7 @@ public:
     const Renderer& renderer() const { return renderer_; }
     PermitPages* pages() const { return pc_; }
     PermitPreview* preview() const { return preview_; }
-    ListForm* listform() const { return listform_; }
+    BookList* listform() const { return listform_; }
     JournalTab* journal() const { return journal_; }
 
     void saveini();
@@ -138,6 +139,7 @@ private:
     FolderProbe probe_;
 
     PermitSession session_;
+    BookStore books_;
     std::unique_ptr<RenderTable> blank_;
     Renderer renderer_;
     bool renderPending_ = false;
@@ -161,9 +163,9 @@ private:
     PermitPages* pc_ = nullptr;
     QWidget* pswitch_ = nullptr;
     QWidget* prest_ = nullptr;
-    ListForm* listform_ = nullptr;
+    BookList* listform_ = nullptr;
     JournalTab* journal_ = nullptr;
-    Tedit_form* editForm_ = nullptr;
+    BookEditor* editForm_ = nullptr;
 
     QGroupBox* gb1_ = nullptr;
     QGroupBox* gb2_ = nullptr;

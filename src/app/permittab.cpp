@@ -9,8 +9,8 @@
 #include "journal/ui/journaltab.h"
 #include "permit/permitfile.h"
 #include "permit/ui/permitpages.h"
-#include "refbooks/ui/editform.h"
-#include "refbooks/ui/listform.h"
+#include "refbooks/ui/bookeditor.h"
+#include "refbooks/ui/booklist.h"
 #include "refbooks/ui/picker.h"
 #include "render/ui/preview.h"
 
@@ -156,16 +156,16 @@ void Tnform::openFromJournal(const Permit& permit) {
 }
 
 void Tnform::wireFields() {
-    for (tmycombo* p : pc_->pickers()) {
-        p->setFolders(&folders_);
-        connect(p, &tmycombo::OnExpand, listform_, &ListForm::expand);
-        connect(p, &tmycombo::OnShowList, listform_, &ListForm::showlist);
+    books_.setDatapath(folders_.datapath);
+    pc_->setBookStore(&books_);
+    for (Picker* p : pc_->pickers()) {
+        connect(p, &Picker::listRequested, listform_, &BookList::toggleFor);
+        connect(p, &Picker::editorRequested, listform_, &BookList::openEditor);
     }
     // Choosing from the list is a change even when the text stays the same.
-    connect(listform_, &ListForm::chosen, this, &Tnform::gotorender);
-    listform_->setFolders(&folders_);
+    connect(listform_, &BookList::chosen, this, &Tnform::gotorender);
     listform_->setEditor(editForm_);
-    editForm_->setFolders(&folders_);
+    editForm_->setSettingsFolder(folders_.optspath);
 }
 
 // --- layout -------------------------------------------------------------------------
@@ -199,7 +199,7 @@ void Tnform::FormResize() {
     auto* sbrest = prest_->findChild<QPushButton*>(QStringLiteral("sbrest"));
     sbrest->move((prest_->width() - sbrest->width()) / 2, (prest_->height() - sbrest->height()) / 2);
     pswitch_->raise();
-    if (auto* first = pc_->findChild<tmycombo*>(QStringLiteral("cbmain03")))
+    if (auto* first = pc_->findChild<Picker*>(fieldDef(Field::Organisation).name))
         first->textBox()->setFocus();
     layoutpanels();
     preview_->scaleview(false);
