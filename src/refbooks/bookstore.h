@@ -28,7 +28,8 @@ public:
     const QString& datapath() const { return datapath_; }
 
     // Book n (1..10) as last read or saved, with the level error of its file, if any.
-    // A number outside 1..10 is an empty book.
+    // A number outside 1..10 is an empty book. What these return stays valid until book n
+    // is read again or saved, or the folder changes.
     const BookLoad& book(int n);
     // Reads book n from its file again, whatever was kept: the drop-down list does so
     // each time it shows another book, so it offers what other workstations saved.

@@ -189,7 +189,8 @@ QWidget* PermitPages::buildWorks() {
     colon.setBold(true);
     colon.setPixelSize(18);
     auto time = [&](Field f, int x, const QStringList& items) {
-        place(f, timeBox(timePanel_, nullptr, items, QRect(x, 18, 46, 24)));
+        place(f, timeBox(timePanel_, fieldDef(f).name.toLatin1().constData(), items,
+                         QRect(x, 18, 46, 24)));
     };
     auto date = [&](Field f, int x) {
         place(f, new DatePicker(timePanel_))->setGeometry(x, 18, 100, 24);
