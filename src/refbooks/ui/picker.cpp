@@ -234,11 +234,10 @@ bool Picker::textBoxKey(QKeyEvent* event) {
 }
 
 void Picker::typed(const QString& chars) {
-    if (!store_)
-        return;
     // The characters count as appended at the end, wherever the caret is.
     const QString search = latintocyr(QString(edit_->text() + chars));
-    const std::optional<QString> candidate = store_->lines(book_).complete(search);
+    const std::optional<QString> candidate =
+        store_ ? store_->lines(book_).complete(search) : std::nullopt;
     if (!candidate) {
         hideCompletion();
         return;
