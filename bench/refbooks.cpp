@@ -1,8 +1,8 @@
-#include "workspace/folders.h"
 #include "refbooks/bookfile.h"
+#include "refbooks/bookstore.h"
 #include "refbooks/completion.h"
 #include "refbooks/keyboardlayout.h"
-#include "refbooks/ui/listform.h"
+#include "refbooks/ui/booklist.h"
 #include "refbooks/ui/picker.h"
 
 #include <QApplication>
@@ -31,13 +31,11 @@ zvq::BookTree largeBook() {
 
 struct Books {
     QTemporaryDir dir;
-    zvq::Folders folders;
+    QString datapath = dir.path() + u'/';
     Books() {
-        folders.datapath = dir.path() + u'/';
-        folders.optspath = dir.path() + u'/';
         const zvq::BookTree t = largeBook();
         for (int n = 1; n <= 2; ++n)
-            zvq::saveBook(zvq::bookPath(folders.datapath, n), t);
+            zvq::saveBook(zvq::bookPath(datapath, n), t);
     }
 };
 
@@ -50,7 +48,9 @@ Books& books() {
 
 // The search alone: a prefix that no line has, so every line is compared.
 static void BM_CompletionSearch5000(benchmark::State& state) {
-    const zvq::BookLines lines(zvq::readBookLines(zvq::bookPath(books().folders.datapath, 1)));
+    zvq::BookStore store;
+    store.setDatapath(books().datapath);
+    const zvq::BookLines& lines = store.lines(1);
     for (auto _ : state)
         benchmark::DoNotOptimize(lines.complete(zvq::latintocyr(u"hf,jnybrjd4999 hf,jnybr")));
 }
@@ -59,10 +59,12 @@ BENCHMARK(BM_CompletionSearch5000)->Unit(benchmark::kMicrosecond);
 // A keystroke in a picker: the search, the completion box placed and shown, the character
 // inserted; then Backspace takes it out again.
 static void BM_PickerKeystroke5000(benchmark::State& state) {
+    zvq::BookStore store;
+    store.setDatapath(books().datapath);
     QWidget window;
-    auto* p = new zvq::tmycombo(&window);
-    p->setTag(1);
-    p->setFolders(&books().folders);
+    auto* p = new zvq::Picker(&window);
+    p->setBook(1);
+    p->setStore(&store);
     p->resize(400, 24);
     window.show();
     p->setValue(QStringLiteral("Работников4800 Работник"));
@@ -84,24 +86,25 @@ BENCHMARK(BM_PickerKeystroke5000)->Unit(benchmark::kMicrosecond);
 // Opening the drop-down list: the book file read into the tree (each opening alternates
 // between two books, so every one reads its file), placed, shown, the picker's text found.
 static void BM_OpenDropDown5000(benchmark::State& state) {
+    zvq::BookStore store;
+    store.setDatapath(books().datapath);
     QWidget window;
     window.resize(800, 600);
-    auto* list = new zvq::ListForm(&window);
-    list->setFolders(&books().folders);
-    zvq::tmycombo* pickers[2];
+    auto* list = new zvq::BookList(&store, &window);
+    zvq::Picker* pickers[2];
     for (int i = 0; i < 2; ++i) {
-        pickers[i] = new zvq::tmycombo(&window);
-        pickers[i]->setTag(i + 1);
-        pickers[i]->setFolders(&books().folders);
+        pickers[i] = new zvq::Picker(&window);
+        pickers[i]->setBook(i + 1);
+        pickers[i]->setStore(&store);
         pickers[i]->setGeometry(20, 40 + 30 * i, 300, 24);
         pickers[i]->setValue(QStringLiteral("Работников4000"));
     }
     window.show();
     int i = 0;
     for (auto _ : state) {
-        list->expand(pickers[i]); // shows
+        list->toggleFor(pickers[i]); // shows
         state.PauseTiming();
-        list->expand(pickers[i]); // hides
+        list->toggleFor(pickers[i]); // hides
         i ^= 1;
         state.ResumeTiming();
     }
@@ -112,22 +115,23 @@ BENCHMARK(BM_OpenDropDown5000)->Unit(benchmark::kMillisecond);
 
 // Opening it again for another picker of the same book: no file is read.
 static void BM_ReopenDropDown5000(benchmark::State& state) {
+    zvq::BookStore store;
+    store.setDatapath(books().datapath);
     QWidget window;
     window.resize(800, 600);
-    auto* list = new zvq::ListForm(&window);
-    list->setFolders(&books().folders);
-    auto* p = new zvq::tmycombo(&window);
-    p->setTag(1);
-    p->setFolders(&books().folders);
+    auto* list = new zvq::BookList(&store, &window);
+    auto* p = new zvq::Picker(&window);
+    p->setBook(1);
+    p->setStore(&store);
     p->setGeometry(20, 40, 300, 24);
     p->setValue(QStringLiteral("Работников4000"));
     window.show();
-    list->expand(p);
-    list->expand(p);
+    list->toggleFor(p);
+    list->toggleFor(p);
     for (auto _ : state) {
-        list->expand(p);
+        list->toggleFor(p);
         state.PauseTiming();
-        list->expand(p);
+        list->toggleFor(p);
         state.ResumeTiming();
     }
 }

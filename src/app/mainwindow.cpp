@@ -4,8 +4,8 @@
 #include "blanks/standardblank.h"
 #include "journal/ui/journaltab.h"
 #include "permit/ui/permittab.h"
-#include "refbooks/ui/editform.h"
-#include "refbooks/ui/listform.h"
+#include "refbooks/ui/bookeditor.h"
+#include "refbooks/ui/booklist.h"
 #include "widgets/grip.h"
 #include "widgets/msgbox.h"
 #include "widgets/screen.h"
@@ -64,9 +64,9 @@ MainWindow::MainWindow() {
     tabs_->addTab(journalPage, QStringLiteral("Журнал"));
     tabs_->addTab(settingsTab_, QStringLiteral("Настройки"));
 
-    listform_ = new ListForm(this);
-    listform_->setObjectName(QStringLiteral("listform"));
-    bookEditor_ = new Tedit_form(this);
+    bookList_ = new BookList(&books_, this);
+    bookList_->setObjectName(QStringLiteral("listform"));
+    bookEditor_ = new BookEditor(&books_, this);
     grip_ = new Grip(this);
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this, journalPage] {
@@ -93,7 +93,7 @@ MainWindow::MainWindow() {
                        [this] { return permitTab_->changing(); }});
     connect(journal_, &JournalTab::showRequested, this, [this, journalPage] { tabs_->setCurrentWidget(journalPage); });
     connect(journal_, &JournalTab::openPermit, &session_, &PermitSession::takeFromJournal);
-    connect(listform_, &ListForm::sizeChanged, this, [this](QSize s) { settings_.list = s; });
+    connect(bookList_, &BookList::sizeChanged, this, [this](QSize s) { settings_.list = s; });
 
     setAcceptDrops(true);
     resize(Settings::kDesignSize);
@@ -142,7 +142,8 @@ void MainWindow::start(const StartOptions& options) {
     if (blank != blankpath(folders_.datapath, settings_.blank))
         settings_.blank = kStandardBlankName;
     permitTab_->loadBlank(blank, settings_.blank);
-    permitTab_->connectFolders(&folders_, listform_, bookEditor_);
+    books_.setDatapath(folders_.datapath);
+    permitTab_->connectFolders(&folders_, &books_, bookList_, bookEditor_);
     session_.newPermit(); // both dates today before any file is loaded
     // The window shows the product alone until the first document command names a permit.
     connect(&session_, &PermitSession::documentChanged, this, [this] { setWindowTitle(session_.title()); });
@@ -169,7 +170,7 @@ void MainWindow::showSettings() {
     loading_ = true;
     settingsTab_->showSettings();
     permitTab_->showSettings();
-    listform_->setListSize(settings_.list);
+    bookList_->setListSize(settings_.list);
     loading_ = false;
 }
 
@@ -213,7 +214,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    listform_->hide();
+    bookList_->hide();
     permitTab_->closePopups();
     event->accept();
 }

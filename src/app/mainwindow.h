@@ -1,6 +1,7 @@
 #pragma once
 
 #include "permit/permitsession.h"
+#include "refbooks/bookstore.h"
 #include "workspace/folders.h"
 #include "workspace/settings.h"
 
@@ -15,10 +16,10 @@ namespace zvq {
 
 class Grip;
 class JournalTab;
-class ListForm;
+class BookEditor;
+class BookList;
 class PermitTab;
 class SettingsTab;
-class Tedit_form;
 
 // What the start-up takes from outside: the program's own path (for the file type
 // registration), the arguments after it, and, for tests, the folder probe and its limit.
@@ -68,14 +69,15 @@ private:
     Settings settings_;
     Folders folders_;
     PermitSession session_;
+    BookStore books_;
     bool loading_ = false; // the settings are being shown: nothing to save
 
     QTabWidget* tabs_ = nullptr;
     PermitTab* permitTab_ = nullptr;
     JournalTab* journal_ = nullptr;
     SettingsTab* settingsTab_ = nullptr;
-    ListForm* listform_ = nullptr;
-    Tedit_form* bookEditor_ = nullptr;
+    BookList* bookList_ = nullptr;
+    BookEditor* bookEditor_ = nullptr;
     Grip* grip_ = nullptr;
 };
 

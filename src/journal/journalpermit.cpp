@@ -4,6 +4,7 @@
 #include "journal/journalview.h"
 
 namespace zvq {
+
 QString logtrim(const QString& text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b].unicode() <= u' ')
@@ -15,19 +16,21 @@ QString logtrim(const QString& text) {
 
 TJournalRecord logrecord(const Permit& permit) {
     TJournalRecord r;
-    for (int k = 0; k < jf::reserved; ++k) {
-        switch (k) {
-        case jf::startDate:
-            r.setField(k, formatJournalDate(permit.dtp1));
+    for (const FieldDef& f : fieldCatalogue()) {
+        if (f.journalSlot < 0)
+            continue;
+        switch (f.id) {
+        case Field::StartDate:
+            r.setField(f.journalSlot, formatJournalDate(permit.dtp1));
             break;
-        case jf::endDate:
-            r.setField(k, formatJournalDate(permit.dtp2));
+        case Field::EndDate:
+            r.setField(f.journalSlot, formatJournalDate(permit.dtp2));
             break;
-        case jf::daily:
-            r.setField(k, permit.chbdaily ? u"1" : u"0");
+        case Field::Daily:
+            r.setField(f.journalSlot, permit.chbdaily ? u"1" : u"0");
             break;
         default:
-            r.setField(k, logtrim(permit.text(journalFieldName(k))));
+            r.setField(f.journalSlot, logtrim(permit.text(f.id)));
             break;
         }
     }
@@ -36,15 +39,16 @@ TJournalRecord logrecord(const Permit& permit) {
 }
 
 Permit logrestore(const TJournalRecord& record, Permit base, QDate today) {
-    for (int k = 0; k < jf::reserved; ++k)
-        base.setText(journalFieldName(k), record.field(k)); // dates and the flag are no texts
-    const auto date = [&](int k) {
-        const QDate d = parseJournalDate(record.field(k), today.year());
+    for (const FieldDef& f : fieldCatalogue())
+        if (f.journalSlot >= 0)
+            base.setText(f.id, record.field(f.journalSlot)); // dates and the flag are no texts
+    const auto date = [&](Field f) {
+        const QDate d = parseJournalDate(record.field(fieldDef(f).journalSlot), today.year());
         return d.isValid() ? d : today;
     };
-    base.dtp1 = date(jf::startDate);
-    base.dtp2 = date(jf::endDate);
-    base.chbdaily = record.bytes(jf::daily) == QByteArrayView("1");
+    base.dtp1 = date(Field::StartDate);
+    base.dtp2 = date(Field::EndDate);
+    base.chbdaily = record.bytes(fieldDef(Field::Daily).journalSlot) == QByteArrayView("1");
     return base;
 }
 

@@ -9,8 +9,9 @@
 
 namespace zvq {
 
-// One record of the journal: 107 text fields of at most 255 cp1251 bytes. Fields follow
-// the permit's input controls; jf:: names the positions the journal itself reads.
+// One record of the journal: 107 text fields of at most 255 cp1251 bytes. The permit's
+// fields fill slots 0..104 in the order the field catalogue gives (FieldDef::journalSlot);
+// jf:: names the positions the journal itself reads.
 inline constexpr int kJournalFields = 107;
 inline constexpr int kJournalFieldMax = 255;
 
@@ -47,12 +48,6 @@ inline constexpr int reserved = 105;     // kept as read, empty in new records
 inline constexpr int id = 106;           // record identifier
 } // namespace jf
 
-// The control whose value field k holds ("cbmain03", "dtp1", "chbdaily"...); empty for
-// the reserved field and the identifier, which belong to no control.
-QString journalFieldName(int k);
-// The field that holds a control's value, or -1 when the control is not in the record.
-int journalFieldIndex(QStringView controlName);
-
 class TJournalRecord {
 public:
     QByteArrayView bytes(int k) const { return fields_[k]; }
@@ -60,10 +55,6 @@ public:
     // A value is cut to 255 cp1251 bytes: one field cannot hold more.
     void setField(int k, QStringView value);
     void setBytes(int k, QByteArrayView value);
-
-    // Access by control name; an unknown name reads empty and writes nothing.
-    QString value(QStringView controlName) const;
-    void setValue(QStringView controlName, QStringView value);
 
     // The sum of the field lengths: the record takes 107 bytes more than this in the file.
     qsizetype lengthSum() const;

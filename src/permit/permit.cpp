@@ -7,22 +7,14 @@ bool isTextField(const FieldDef& f) {
 }
 
 Permit::Permit(QDate today) : dtp1(today), dtp2(today) {
-    const auto& all = fieldCatalogue();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        texts_.append(QString());
+    texts_.resize(kFieldCount);
 }
 
-QString Permit::text(QStringView name) const { return text(fieldIndex(name)); }
-
-void Permit::setText(QStringView name, const QString& value) { setText(fieldIndex(name), value); }
-
-void Permit::setText(int field, const QString& value) {
-    if (field < 0 || field >= texts_.size())
-        return;
-    const FieldDef& f = fieldCatalogue()[field];
+void Permit::setText(Field field, const QString& value) {
+    const FieldDef& f = fieldDef(field);
     if (!isTextField(f) || f.fileKey.isEmpty())
         return;
-    texts_[field] = f.kind == FieldKind::Picker ? value.left(kPickerMaxLength) : value;
+    texts_[int(field)] = f.kind == FieldKind::Picker ? value.left(kPickerMaxLength) : value;
 }
 
 } // namespace zvq

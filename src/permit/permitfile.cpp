@@ -2,6 +2,7 @@
 
 #include "base/profile.h"
 #include "base/savefile.h"
+#include "base/twodigits.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -106,27 +107,29 @@ Permit readpermit(const ProfileFile& ini, QDate today) {
     Permit p(today);
     const QStringList multiline =
         ini.readString(kMain, kMultiline).split(u',', Qt::SkipEmptyParts);
-    const auto& all = fieldCatalogue();
-    for (int i = 0; i < int(all.size()); ++i) {
-        const FieldDef& f = all[i];
+    for (const FieldDef& f : fieldCatalogue()) {
         if (!isTextField(f) || f.fileKey.isEmpty())
             continue;
         QString value = ini.readString(kMain, f.fileKey);
         if (multiline.contains(f.fileKey, Qt::CaseInsensitive))
             value = unescapeLines(value);
-        p.setText(i, value);
+        p.setText(f.id, value);
     }
-    for (auto [key, date] : {std::pair{u"dtp1", &p.dtp1}, std::pair{u"dtp2", &p.dtp2}}) {
-        const QDate d = parsePermitDate(ini.readString(kMain, key));
+    for (auto [field, date] :
+         {std::pair{Field::StartDate, &p.dtp1}, std::pair{Field::EndDate, &p.dtp2}}) {
+        const QDate d = parsePermitDate(ini.readString(kMain, fieldDef(field).fileKey));
         *date = d.isValid() ? d : today;
     }
-    p.chbdaily = ini.readBool(kMain, u"chbdaily", false);
+    p.chbdaily = ini.readBool(kMain, fieldDef(Field::Daily).fileKey, false);
 
-    // Earlier generation: five person fields could be switched off by a check box.
+    // Earlier generation: the check boxes "chbmain01".."chbmain05" could switch off the
+    // five persons from the issuer on.
     if (ini.readString(kMain, kVersion) != kThisGeneration) {
+        const Field switchable[] = {Field::Issuer, Field::Manager, Field::Admitter, Field::Producer,
+                                    Field::Observer};
         for (int k = 1; k <= 5; ++k)
-            if (!ini.readBool(kMain, QStringLiteral("chbmain0%1").arg(k), true))
-                p.setText(QStringLiteral("cbmain0%1").arg(k + 4), QString());
+            if (!ini.readBool(kMain, QStringLiteral("chbmain") + twoDigits(k), true))
+                p.setText(switchable[k - 1], QString());
     }
     return p;
 }
@@ -134,12 +137,10 @@ Permit readpermit(const ProfileFile& ini, QDate today) {
 bool savepermit(const QString& path, const Permit& permit) {
     ProfileFile ini(path);
     QStringList multiline;
-    const auto& all = fieldCatalogue();
-    for (int i = 0; i < int(all.size()); ++i) {
-        const FieldDef& f = all[i];
+    for (const FieldDef& f : fieldCatalogue()) {
         if (!isTextField(f) || f.fileKey.isEmpty())
             continue;
-        QString value = permit.text(i);
+        QString value = permit.text(f.id);
         if (hasLineBreak(value)) {
             multiline << f.fileKey;
             value = u'"' + escapeLines(value) + u'"';
@@ -151,9 +152,9 @@ bool savepermit(const QString& path, const Permit& permit) {
     if (!multiline.isEmpty() || ini.contains(kMain, kMultiline))
         ini.writeString(kMain, kMultiline, multiline.join(u','));
     ini.writeString(kMain, kVersion, kThisGeneration);
-    ini.writeString(kMain, u"dtp1", formatPermitDate(permit.dtp1));
-    ini.writeString(kMain, u"dtp2", formatPermitDate(permit.dtp2));
-    ini.writeBool(kMain, u"chbdaily", permit.chbdaily);
+    ini.writeString(kMain, fieldDef(Field::StartDate).fileKey, formatPermitDate(permit.dtp1));
+    ini.writeString(kMain, fieldDef(Field::EndDate).fileKey, formatPermitDate(permit.dtp2));
+    ini.writeBool(kMain, fieldDef(Field::Daily).fileKey, permit.chbdaily);
     return ini.save();
 }
 

@@ -124,8 +124,4 @@ QStringList bookLines(QByteArrayView bytes) {
     return out;
 }
 
-QStringList readBookLines(const QString& path) {
-    return bookLines(readFileBounded(path, kMaxBookBytes).data);
-}
-
 } // namespace zvq

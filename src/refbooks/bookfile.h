@@ -48,6 +48,5 @@ bool saveBook(const QString& path, const BookTree& tree);
 
 // The lines of a book file as they are, tabs included (what the picker's completion reads).
 QStringList bookLines(QByteArrayView bytes);
-QStringList readBookLines(const QString& path);
 
 } // namespace zvq

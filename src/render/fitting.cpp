@@ -1,5 +1,6 @@
 #include "render/fitting.h"
 
+#include "base/twodigits.h"
 #include "render/hyper.h"
 #include "render/pagedraw.h"
 
@@ -20,8 +21,6 @@ const TBlankRecord* findElement(std::span<const TBlankRecord> blank, const QStri
             found = &e;
     return found;
 }
-
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -162,8 +161,8 @@ void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
     const QString filler = options_.dashes ? pairs(kDashPairs) : QString();
     auto family = [&](std::array<QString, kLineCount>& lines, const QString& stem, const QString& text) {
         lines.fill(QString());
-        const TBlankRecord* first = findElement(blank, two(1) + stem);
-        const TBlankRecord* later = findElement(blank, two(2) + stem);
+        const TBlankRecord* first = findElement(blank, twoDigits(1) + stem);
+        const TBlankRecord* later = findElement(blank, twoDigits(2) + stem);
         if (!first || !later)
             return;
         QString rest = text.isEmpty() ? text : text + filler;

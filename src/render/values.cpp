@@ -1,5 +1,6 @@
 #include "render/values.h"
 
+#include "base/twodigits.h"
 #include "render/declension.h"
 
 namespace zvq {
@@ -8,8 +9,6 @@ namespace {
 const QString kDashPairs12 = QStringLiteral(" - - - - - - - - - - - -");
 const QString kNotAssigned = QStringLiteral("не назначается");
 
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
 QString trimmedRight(const QString& s) {
     qsizetype e = s.size();
     while (e > 0 && s[e - 1] == u' ')
@@ -17,8 +16,8 @@ QString trimmedRight(const QString& s) {
     return s.left(e);
 }
 
-QString field(const Permit& p, const char* name) {
-    return p.text(QString::fromLatin1(name)).trimmed();
+QString field(const Permit& p, Field f) {
+    return p.text(f).trimmed();
 }
 
 // Joins the non-empty parts, each followed by the separator, then drops the last separator.
@@ -35,11 +34,11 @@ QString formatDate(QDate d, bool fourDigitYear) {
     return d.toString(fourDigitYear ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy"));
 }
 
-QString formatTime(const Permit& p, const char* hour, const char* minutes, const QString& sep) {
-    const QString h = p.text(QString::fromLatin1(hour));
+QString formatTime(const Permit& p, Field hour, Field minutes, const QString& sep) {
+    const QString h = p.text(hour);
     if (h.trimmed().isEmpty())
         return {};
-    const QString m = p.text(QString::fromLatin1(minutes));
+    const QString m = p.text(minutes);
     return h + sep + (m.trimmed().isEmpty() ? QStringLiteral("00") : m);
 }
 
@@ -102,8 +101,8 @@ TPermitValues gatherValues(const Permit& p, const FillOptions& s) {
     const QString memberSep = listSeparator(s.specialitySeparator);
     QStringList entries;
     for (int i = 0; i < kBrigadeSize; ++i) {
-        const QString name = p.text(QStringLiteral("cbbrig") + two(i + 1)).trimmed();
-        const QString speciality = p.text(QStringLiteral("cbbrigs1") + two(i + 1)).trimmed();
+        const QString name = field(p, brigadeField(i + 1));
+        const QString speciality = field(p, brigadeSpecialityField(i + 1));
         v.brigadeNames[i] = name;
         v.brigadeEntries[i] =
             name.isEmpty() ? QString() : speciality.isEmpty() ? name : name + memberSep + speciality;
@@ -117,31 +116,31 @@ TPermitValues gatherValues(const Permit& p, const FillOptions& s) {
         if (!v.brigadeNames[i].isEmpty())
             std::swap(v.brigadeNames[to++], v.brigadeNames[i]);
 
-    v.dailyPlaceText = field(p, "cbdplace");
-    v.placeText = field(p, "cbplace");
-    const QString what = field(p, "cbwhat");
+    v.dailyPlaceText = field(p, Field::DailyPlace);
+    v.placeText = field(p, Field::Place);
+    const QString what = field(p, Field::What);
     if (!v.placeText.isEmpty() && !what.isEmpty())
         v.placeText += QStringLiteral(" - ") + what;
 
     QStringList instructions;
     for (int i = 1; i <= kInstructionCount; ++i)
-        instructions << p.text(QStringLiteral("cbou") + two(i)).trimmed();
+        instructions << field(p, instructionField(i));
     v.instructionsText = joined(instructions, listSeparator(s.instructionSeparator));
 
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < kMeasureColumns; ++c)
         for (int r = 0; r < kMeasureRows; ++r)
-            v.measureCells[c][r] = p.text(QStringLiteral("cbmer0%1").arg(c + 1) + two(r + 1)).trimmed();
+            v.measureCells[c][r] = field(p, measureField(c + 1, r + 1));
     return v;
 }
 
 TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPermitValues& v,
                                bool pristine) {
     const QString title = trimmedRight(s.banner);
-    const QString manager = field(p, "cbmain06");
-    const QString admitter = field(p, "cbmain07");
-    const QString producer = field(p, "cbmain08");
-    const QString observer = field(p, "cbmain09");
-    const QString issuer = field(p, "cbmain05").isEmpty() ? manager : field(p, "cbmain05");
+    const QString manager = field(p, Field::Manager);
+    const QString admitter = field(p, Field::Admitter);
+    const QString producer = field(p, Field::Producer);
+    const QString observer = field(p, Field::Observer);
+    const QString issuer = field(p, Field::Issuer).isEmpty() ? manager : field(p, Field::Issuer);
     const bool daily = p.chbdaily;
     auto dative = [&](const QString& person, const QString& ifEmpty) {
         if (pristine)
@@ -152,9 +151,9 @@ TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPer
         producer.isEmpty() || producer == admitter ? observer : producer;
 
     add(kTitleTemplate, title);
-    add(QStringLiteral("Номер"), p.text(u"cbmain02"));
-    add(QStringLiteral("Организация"), field(p, "cbmain03"));
-    add(QStringLiteral("Подразделение"), field(p, "cbmain04"));
+    add(QStringLiteral("Номер"), p.text(Field::Number));
+    add(QStringLiteral("Организация"), field(p, Field::Organisation));
+    add(QStringLiteral("Подразделение"), field(p, Field::Department));
     add(QStringLiteral("ОтвРук-лю"), dative(manager, kNotAssigned));
     add(QStringLiteral("Допускающему"), dative(admitter, QStringLiteral("оперативному персоналу")));
     add(QStringLiteral("Производителю"), dative(producer, kNotAssigned));
@@ -171,7 +170,7 @@ TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPer
         !manager.isEmpty() && manager != issuer     ? manager
         : !producer.isEmpty() && producer != issuer ? producer
                                                     : observer);
-    add(QStringLiteral("РазрешВыдал"), field(p, "cbmain10"));
+    add(QStringLiteral("РазрешВыдал"), field(p, Field::Permitter));
     add(QStringLiteral("ПроизводительОР"), manager.isEmpty() ? QString() : producer);
     add(QStringLiteral("ОтвРук/прочерк"),
         pristine ? QString() : manager.isEmpty() ? kDashPairs12 : manager);
@@ -179,11 +178,13 @@ TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPer
     add(QStringLiteral("ДатаНач"), pristine ? QString() : formatDate(p.dtp1, s.fourDigitYear));
     add(QStringLiteral("ДатаОконч"), pristine ? QString() : formatDate(p.dtp2, s.fourDigitYear));
     const QString sep = timeSeparator(s.timeSeparator);
-    add(QStringLiteral("ВремяНач"), pristine ? QString() : formatTime(p, "cbh1", "cbm1", sep));
-    add(QStringLiteral("ВремяОконч"), pristine ? QString() : formatTime(p, "cbh2", "cbm2", sep));
+    add(QStringLiteral("ВремяНач"),
+        pristine ? QString() : formatTime(p, Field::StartHour, Field::StartMinute, sep));
+    add(QStringLiteral("ВремяОконч"),
+        pristine ? QString() : formatTime(p, Field::EndHour, Field::EndMinute, sep));
     add(QStringLiteral("ЕжДопускающий"), daily ? admitter : QString());
     add(QStringLiteral("ЕжПроизвНабл"), daily ? producerOrObserver : QString());
-    add(QStringLiteral("КатегорияРабот"), field(p, "cbcat"));
+    add(QStringLiteral("КатегорияРабот"), field(p, Field::Category));
 
     // First admission: the manager (unless it is the admitter), then the producer or
     // observer, then the brigade as far as eleven entries go.
@@ -196,14 +197,15 @@ TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPer
         first << v.brigadeNames[i];
 
     for (int i = 0; i < kBrigadeSize; ++i)
-        add(two(i + 1) + QStringLiteral("ЧленБр"), v.brigadeNames[i]);
+        add(twoDigits(i + 1) + QStringLiteral("ЧленБр"), v.brigadeNames[i]);
     for (int i = 0; i < kBrigadeSize; ++i)
-        add(two(i + 1) + QStringLiteral("ЧленБрОР"), manager.isEmpty() ? QString() : v.brigadeNames[i]);
+        add(twoDigits(i + 1) + QStringLiteral("ЧленБрОР"),
+            manager.isEmpty() ? QString() : v.brigadeNames[i]);
     for (int i = 0; i < kFirstAdmission; ++i)
-        add(two(i + 1) + QStringLiteral("ПервДОП"), first[i]);
+        add(twoDigits(i + 1) + QStringLiteral("ПервДОП"), first[i]);
     auto family = [&](const char* stem, const auto& lines, bool shown) {
         for (int i = 0; i < int(lines.size()); ++i)
-            add(two(i + 1) + QString::fromUtf8(stem), shown ? lines[i] : QString());
+            add(twoDigits(i + 1) + QString::fromUtf8(stem), shown ? lines[i] : QString());
     };
     family("БригадаСп", v.brigadeLines, true);
     family("МестСодерж", v.placeLines, true);
@@ -247,7 +249,7 @@ const QStringList& editorTemplateNames() {
             {"МерыЧтоГде", 23}, {"МерыОгорЗ", 23}};
         for (const auto& [stem, n] : families)
             for (int i = 1; i <= n; ++i)
-                l << two(i) + QString::fromUtf8(stem);
+                l << twoDigits(i) + QString::fromUtf8(stem);
         return l;
     }();
     return names;

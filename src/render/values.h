@@ -26,14 +26,14 @@ struct TPermitValues {
     QString placeText;
     QString instructionsText;
     QString dailyPlaceText;
-    std::array<std::array<QString, kMeasureRows>, 3> measureCells;
+    std::array<std::array<QString, kMeasureRows>, kMeasureColumns> measureCells;
 
     // Filled by splitLists.
     std::array<QString, kLineCount> brigadeLines;
     std::array<QString, kLineCount> placeLines;
     std::array<QString, kLineCount> instructionLines;
     std::array<QString, kLineCount> dailyLines;
-    std::array<std::array<QString, kMeasureLines>, 3> measureLines;
+    std::array<std::array<QString, kMeasureLines>, kMeasureColumns> measureLines;
 };
 
 // The separators as the values use them: "," becomes ", "; a single blank stays one blank.

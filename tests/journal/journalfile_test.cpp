@@ -2,6 +2,7 @@
 #include "base/filelock.h"
 #include "journal/journalstore.h"
 #include "journal/journaltable.h"
+#include "permit/catalogue.h"
 
 #include "records.h"
 #include "support/sandbox.h"
@@ -146,27 +147,31 @@ TEST(JournalFile, FieldsKeepUpTo255BytesAndLongerValuesAreCut) {
     EXPECT_EQ(back.record(0), t.record(0));
 }
 
-TEST(JournalFile, FieldsByControlName) {
-    EXPECT_EQ(journalFieldIndex(u"cbmain03"), jf::organisation);
-    EXPECT_EQ(journalFieldIndex(u"cbmain02"), jf::number);
-    EXPECT_EQ(journalFieldIndex(u"cbbrigs110"), 28);
-    EXPECT_EQ(journalFieldIndex(u"dtp2"), jf::endDate);
-    EXPECT_EQ(journalFieldIndex(u"cbou11"), 49);
-    EXPECT_EQ(journalFieldIndex(u"cbmer0115"), 64);
-    EXPECT_EQ(journalFieldIndex(u"cbou12"), jf::instruction12);
-    EXPECT_EQ(journalFieldIndex(u"cbmer0323"), 104);
-    for (const char16_t* absent : {u"cbmain01", u"cbmer0116", u"cbmer0223", u"", u"cbmer0324"})
-        EXPECT_EQ(journalFieldIndex(absent), -1);
-    for (int k = 0; k < jf::reserved; ++k)
-        EXPECT_EQ(journalFieldIndex(journalFieldName(k)), k);
-    EXPECT_TRUE(journalFieldName(jf::id).isEmpty());
+TEST(JournalFile, CatalogueFieldsFillTheRecordSlotsOnce) {
+    const std::pair<Field, int> held[] = {
+        {Field::Organisation, jf::organisation},
+        {Field::Number, jf::number},
+        {brigadeSpecialityField(10), 28},
+        {Field::EndDate, jf::endDate},
+        {Field::Daily, jf::daily},
+        {instructionField(11), 49},
+        {measureField(1, 15), 64},
+        {instructionField(12), jf::instruction12},
+        {Field::Category, jf::category},
+        {measureField(3, 23), 104},
+    };
+    for (const auto& [field, slot] : held)
+        EXPECT_EQ(fieldDef(field).journalSlot, slot) << fieldDef(field).name.toStdString();
+    for (Field absent : {Field::Banner, measureField(1, 16), measureField(2, 23)})
+        EXPECT_EQ(fieldDef(absent).journalSlot, -1) << fieldDef(absent).name.toStdString();
 
-    TJournalRecord r;
-    r.setValue(u"cbcat", u"A");
-    r.setValue(u"cbmain01", u"ignored");
-    EXPECT_EQ(r.field(jf::category), QStringLiteral("A"));
-    EXPECT_EQ(r.value(u"cbcat"), QStringLiteral("A"));
-    EXPECT_EQ(r.lengthSum(), 1);
+    // Slots 0..104 belong to one field each; the reserved field and the identifier to none.
+    std::vector<int> holders(kJournalFields, 0);
+    for (const FieldDef& f : fieldCatalogue())
+        if (f.journalSlot >= 0)
+            ++holders.at(std::size_t(f.journalSlot));
+    for (int k = 0; k < kJournalFields; ++k)
+        EXPECT_EQ(holders[std::size_t(k)], k < jf::reserved ? 1 : 0) << k;
 }
 
 // The table against a plain list of records through random edits: the arena moves

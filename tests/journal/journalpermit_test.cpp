@@ -15,20 +15,53 @@ namespace {
 Permit everyFieldNamed() {
     Permit p(QDate(2024, 3, 15));
     for (const FieldDef& f : fieldCatalogue())
-        p.setText(f.name, QStringLiteral(" \t") + f.name + QStringLiteral("\x01 "));
+        p.setText(f.id, QStringLiteral(" \t") + f.name + QStringLiteral("\x01 "));
     p.dtp2 = QDate(2031, 12, 1);
     return p;
+}
+
+// The controls whose values the record's fields 0..104 hold, as the journal file has them.
+QStringList journalControls() {
+    QStringList n;
+    const auto numbered = [&n](const char* prefix, int from, int to) {
+        for (int i = from; i <= to; ++i)
+            n << QString::asprintf("%s%02d", prefix, i);
+    };
+    n << "cbmain03"
+      << "cbmain04"
+      << "cbmain02";
+    numbered("cbmain", 5, 10);
+    numbered("cbbrig", 1, 10);
+    numbered("cbbrigs1", 1, 10);
+    n << "cbplace"
+      << "cbwhat"
+      << "dtp1"
+      << "cbh1"
+      << "cbm1"
+      << "dtp2"
+      << "cbh2"
+      << "cbm2"
+      << "chbdaily"
+      << "cbdplace";
+    numbered("cbou", 1, 11);
+    numbered("cbmer01", 1, 15);
+    numbered("cbmer02", 1, 15);
+    n << "cbou12"
+      << "cbcat";
+    numbered("cbmer03", 1, 23);
+    return n;
 }
 
 } // namespace
 
 TEST(JournalPermit, RecordHoldsTheTrimmedFieldsInControlOrder) {
     const TJournalRecord r = logrecord(everyFieldNamed());
+    const QStringList controls = journalControls();
+    ASSERT_EQ(controls.size(), jf::reserved);
     for (int k = 0; k < jf::reserved; ++k) {
-        const QString name = journalFieldName(k);
         if (k == jf::startDate || k == jf::endDate || k == jf::daily)
             continue;
-        EXPECT_EQ(r.field(k), name) << k;
+        EXPECT_EQ(r.field(k), controls[k]) << k;
     }
     EXPECT_EQ(r.field(jf::number), QStringLiteral("cbmain02"));
     EXPECT_EQ(r.field(jf::measure3 + 22), QStringLiteral("cbmer0323"));
@@ -53,23 +86,22 @@ TEST(JournalPermit, RestoreGivesBackTheRecordAndKeepsWhatItDoesNotHold) {
     const QDate today(2025, 6, 2);
     const Permit original = everyFieldNamed();
     Permit screen(today);
-    screen.setText(u"cbmer0116", QStringLiteral("на экране 1-16"));
-    screen.setText(u"cbmer0223", QStringLiteral("на экране 2-23"));
-    screen.setText(u"cbmer0101", QStringLiteral("заменится"));
+    screen.setText(measureField(1, 16), QStringLiteral("на экране 1-16"));
+    screen.setText(measureField(2, 23), QStringLiteral("на экране 2-23"));
+    screen.setText(measureField(1, 1), QStringLiteral("заменится"));
     screen.chbdaily = true;
 
     const Permit back = logrestore(logrecord(original), screen, today);
-    for (int k = 0; k < jf::reserved; ++k) {
-        const QString name = journalFieldName(k);
-        if (k != jf::startDate && k != jf::endDate && k != jf::daily) {
-            EXPECT_EQ(back.text(name), name) << k;
+    for (const FieldDef& f : fieldCatalogue()) {
+        if (f.journalSlot >= 0 && isTextField(f)) {
+            EXPECT_EQ(back.text(f.id), f.name) << f.journalSlot;
         }
     }
     EXPECT_EQ(back.dtp1, QDate(2024, 3, 15));
     EXPECT_EQ(back.dtp2, QDate(2031, 12, 1));
     EXPECT_FALSE(back.chbdaily);
-    EXPECT_EQ(back.text(u"cbmer0116"), QStringLiteral("на экране 1-16"));
-    EXPECT_EQ(back.text(u"cbmer0223"), QStringLiteral("на экране 2-23"));
+    EXPECT_EQ(back.text(measureField(1, 16)), QStringLiteral("на экране 1-16"));
+    EXPECT_EQ(back.text(measureField(2, 23)), QStringLiteral("на экране 2-23"));
 
     // Stored forms the program never writes: dates become today, a flag other than "1" is off.
     TJournalRecord odd;

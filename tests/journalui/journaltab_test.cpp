@@ -284,8 +284,8 @@ TEST_F(JournalTabTest, AddingAPermit) {
     tab.tabActivated();
     QSignalSpy show(&tab, &JournalTab::showRequested);
     Permit p(QDate(2024, 3, 20));
-    p.setText(u"cbmain02", QStringLiteral("  25 "));
-    p.setText(u"cbplace", QStringLiteral("ТП-4"));
+    p.setText(Field::Number, QStringLiteral("  25 "));
+    p.setText(Field::Place, QStringLiteral("ТП-4"));
 
     messages.answer(MsgAnswer::No);
     tab.sbregClick(p);
@@ -327,7 +327,7 @@ TEST_F(JournalTabTest, AddingAPermit) {
 TEST_F(JournalTabTest, AddingBeforeTheFirstVisitMakesTheJournalWithoutConverting) {
     sandbox.write(QStringLiteral("data/Journ.dat"), QByteArray(83, '\0'));
     Permit p(QDate(2024, 3, 20));
-    p.setText(u"cbmain02", QStringLiteral("5"));
+    p.setText(Field::Number, QStringLiteral("5"));
     EXPECT_TRUE(tab.logadd(p));
     tab.tabActivated();
     EXPECT_EQ(numbersOnDisk(), QStringList{"5"});
@@ -484,7 +484,7 @@ TEST_F(JournalTabTest, OpeningARecord) {
     put({{u"12", u"15.03.24", u"Иванов И.И."}});
     bool cancel = true;
     Permit screen;
-    screen.setText(u"cbmer0120", QStringLiteral("строка 20"));
+    screen.setText(measureField(1, 20), QStringLiteral("строка 20"));
     tab.setHost({[&] { return !cancel; }, [&] { return screen; }, {}});
     QSignalSpy opened(&tab, &JournalTab::openPermit);
 
@@ -499,10 +499,10 @@ TEST_F(JournalTabTest, OpeningARecord) {
     QTest::mouseDClick(tab.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(opened.count(), 1);
     const Permit p = opened.at(0).at(0).value<Permit>();
-    EXPECT_EQ(p.text(u"cbmain02"), QStringLiteral("12"));
-    EXPECT_EQ(p.text(u"cbbrig01"), QStringLiteral("Иванов И.И."));
+    EXPECT_EQ(p.text(Field::Number), QStringLiteral("12"));
+    EXPECT_EQ(p.text(brigadeField(1)), QStringLiteral("Иванов И.И."));
     EXPECT_EQ(p.dtp1, QDate(2024, 3, 15));
-    EXPECT_EQ(p.text(u"cbmer0120"), QStringLiteral("строка 20"));
+    EXPECT_EQ(p.text(measureField(1, 20)), QStringLiteral("строка 20"));
 }
 
 TEST_F(JournalTabTest, GridAndHeaderPainting) {

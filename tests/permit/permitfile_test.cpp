@@ -5,6 +5,7 @@
 #include "support/sandbox.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -20,40 +21,56 @@ QString writeIni(const test::Sandbox& box, const QString& name, const QString& t
 
 TEST(Catalogue, NamesKindsBooksAndOrder) {
     const auto& all = fieldCatalogue();
+    ASSERT_EQ(int(all.size()), kFieldCount);
     ASSERT_EQ(all.front().name, QStringLiteral("cbmain01"));
     ASSERT_EQ(all.back().name, QStringLiteral("cbmer0323"));
+    QSet<QString> names;
     int pickers = 0;
-    for (const FieldDef& f : all)
-        pickers += f.kind == FieldKind::Picker;
+    for (int i = 0; i < kFieldCount; ++i) {
+        EXPECT_EQ(all[i].id, Field(i)) << i;
+        names.insert(all[i].name);
+        pickers += all[i].kind == FieldKind::Picker;
+    }
+    EXPECT_EQ(names.size(), kFieldCount) << "every control has a name of its own";
     EXPECT_EQ(pickers, 113);
     struct Case {
+        Field field;
         const char* name;
         FieldKind kind;
         int book;
         int page;
         int tab;
         FieldHint hint;
+        const char* fileKey;
     } cases[] = {
-        {"cbmain03", FieldKind::Picker, 1, 0, 1, FieldHint::Start},
-        {"cbmain02", FieldKind::Edit, 0, 0, 3, FieldHint::None},
-        {"cbmain10", FieldKind::Picker, 2, 0, 9, FieldHint::None},
-        {"cbbrig01", FieldKind::Picker, 2, 0, 10, FieldHint::None},
-        {"cbbrigs110", FieldKind::Picker, 3, 0, 29, FieldHint::Stop},
-        {"cbcat", FieldKind::Picker, 9, 1, 5, FieldHint::None},
-        {"cbou12", FieldKind::Picker, 6, 1, 17, FieldHint::Stop},
-        {"cbm2", FieldKind::Time, 0, 1, 2, FieldHint::None},
-        {"cbmer0101", FieldKind::Picker, 7, 2, 0, FieldHint::Start},
-        {"cbmer0223", FieldKind::Picker, 8, 2, 45, FieldHint::None},
-        {"cbmer0301", FieldKind::Picker, 10, 2, 46, FieldHint::None},
+        {Field::Banner, "cbmain01", FieldKind::Edit, 0, 0, 0, FieldHint::None, ""},
+        {Field::Organisation, "cbmain03", FieldKind::Picker, 1, 0, 1, FieldHint::Start, "cbmain03"},
+        {Field::Number, "cbmain02", FieldKind::Edit, 0, 0, 3, FieldHint::None, "num"},
+        {Field::Permitter, "cbmain10", FieldKind::Picker, 2, 0, 9, FieldHint::None, "cbmain10"},
+        {brigadeField(1), "cbbrig01", FieldKind::Picker, 2, 0, 10, FieldHint::None, "cbbrig01"},
+        {brigadeSpecialityField(10), "cbbrigs110", FieldKind::Picker, 3, 0, 29, FieldHint::Stop,
+         "cbbrigs110"},
+        {Field::StartDate, "dtp1", FieldKind::Date, 0, 1, 2, FieldHint::None, "dtp1"},
+        {Field::Daily, "chbdaily", FieldKind::Check, 0, 1, 3, FieldHint::None, "chbdaily"},
+        {Field::Category, "cbcat", FieldKind::Picker, 9, 1, 5, FieldHint::None, "cbcat"},
+        {instructionField(12), "cbou12", FieldKind::Picker, 6, 1, 17, FieldHint::Stop, "cbou12"},
+        {Field::EndMinute, "cbm2", FieldKind::Time, 0, 1, 2, FieldHint::None, "cbm2"},
+        {measureField(1, 1), "cbmer0101", FieldKind::Picker, 7, 2, 0, FieldHint::Start,
+         "cbmer0101"},
+        {measureField(2, 23), "cbmer0223", FieldKind::Picker, 8, 2, 45, FieldHint::None,
+         "cbmer0223"},
+        {measureField(3, 1), "cbmer0301", FieldKind::Picker, 10, 2, 46, FieldHint::None,
+         "cbmer0301"},
     };
     for (const Case& c : cases) {
-        const int i = fieldIndex(QString::fromLatin1(c.name));
-        ASSERT_GE(i, 0) << c.name;
-        EXPECT_EQ(all[i].kind, c.kind) << c.name;
-        EXPECT_EQ(all[i].book, c.book) << c.name;
-        EXPECT_EQ(all[i].page, c.page) << c.name;
-        EXPECT_EQ(all[i].tabOrder, c.tab) << c.name;
-        EXPECT_EQ(all[i].hint, c.hint) << c.name;
+        const FieldDef& f = fieldDef(c.field);
+        EXPECT_EQ(f.name, QString::fromLatin1(c.name));
+        EXPECT_EQ(f.kind, c.kind) << c.name;
+        EXPECT_EQ(f.book, c.book) << c.name;
+        EXPECT_EQ(f.page, c.page) << c.name;
+        EXPECT_EQ(f.tabOrder, c.tab) << c.name;
+        EXPECT_EQ(f.hint, c.hint) << c.name;
+        EXPECT_EQ(f.fileKey, QString::fromLatin1(c.fileKey)) << c.name;
     }
     EXPECT_EQ(hourItems().size(), 18);
     EXPECT_EQ(minuteItems(), QStringList({"00", "15", "20", "25", "30", "35", "40", "45", "50", "55"}));
@@ -62,16 +79,16 @@ TEST(Catalogue, NamesKindsBooksAndOrder) {
 TEST(PermitFile, RoundTripKeepsEveryValueExactly) {
     test::Sandbox box;
     Permit p(kToday);
-    p.setText(u"cbmain03", QStringLiteral("Центральные сети"));
-    p.setText(u"cbmain02", QStringLiteral("15"));
-    p.setText(u"cbh1", QStringLiteral("7"));
-    p.setText(u"cbbrig01", QStringLiteral("Соколов А.В. гр. V "));         // trailing blank
-    p.setText(u"cbbrig02", QStringLiteral("  leading"));
-    p.setText(u"cbplace", QStringLiteral("ПС 110 кВ \"Новая\""));            // inner quotes
-    p.setText(u"cbwhat", QStringLiteral("\"в кавычках\""));                 // wholly quoted
-    p.setText(u"cbou01", QStringLiteral("'одинарные'"));
-    p.setText(u"cbou02", QStringLiteral("строка 1\r\nстрока 2\\конец\n"));  // line breaks
-    p.setText(u"cbou03", QStringLiteral("C:\\путь\\n"));                     // backslashes, no break
+    p.setText(Field::Organisation, QStringLiteral("Центральные сети"));
+    p.setText(Field::Number, QStringLiteral("15"));
+    p.setText(Field::StartHour, QStringLiteral("7"));
+    p.setText(brigadeField(1), QStringLiteral("Соколов А.В. гр. V ")); // trailing blank
+    p.setText(brigadeField(2), QStringLiteral("  leading"));
+    p.setText(Field::Place, QStringLiteral("ПС 110 кВ \"Новая\"")); // inner quotes
+    p.setText(Field::What, QStringLiteral("\"в кавычках\""));       // wholly quoted
+    p.setText(instructionField(1), QStringLiteral("'одинарные'"));
+    p.setText(instructionField(2), QStringLiteral("строка 1\r\nстрока 2\\конец\n")); // line breaks
+    p.setText(instructionField(3), QStringLiteral("C:\\путь\\n")); // backslashes, no break
     p.dtp1 = QDate(2024, 2, 29);
     p.dtp2 = QDate(2024, 3, 1);
     p.chbdaily = true;
@@ -96,12 +113,13 @@ TEST(PermitFile, SavingKeepsUnknownKeysAndClearsOldMultilineMarks) {
                                   QStringLiteral("[main]\r\nfuture=значение\r\nmultiline=cbou02\r\n"
                                                  "cbou02=old\\nvalue\r\n[other]\r\nx=1\r\n"));
     Permit p(kToday);
-    p.setText(u"cbou02", QStringLiteral("a\\nb"));
+    p.setText(instructionField(2), QStringLiteral("a\\nb"));
     ASSERT_TRUE(savepermit(path, p));
     const ProfileFile ini(path);
     EXPECT_EQ(ini.readString(u"main", u"future"), QStringLiteral("значение"));
     EXPECT_EQ(ini.readString(u"other", u"x"), QStringLiteral("1"));
-    EXPECT_EQ(readPermitFile(path, kToday).permit.text(u"cbou02"), QStringLiteral("a\\nb"));
+    EXPECT_EQ(readPermitFile(path, kToday).permit.text(instructionField(2)),
+              QStringLiteral("a\\nb"));
 }
 
 TEST(PermitFile, ForeignFilesDatesCutsAndEarlierGeneration) {
@@ -113,19 +131,20 @@ TEST(PermitFile, ForeignFilesDatesCutsAndEarlierGeneration) {
                        "chbmain02=0\r\nchbmain03=1\r\ndtp1=1.2.2024\r\ndtp2=31.02.2024\r\n"
                        "cbmer0101=") + long300 + QStringLiteral("\r\nnum=  7  \r\n"));
     const Permit old = readPermitFile(zvqo, kToday).permit;
-    EXPECT_EQ(old.text(u"cbmain05"), QStringLiteral("Выдающий")) << "absent chbmain01 counts as on";
-    EXPECT_EQ(old.text(u"cbmain06"), QString()) << "switched off in the earlier generation";
-    EXPECT_EQ(old.text(u"cbmain07"), QStringLiteral("Допускающий"));
+    EXPECT_EQ(old.text(Field::Issuer), QStringLiteral("Выдающий"))
+        << "absent chbmain01 counts as on";
+    EXPECT_EQ(old.text(Field::Manager), QString()) << "switched off in the earlier generation";
+    EXPECT_EQ(old.text(Field::Admitter), QStringLiteral("Допускающий"));
     EXPECT_EQ(old.dtp1, QDate(2024, 2, 1));
     EXPECT_EQ(old.dtp2, kToday) << "31.02 is no date";
-    EXPECT_EQ(old.text(u"cbmer0101").size(), 255);
-    EXPECT_EQ(old.text(u"cbmain02"), QStringLiteral("7"));
+    EXPECT_EQ(old.text(measureField(1, 1)).size(), 255);
+    EXPECT_EQ(old.text(Field::Number), QStringLiteral("7"));
 
     const QString zvqp = writeIni(box, "b.zvqp",
                                   QStringLiteral("[main]\r\nversion=QZ\r\nchbmain02=0\r\n"
                                                  "cbmain06=Руководитель\r\ndtp1=garbage\r\n"));
     const Permit current = readPermitFile(zvqp, kToday).permit;
-    EXPECT_EQ(current.text(u"cbmain06"), QStringLiteral("Руководитель"));
+    EXPECT_EQ(current.text(Field::Manager), QStringLiteral("Руководитель"));
     EXPECT_EQ(current.dtp1, kToday);
     EXPECT_FALSE(current.chbdaily);
 }

@@ -29,7 +29,7 @@ struct Screen {
 
 Permit numbered(const QString& number) {
     Permit p(kToday);
-    p.setText(u"cbmain02", number);
+    p.setText(Field::Number, number);
     return p;
 }
 
@@ -57,7 +57,7 @@ TEST(PermitSession, ReplacingClearsTheChangesTheFieldsReportWhileFilled) {
     Screen s;
     QSignalSpy titles(&s.session, &PermitSession::documentChanged);
     ASSERT_EQ(s.session.open(path, kToday), PermitFileError::None);
-    EXPECT_EQ(s.shown.text(u"cbmain02"), QStringLiteral("15"));
+    EXPECT_EQ(s.shown.text(Field::Number), QStringLiteral("15"));
     EXPECT_FALSE(s.session.modified());
     EXPECT_FALSE(s.session.pristine());
     EXPECT_EQ(s.session.docpath(), path);
@@ -98,7 +98,7 @@ TEST(PermitSession, AFileThatIsNoReadablePermitLeavesThePermitAndTheDocumentAsTh
         QSignalSpy replaced(&s.session, &PermitSession::replaced);
         EXPECT_EQ(s.session.open(c.path, kToday), c.outcome) << c.path.toStdString();
         EXPECT_EQ(replaced.count(), 0);
-        EXPECT_EQ(s.shown.text(u"cbmain02"), QStringLiteral("15"));
+        EXPECT_EQ(s.shown.text(Field::Number), QStringLiteral("15"));
         EXPECT_EQ(s.session.docpath(), good);
         EXPECT_TRUE(s.session.modified()) << "the changes on screen are still unsaved";
     }
@@ -116,7 +116,7 @@ TEST(PermitSession, AFailedSaveKeepsTheDocumentAndItsChanges) {
     EXPECT_EQ(s.session.docpath(), first);
     EXPECT_EQ(s.session.docname(), QStringLiteral("first"));
     EXPECT_TRUE(s.session.modified());
-    EXPECT_EQ(readPermitFile(first, kToday).permit.text(u"cbmain02"), QStringLiteral("1"));
+    EXPECT_EQ(readPermitFile(first, kToday).permit.text(Field::Number), QStringLiteral("1"));
 }
 
 } // namespace

@@ -56,9 +56,7 @@ protected:
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
-    QLineEdit* text(MainWindow* w, const char* picker) {
-        return child<tmycombo>(w, picker)->textBox();
-    }
+    QLineEdit* text(MainWindow* w, const char* picker) { return child<Picker>(w, picker)->textBox(); }
 
     test::Sandbox box;
     MsgboxScript messages;
@@ -69,7 +67,7 @@ protected:
 QString focusedField() {
     QWidget* f = QApplication::focusWidget();
     for (QWidget* w = f; w; w = w->parentWidget())
-        if (qobject_cast<tmycombo*>(w))
+        if (qobject_cast<Picker*>(w))
             return w->objectName();
     return f ? f->objectName() : QString();
 }
@@ -244,7 +242,7 @@ TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
     child<QToolButton>(w.get(), "sbsave")->click();
     EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Сохранить наряд"));
     EXPECT_TRUE(test::readAll(first).contains("future=keep"));
-    EXPECT_EQ(readPermitFile(second).permit.text(u"cbmain03"), QStringLiteral("Сети"));
+    EXPECT_EQ(readPermitFile(second).permit.text(Field::Organisation), QStringLiteral("Сети"));
     EXPECT_FALSE(w->session().modified());
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" b  [") + second + QStringLiteral("] -  Зольвеко QZ"));
 
@@ -255,7 +253,7 @@ TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(text(w.get(), "cbmain04"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.shown().size(), before);
-    EXPECT_EQ(readPermitFile(second).permit.text(u"cbmain04"), QStringLiteral("Отдел"));
+    EXPECT_EQ(readPermitFile(second).permit.text(Field::Department), QStringLiteral("Отдел"));
     child<QToolButton>(w.get(), "sbas")->click(); // no answer: cancelled
     EXPECT_EQ(w->session().docpath(), second);
 }

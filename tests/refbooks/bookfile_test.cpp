@@ -101,7 +101,6 @@ TEST(BookFile, FilesOfAnotherProgramLoadAndSaveBackUnchanged) {
     const BookLoad missing = loadBook(box.path() + QStringLiteral("/Sprav_9"));
     EXPECT_TRUE(missing.tree.empty());
     EXPECT_TRUE(missing.error.isEmpty());
-    EXPECT_TRUE(readBookLines(box.path() + QStringLiteral("/Sprav_9")).isEmpty());
 }
 
 TEST(BookFile, SavingKeepsTheTreeReadable) {
@@ -132,7 +131,7 @@ TEST(BookFile, OversizedFilesAreReadOnlyInPart) {
     test::Sandbox box;
     const QString many = box.write(QStringLiteral("many"), QByteArray(kMaxBookLines + 100, '\n'));
     EXPECT_EQ(loadBook(many).tree.size(), kMaxBookLines);
-    EXPECT_EQ(readBookLines(many).size(), kMaxBookLines);
+    EXPECT_EQ(bookLines(test::readAll(many)).size(), kMaxBookLines);
     const QString huge = box.write(QStringLiteral("huge"), QByteArray(kMaxBookBytes + 4096, 'x'));
     const BookLoad load = loadBook(huge);
     ASSERT_EQ(load.tree.size(), 1);

@@ -1,4 +1,5 @@
 #include "workspace/firstrun.h"
+#include "refbooks/bookstore.h"
 #include "refbooks/ui/picker.h"
 
 #include "bookfixture.h"
@@ -14,23 +15,25 @@ using namespace zvq;
 
 namespace {
 
-QLineEdit* completionBox(tmycombo* p) {
+QLineEdit* completionBox(Picker* p) {
     return p->findChild<QLineEdit*>(QStringLiteral("completionbox"));
 }
 
 // A window with pickers one under the other, as the permit pages hold them.
 struct PickerWindow {
     test::BookFolders books;
+    BookStore store;
     QWidget window;
-    std::vector<tmycombo*> pickers;
+    std::vector<Picker*> pickers;
 
     explicit PickerWindow(int count = 1, int book = 2) {
+        store.setDatapath(books.folders.datapath);
         auto* lay = new QVBoxLayout(&window);
         for (int i = 0; i < count; ++i) {
-            auto* p = new tmycombo(&window);
+            auto* p = new Picker(&window);
             p->setObjectName(QStringLiteral("cb%1").arg(i));
-            p->setTag(book);
-            p->setFolders(&books.folders);
+            p->setBook(book);
+            p->setStore(&store);
             p->setFixedSize(300, 24);
             lay->addWidget(p);
             pickers.push_back(p);
@@ -39,13 +42,13 @@ struct PickerWindow {
         test::showActive(&window);
         pickers.front()->setFocus();
     }
-    tmycombo* operator[](int i) const { return pickers[std::size_t(i)]; }
+    Picker* operator[](int i) const { return pickers[std::size_t(i)]; }
 };
 
 } // namespace
 
 TEST(Picker, LookAndSizes) {
-    tmycombo p;
+    Picker p;
     EXPECT_EQ(p.size(), QSize(200, 24));
     p.show();
     EXPECT_EQ(p.leftPanel()->geometry(), QRect(2, 2, 18, 20));
@@ -77,39 +80,39 @@ TEST(Picker, LookAndSizes) {
 }
 
 TEST(Picker, ValueIsCutTo255CharactersAndEveryChangeIsReported) {
-    tmycombo p;
-    QSignalSpy changes(&p, &tmycombo::OnChange);
+    Picker p;
+    QSignalSpy changes(&p, &Picker::changed);
     p.setValue(QString(256, u'ж'));
-    EXPECT_EQ(p.Value(), QString(255, u'ж'));
+    EXPECT_EQ(p.value(), QString(255, u'ж'));
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(changes.front().front().value<tmycombo*>(), &p);
+    EXPECT_EQ(changes.front().front().value<Picker*>(), &p);
     p.setValue(QStringLiteral("короче"));
-    EXPECT_EQ(p.Value(), QStringLiteral("короче"));
+    EXPECT_EQ(p.value(), QStringLiteral("короче"));
     EXPECT_EQ(changes.count(), 2);
 }
 
 TEST(Picker, LatinKeysCompleteFromTheBookAndEnterAcceptsTheCompletion) {
     PickerWindow w(2);
     w.books.writeBook(2, "Ответственные\n\tЕвсеев\n\t  Долгов А.А. гр. V \n\tдобров\n");
-    tmycombo* p = w[0];
+    Picker* p = w[0];
     QLineEdit* box = completionBox(p);
-    QSignalSpy changes(p, &tmycombo::OnChange);
+    QSignalSpy changes(p, &Picker::changed);
 
     QTest::keyClicks(p->textBox(), QStringLiteral("lj"));
-    EXPECT_EQ(p->Value(), QStringLiteral("lj")); // the typed characters stay as typed
+    EXPECT_EQ(p->value(), QStringLiteral("lj")); // the typed characters stay as typed
     EXPECT_EQ(p->completion(), QStringLiteral("Долгов А.А. гр. V"));
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), QStringLiteral("лгов А.А. гр. V"));
     // The rest of the candidate is shown right after the typed text (both edit boxes draw
     // their text 2 px in).
     const int textEnd =
-        p->textBox()->x() + 2 + p->textBox()->fontMetrics().horizontalAdvance(p->Value());
+        p->textBox()->x() + 2 + p->textBox()->fontMetrics().horizontalAdvance(p->value());
     EXPECT_GT(box->x() + 2, textEnd);
     EXPECT_LE(box->x() + 2, textEnd + 5);
     EXPECT_EQ(box->y(), p->textBox()->y());
 
     QTest::keyClick(p->textBox(), Qt::Key_Return);
-    EXPECT_EQ(p->Value(), QStringLiteral("Долгов А.А. гр. V"));
+    EXPECT_EQ(p->value(), QStringLiteral("Долгов А.А. гр. V"));
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(w[1]->textBox()->hasFocus());
     EXPECT_EQ(changes.count(), 3);
@@ -123,13 +126,13 @@ TEST(Picker, LatinKeysCompleteFromTheBookAndEnterAcceptsTheCompletion) {
     EXPECT_FALSE(completionBox(w[1])->isVisible());
     // Enter with no completion shown keeps the typed text.
     QTest::keyClick(w[1]->textBox(), Qt::Key_Return);
-    EXPECT_EQ(w[1]->Value(), QStringLiteral("ДОБx"));
+    EXPECT_EQ(w[1]->value(), QStringLiteral("ДОБx"));
 }
 
 TEST(Picker, TheDotKeyIsReadAsYu) {
     PickerWindow w(1, 7);
     w.books.writeBytes(7, defaultBook(7));
-    tmycombo* p = w[0];
+    Picker* p = w[0];
     test::type(p->textBox(), QStringLiteral("ТП 100 РУ 0"));
     EXPECT_TRUE(completionBox(p)->isVisible());
     EXPECT_EQ(p->completion(), QStringLiteral("ТП 100 РУ 0.4 кВ"));
@@ -140,7 +143,7 @@ TEST(Picker, TheDotKeyIsReadAsYu) {
 TEST(Picker, CompletionBoxHidesOnEditingKeysClicksAndLeaving) {
     PickerWindow w(2);
     w.books.writeBook(2, "Группа\n\tЗапись\n");
-    tmycombo* p = w[0];
+    Picker* p = w[0];
     QLineEdit* box = completionBox(p);
     auto retype = [&] {
         p->setFocus();
@@ -164,8 +167,8 @@ TEST(Picker, CompletionBoxHidesOnEditingKeysClicksAndLeaving) {
 
 TEST(Picker, EnterWalksTheFieldsButStopsAtStartAndStop) {
     PickerWindow w(3);
-    w[0]->setHint(QStringLiteral("start"));
-    w[2]->setHint(QStringLiteral("stop"));
+    w[0]->setHint(FieldHint::Start);
+    w[2]->setHint(FieldHint::Stop);
     auto focused = [&] {
         for (int i = 0; i < 3; ++i)
             if (w[i]->textBox()->hasFocus())
@@ -187,9 +190,9 @@ TEST(Picker, EnterWalksTheFieldsButStopsAtStartAndStop) {
 
 TEST(Picker, KeysAndButtonsThatOpenTheListOrTheEditor) {
     PickerWindow w;
-    tmycombo* p = w[0];
-    QSignalSpy expand(p, &tmycombo::OnExpand);
-    QSignalSpy showList(p, &tmycombo::OnShowList);
+    Picker* p = w[0];
+    QSignalSpy expand(p, &Picker::listRequested);
+    QSignalSpy editor(p, &Picker::editorRequested);
 
     QTest::keyClick(p->textBox(), Qt::Key_Down);
     QTest::keyClick(p->textBox(), Qt::Key_Up);
@@ -199,11 +202,11 @@ TEST(Picker, KeysAndButtonsThatOpenTheListOrTheEditor) {
     QTest::mouseClick(p->findChild<QAbstractButton*>(QStringLiteral("arrowbutton")),
                       Qt::LeftButton);
     EXPECT_EQ(expand.count(), 4);
-    EXPECT_EQ(showList.count(), 0);
+    EXPECT_EQ(editor.count(), 0);
     QTest::mouseClick(p->findChild<QToolButton*>(QStringLiteral("dotsbutton")), Qt::LeftButton);
-    EXPECT_EQ(showList.count(), 1);
+    EXPECT_EQ(editor.count(), 1);
     EXPECT_EQ(expand.count(), 4);
-    EXPECT_EQ(expand.front().front().value<tmycombo*>(), p);
+    EXPECT_EQ(expand.front().front().value<Picker*>(), p);
 }
 
 TEST(Picker, PageUpAndPageDownSwitchThePages) {
@@ -211,7 +214,7 @@ TEST(Picker, PageUpAndPageDownSwitchThePages) {
     QTabWidget pages;
     for (int i = 0; i < 3; ++i)
         pages.addTab(new QWidget, QString::number(i));
-    tmycombo* p = w[0];
+    Picker* p = w[0];
     QTest::keyClick(p->textBox(), Qt::Key_PageDown); // no pages: nothing happens
     p->setPages(&pages);
     const std::pair<Qt::Key, int> steps[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2},
@@ -221,23 +224,63 @@ TEST(Picker, PageUpAndPageDownSwitchThePages) {
         QTest::keyClick(p->textBox(), key);
         EXPECT_EQ(pages.currentIndex(), page);
     }
-    EXPECT_EQ(p->Value(), QString());
+    EXPECT_EQ(p->value(), QString());
 }
 
-TEST(Picker, BookLinesAreReadOnceButAnEmptyBookIsReadAgain) {
-    PickerWindow w;
-    tmycombo* p = w[0];
-    QLineEdit* box = completionBox(p);
-    test::type(p->textBox(), QStringLiteral("а")); // no file yet: no completion
-    EXPECT_FALSE(box->isVisible());
-
+TEST(Picker, ABookSavedThroughTheStoreCompletesInEveryPickerAtOnce) {
+    PickerWindow w(2);
     w.books.writeBook(2, "Альфа\n");
-    p->setValue(QString());
-    test::type(p->textBox(), QStringLiteral("а"));
-    EXPECT_EQ(p->completion(), QStringLiteral("Альфа"));
+    auto complete = [&](int i) {
+        w[i]->setFocus();
+        w[i]->setValue(QString());
+        test::type(w[i]->textBox(), QStringLiteral("а"));
+        return w[i]->completion();
+    };
+    EXPECT_EQ(complete(0), QStringLiteral("Альфа"));
+    EXPECT_EQ(complete(1), QStringLiteral("Альфа"));
+    EXPECT_EQ(w.store.fileReads(), 1) << "one read serves every picker and keystroke";
 
-    w.books.writeBook(2, "Азбука\n");
-    p->setValue(QString());
-    test::type(p->textBox(), QStringLiteral("а"));
-    EXPECT_EQ(p->completion(), QStringLiteral("Альфа"));
+    BookTree edited;
+    edited.append(QStringLiteral("Азбука"), 0);
+    edited.append(QStringLiteral("Альфа"), 0);
+    ASSERT_TRUE(w.store.save(2, edited));
+    EXPECT_EQ(complete(0), QStringLiteral("Азбука"));
+    EXPECT_EQ(complete(1), QStringLiteral("Азбука"));
+    EXPECT_EQ(w.store.fileReads(), 1) << "the store holds what it saved";
+}
+
+TEST(Picker, AMissingBookIsLookedForAgainOnlyAfterASaveOrAnotherFolder) {
+    PickerWindow w;
+    Picker* p = w[0];
+    auto complete = [&] {
+        p->setValue(QString());
+        test::type(p->textBox(), QStringLiteral("а"));
+        return completionBox(p)->isVisible() ? p->completion() : QString();
+    };
+    EXPECT_EQ(complete(), QString()); // no file: no completion
+    EXPECT_EQ(complete(), QString());
+    EXPECT_EQ(w.store.fileReads(), 1) << "not read again on every keystroke";
+
+    // A file that appears behind the store's back is not seen until the folder changes...
+    w.books.writeBook(2, "Альфа\n");
+    EXPECT_EQ(complete(), QString());
+    EXPECT_EQ(w.store.fileReads(), 1);
+    test::BookFolders other;
+    other.writeBook(2, "Атлас\n");
+    w.store.setDatapath(other.folders.datapath);
+    EXPECT_EQ(complete(), QStringLiteral("Атлас"));
+    w.store.setDatapath(w.books.folders.datapath);
+    EXPECT_EQ(complete(), QStringLiteral("Альфа"));
+
+    // ... or the book is saved.
+    p->setBook(9);
+    EXPECT_EQ(complete(), QString());
+    const int reads = w.store.fileReads();
+    w.books.writeBook(9, "Арка\n");
+    EXPECT_EQ(complete(), QString());
+    BookTree saved;
+    saved.append(QStringLiteral("Ангар"), 0);
+    ASSERT_TRUE(w.store.save(9, saved));
+    EXPECT_EQ(complete(), QStringLiteral("Ангар"));
+    EXPECT_EQ(w.store.fileReads(), reads);
 }

@@ -49,7 +49,7 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
         blank->table.records[blank->count++] = e;
 
     Permit permit;
-    permit.setText(u"cbmain02", QStringLiteral("1234567"));
+    permit.setText(Field::Number, QStringLiteral("1234567"));
     FillOptions options;
     Renderer r;
     r.dorender(*blank, permit, options, false);

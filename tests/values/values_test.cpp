@@ -18,7 +18,7 @@ struct Fixture {
     FillOptions options;
     bool pristine = false;
 
-    void set(const char* name, const QString& text) { permit.setText(QString::fromLatin1(name), text); }
+    void set(Field field, const QString& text) { permit.setText(field, text); }
     TemplateValues values() const {
         FillOptions s = options;
         s.noDeclension = true; // names as entered: declension has its own tests
@@ -39,10 +39,10 @@ TEST(Values, SeparatorsGetOneBlank) {
 
 TEST(Values, BrigadeCompactsNamesAndJoinsEntries) {
     Fixture f;
-    f.set("cbbrig02", QStringLiteral(" Белов Ю.К. гр. II "));
-    f.set("cbbrigs102", QStringLiteral("водитель"));
-    f.set("cbbrig05", QStringLiteral("Орлов В.В."));
-    f.set("cbbrigs107", QStringLiteral("стропальщик")); // no member: ignored
+    f.set(brigadeField(2), QStringLiteral(" Белов Ю.К. гр. II "));
+    f.set(brigadeSpecialityField(2), QStringLiteral("водитель"));
+    f.set(brigadeField(5), QStringLiteral("Орлов В.В."));
+    f.set(brigadeSpecialityField(7), QStringLiteral("стропальщик")); // no member: ignored
     const TPermitValues v = gatherValues(f.permit, f.options);
     EXPECT_EQ(v.brigadeText, QStringLiteral("Белов Ю.К. гр. II: водитель, Орлов В.В."));
     EXPECT_EQ(v.brigadeNames[0], QStringLiteral("Белов Ю.К. гр. II"));
@@ -58,12 +58,12 @@ TEST(Values, BrigadeCompactsNamesAndJoinsEntries) {
 
 TEST(Values, PlaceInstructionsAndMeasures) {
     Fixture f;
-    f.set("cbwhat", QStringLiteral("Текущий ремонт"));
+    f.set(Field::What, QStringLiteral("Текущий ремонт"));
     EXPECT_EQ(gatherValues(f.permit, f.options).placeText, QString()) << "no place, no content";
-    f.set("cbplace", QStringLiteral("ТП 100"));
-    f.set("cbou03", QStringLiteral("первое"));
-    f.set("cbou12", QStringLiteral("второе"));
-    f.set("cbmer0323", QStringLiteral(" угол "));
+    f.set(Field::Place, QStringLiteral("ТП 100"));
+    f.set(instructionField(3), QStringLiteral("первое"));
+    f.set(instructionField(12), QStringLiteral("второе"));
+    f.set(measureField(3, 23), QStringLiteral(" угол "));
     f.options.instructionSeparator = QStringLiteral(";");
     const TPermitValues v = gatherValues(f.permit, f.options);
     EXPECT_EQ(v.placeText, QStringLiteral("ТП 100 - Текущий ремонт"));
@@ -73,9 +73,9 @@ TEST(Values, PlaceInstructionsAndMeasures) {
 
 TEST(Values, PersonsAndTheirFallbacks) {
     Fixture f;
-    f.set("cbmain06", QStringLiteral("Козлов В.М."));
-    f.set("cbmain07", QStringLiteral("Павлов И.С."));
-    f.set("cbmain09", QStringLiteral("Титов Д.Р."));
+    f.set(Field::Manager, QStringLiteral("Козлов В.М."));
+    f.set(Field::Admitter, QStringLiteral("Павлов И.С."));
+    f.set(Field::Observer, QStringLiteral("Титов Д.Р."));
     TemplateValues t = f.values();
     EXPECT_EQ(value(t, QStringLiteral("Выдающий")), QStringLiteral("Козлов В.М."));
     // The manager equals the issuer value, the producer is empty: the observer.
@@ -86,9 +86,9 @@ TEST(Values, PersonsAndTheirFallbacks) {
     EXPECT_EQ(value(t, QStringLiteral("Производителю")), QStringLiteral("не назначается"));
     EXPECT_EQ(value(t, QStringLiteral("ОтвРук/прочерк")), QStringLiteral("Козлов В.М."));
 
-    f.set("cbmain06", QString());
-    f.set("cbmain07", QString());
-    f.set("cbmain09", QString());
+    f.set(Field::Manager, QString());
+    f.set(Field::Admitter, QString());
+    f.set(Field::Observer, QString());
     t = f.values();
     EXPECT_EQ(value(t, QStringLiteral("ОтвРук-лю")), QStringLiteral("не назначается"));
     EXPECT_EQ(value(t, QStringLiteral("Допускающему")), QStringLiteral("оперативному персоналу"));
@@ -98,11 +98,11 @@ TEST(Values, PersonsAndTheirFallbacks) {
 
 TEST(Values, FirstAdmissionList) {
     Fixture f;
-    f.set("cbmain06", QStringLiteral("Козлов"));
-    f.set("cbmain07", QStringLiteral("Козлов"));
-    f.set("cbmain08", QStringLiteral("Павлов"));
-    f.set("cbbrig01", QStringLiteral("Белов"));
-    f.set("cbbrig03", QStringLiteral("Орлов"));
+    f.set(Field::Manager, QStringLiteral("Козлов"));
+    f.set(Field::Admitter, QStringLiteral("Козлов"));
+    f.set(Field::Producer, QStringLiteral("Павлов"));
+    f.set(brigadeField(1), QStringLiteral("Белов"));
+    f.set(brigadeField(3), QStringLiteral("Орлов"));
     const TemplateValues t = f.values();
     EXPECT_EQ(value(t, QStringLiteral("01ПервДОП")), QStringLiteral("Павлов"));
     EXPECT_EQ(value(t, QStringLiteral("02ПервДОП")), QStringLiteral("Белов"));
@@ -113,12 +113,12 @@ TEST(Values, FirstAdmissionList) {
 TEST(Values, DatesTimesAndDaily) {
     Fixture f;
     f.permit.dtp1 = QDate(2025, 3, 7);
-    f.set("cbh1", QStringLiteral("8"));
+    f.set(Field::StartHour, QStringLiteral("8"));
     f.options.timeSeparator = QString();
-    f.set("cbm2", QStringLiteral("30"));
-    f.set("cbmain07", QStringLiteral("Павлов"));
-    f.set("cbmain08", QStringLiteral("Павлов"));
-    f.set("cbmain09", QStringLiteral("Титов"));
+    f.set(Field::EndMinute, QStringLiteral("30"));
+    f.set(Field::Admitter, QStringLiteral("Павлов"));
+    f.set(Field::Producer, QStringLiteral("Павлов"));
+    f.set(Field::Observer, QStringLiteral("Титов"));
     TemplateValues t = f.values();
     EXPECT_EQ(value(t, QStringLiteral("ДатаНач")), QStringLiteral("07.03.25"));
     EXPECT_EQ(value(t, QStringLiteral("ВремяНач")), QStringLiteral("8-00"));
@@ -135,8 +135,8 @@ TEST(Values, DatesTimesAndDaily) {
 TEST(Values, PristinePermitLeavesPersonsDatesAndTimesBlank) {
     Fixture f;
     f.pristine = true;
-    f.set("cbmain07", QStringLiteral("Павлов"));
-    f.set("cbh1", QStringLiteral("8"));
+    f.set(Field::Admitter, QStringLiteral("Павлов"));
+    f.set(Field::StartHour, QStringLiteral("8"));
     const TemplateValues t = f.values();
     for (const char* name : {"Допускающему", "ОтвРук-лю", "Производителю", "Наблюдающему",
                              "ОтвРук/прочерк", "ДатаНач", "ДатаОконч", "ВремяНач", "ВремяОконч"})
@@ -147,7 +147,7 @@ TEST(Values, PristinePermitLeavesPersonsDatesAndTimesBlank) {
 TEST(Values, SubstitutionIsExactAndCut) {
     Fixture f;
     f.options.banner = QStringLiteral("  осторожно   ");
-    f.set("cbmain02", QString(300, QChar(u'7')));
+    f.set(Field::Number, QString(300, QChar(u'7')));
     const TemplateValues t = f.values();
     EXPECT_EQ(t.substituteTemplates(QStringLiteral("ДатаНач ")), QStringLiteral("ДатаНач "));
     EXPECT_EQ(t.substituteTemplates(QStringLiteral("датанач")), QStringLiteral("датанач"));

@@ -1,35 +1,23 @@
 #pragma once
 
 #include "permit/permit.h"
+#include "permit/ui/hintpopup.h"
 
 #include <QTabWidget>
 
+#include <array>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
 class QScrollBar;
 
 namespace zvq {
 
-struct Folders;
-class tmycombo;
-
-// The hint popup of the persons page: how to fill in persons who are not appointed.
-class Tfinfo : public QWidget {
-    Q_OBJECT
-public:
-    explicit Tfinfo(QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-};
+class BookStore;
+class Picker;
 
 // The input panel's page control `pc`: the pages "Лица", "Работы" and "Меры" with every
 // permit field, each widget named after its field. The pages hold the permit's texts; the
-// banner cbmain01 shows the setting.
+// banner shows the setting.
 class PermitPages : public QTabWidget {
     Q_OBJECT
 public:
@@ -43,8 +31,9 @@ public:
     void setBanner(const QString& banner);
 
     // Every picker, in component order.
-    const std::vector<tmycombo*>& pickers() const { return pickers_; }
-    void setFolders(const Folders* folders);
+    const std::vector<Picker*>& pickers() const { return pickers_; }
+    // The books the pickers complete from.
+    void setBookStore(BookStore* store);
 
     // The proportional layout for the input panel's width W.
     void layoutFields(int W);
@@ -53,8 +42,9 @@ public:
     void scrollMeasures(int position);
     QScrollBar* scroller() const { return scroller_; }
 
-    Tfinfo* hintPopup() const { return info_; }
-    void sb_info1Click();
+    HintPopup* hintPopup() const { return hintPopup_; }
+    // The "?" button beside "Лица": the popup near the bottom of the window.
+    void showHintPopup();
 
 signals:
     // A permit field changed by the user.
@@ -69,19 +59,22 @@ private:
     QWidget* buildPersons();
     QWidget* buildWorks();
     QWidget* buildMeasures();
-    tmycombo* picker(QWidget* parent, const QString& name, QRect geometry);
-    QWidget* field(const QString& name) const;
+    void wireFields();
+    // The widget of a field: named after it and kept for it.
+    template <typename W> W* place(Field field, W* widget);
+    Picker* addPicker(QWidget* parent, Field field, QRect geometry);
+    QWidget* widget(Field field) const { return widgets_[std::size_t(field)]; }
     void fieldChanged();
 
     bool loading_ = false;
-    std::vector<tmycombo*> pickers_;
-    std::vector<QWidget*> byIndex_; // the widget of each catalogue field, or null
-    QWidget* psh1_ = nullptr;
-    QWidget* psh2_ = nullptr;
-    QWidget* psh3_ = nullptr;
-    QWidget* ptime_ = nullptr;
+    std::vector<Picker*> pickers_;
+    std::array<QWidget*, kFieldCount> widgets_{};
+    QWidget* personsPanel_ = nullptr;
+    QWidget* worksPanel_ = nullptr;
+    QWidget* measuresPanel_ = nullptr;
+    QWidget* timePanel_ = nullptr;
     QScrollBar* scroller_ = nullptr;
-    Tfinfo* info_ = nullptr;
+    HintPopup* hintPopup_ = nullptr;
 };
 
 } // namespace zvq

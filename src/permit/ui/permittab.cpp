@@ -7,8 +7,8 @@
 #include "output/worddocument.h"
 #include "permit/permitfile.h"
 #include "permit/ui/permitpages.h"
-#include "refbooks/ui/editform.h"
-#include "refbooks/ui/listform.h"
+#include "refbooks/ui/bookeditor.h"
+#include "refbooks/ui/booklist.h"
 #include "refbooks/ui/picker.h"
 #include "render/ui/preview.h"
 #include "widgets/dialogs.h"
@@ -161,19 +161,19 @@ void PermitTab::buildToolbar() {
     connect(sbword_, &QToolButton::clicked, this, &PermitTab::exportToWord);
 }
 
-void PermitTab::connectFolders(const Folders* folders, ListForm* list, Tedit_form* editor) {
+void PermitTab::connectFolders(const Folders* folders, BookStore* books, BookList* list,
+                               BookEditor* editor) {
     folders_ = folders;
     sbword_->setEnabled(true);
-    for (tmycombo* p : pages_->pickers()) {
-        p->setFolders(folders);
-        connect(p, &tmycombo::OnExpand, list, &ListForm::expand);
-        connect(p, &tmycombo::OnShowList, list, &ListForm::showlist);
+    pages_->setBookStore(books);
+    for (Picker* p : pages_->pickers()) {
+        connect(p, &Picker::listRequested, list, &BookList::toggleFor);
+        connect(p, &Picker::editorRequested, list, &BookList::openEditor);
     }
     // Choosing from the list is a change even when the text stays the same.
-    connect(list, &ListForm::chosen, this, &PermitTab::fieldChanged);
-    list->setFolders(folders);
+    connect(list, &BookList::chosen, this, &PermitTab::fieldChanged);
     list->setEditor(editor);
-    editor->setFolders(folders);
+    editor->setSettingsFolder(folders->optspath);
 }
 
 void PermitTab::loadBlank(const QString& path, const QString& name) {
@@ -207,7 +207,7 @@ void PermitTab::resizeEvent(QResizeEvent*) {
     auto* sbrest = prest_->findChild<QPushButton*>(QStringLiteral("sbrest"));
     sbrest->move((prest_->width() - sbrest->width()) / 2, (prest_->height() - sbrest->height()) / 2);
     pswitch_->raise();
-    if (auto* first = pages_->findChild<tmycombo*>(QStringLiteral("cbmain03")))
+    if (auto* first = pages_->findChild<Picker*>(fieldDef(Field::Organisation).name))
         first->textBox()->setFocus();
     layoutToolbar();
     pages_->layoutFields(btpan_->width());

@@ -20,11 +20,12 @@ class QWheelEvent;
 
 namespace zvq {
 
-class ListForm;
+class BookEditor;
+class BookList;
+class BookStore;
 class PermitPages;
 class PermitPreview;
 class PrintController;
-class Tedit_form;
 
 // The "Наряд" page: the document commands, the live preview of the permit on the blank in
 // use and the input panel. It shows the permit of a PermitSession and renders it 0.216 s
@@ -36,8 +37,8 @@ public:
     ~PermitTab() override;
 
     // The folders of this run: the pickers complete from the books of the working folder
-    // through the shared list; exports go to the settings folder.
-    void connectFolders(const Folders* folders, ListForm* list, Tedit_form* editor);
+    // and drop down the shared list; exports go to the settings folder.
+    void connectFolders(const Folders* folders, BookStore* books, BookList* list, BookEditor* editor);
     // Hands exported documents to an application; tests record them instead.
     void setDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
     // Reads the blank in use; shown by name on the blank button.

@@ -1,11 +1,10 @@
 #include "refbooks/ui/picker.h"
 
-#include "workspace/folders.h"
 #include "base/cp1251.h"
-#include "refbooks/bookfile.h"
 #include "refbooks/keyboardlayout.h"
 #include "refbooks/ui/booktreewidget.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -40,25 +39,33 @@ QFont arial(int points) {
     return f;
 }
 
-} // namespace
+// The flat button of the picker's left panel with its arrow glyph: an 18 x 22 picture in
+// the button-face colour with a small grey right-angled triangle in its lower right
+// corner, centred in the button.
+class ArrowButton : public QAbstractButton {
+public:
+    explicit ArrowButton(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("arrowbutton"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+    }
 
-ArrowButton::ArrowButton(QWidget* parent) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("arrowbutton"));
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
-}
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override {
+        hovered_ = true;
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        hovered_ = false;
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
 
-void ArrowButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ArrowButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
+private:
+    bool hovered_ = false;
+};
 
 void ArrowButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -83,7 +90,9 @@ void ArrowButton::paintEvent(QPaintEvent*) {
     }
 }
 
-tmycombo::tmycombo(QWidget* parent) : QWidget(parent) {
+} // namespace
+
+Picker::Picker(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
@@ -125,22 +134,22 @@ tmycombo::tmycombo(QWidget* parent) : QWidget(parent) {
 
     connect(arrow_, &QAbstractButton::clicked, this, [this] {
         hideCompletion();
-        emit OnExpand(this);
+        emit listRequested(this);
     });
-    connect(dots_, &QToolButton::clicked, this, [this] { emit OnShowList(this); });
-    connect(edit_, &QLineEdit::textChanged, this, [this] { emit OnChange(this); });
+    connect(dots_, &QToolButton::clicked, this, [this] { emit editorRequested(this); });
+    connect(edit_, &QLineEdit::textChanged, this, [this] { emit changed(this); });
 }
 
-QString tmycombo::Value() const {
+QString Picker::value() const {
     return edit_->text();
 }
 
-void tmycombo::setValue(const QString& value) {
+void Picker::setValue(const QString& value) {
     edit_->setText(cp1251::truncated(value, kMaxLength));
     edit_->setCursorPosition(0); // a long value shows its beginning
 }
 
-void tmycombo::resizeEvent(QResizeEvent*) {
+void Picker::resizeEvent(QResizeEvent*) {
     const int w = width();
     const int h = height();
     const int panelHeight = h - 4;
@@ -154,13 +163,13 @@ void tmycombo::resizeEvent(QResizeEvent*) {
                                 edit_->height());
 }
 
-void tmycombo::paintEvent(QPaintEvent*) {
+void Picker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(kBorderColour);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-bool tmycombo::eventFilter(QObject* watched, QEvent* event) {
+bool Picker::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -172,7 +181,7 @@ bool tmycombo::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseButtonDblClick:
         hideCompletion();
-        emit OnExpand(this);
+        emit listRequested(this);
         break;
     default:
         break;
@@ -180,7 +189,7 @@ bool tmycombo::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool tmycombo::textBoxKey(QKeyEvent* event) {
+bool Picker::textBoxKey(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -188,14 +197,14 @@ bool tmycombo::textBoxKey(QKeyEvent* event) {
         if (completionBox_->isVisible() && !completionBox_->text().isEmpty())
             setValue(completion_);
         hideCompletion();
-        if (hint_ != (shift ? QStringLiteral("start") : QStringLiteral("stop")))
+        if (hint_ != (shift ? FieldHint::Start : FieldHint::Stop))
             focusNextPrevChild(!shift);
         return true;
     }
     case Qt::Key_Up:
     case Qt::Key_Down:
         hideCompletion();
-        emit OnExpand(this);
+        emit listRequested(this);
         return false;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -224,12 +233,11 @@ bool tmycombo::textBoxKey(QKeyEvent* event) {
     return false;
 }
 
-void tmycombo::typed(const QString& chars) {
-    if (lines_.empty() && folders_)
-        lines_ = BookLines(readBookLines(bookPath(folders_->datapath, tag_)));
+void Picker::typed(const QString& chars) {
     // The characters count as appended at the end, wherever the caret is.
     const QString search = latintocyr(QString(edit_->text() + chars));
-    const std::optional<QString> candidate = lines_.complete(search);
+    const std::optional<QString> candidate =
+        store_ ? store_->lines(book_).complete(search) : std::nullopt;
     if (!candidate) {
         hideCompletion();
         return;
@@ -249,7 +257,7 @@ void tmycombo::typed(const QString& chars) {
     completionBox_->raise();
 }
 
-void tmycombo::hideCompletion() {
+void Picker::hideCompletion() {
     completionBox_->hide();
 }
 

@@ -1,61 +1,45 @@
 #pragma once
 
-#include "refbooks/completion.h"
+#include "permit/catalogue.h"
+#include "refbooks/bookstore.h"
 
-#include <QAbstractButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QAbstractButton;
 class QTabWidget;
 class QToolButton;
 
 namespace zvq {
 
-struct Folders;
-
-// The flat button of the picker's left panel with its arrow glyph: an 18 x 22 picture in
-// the button-face colour with a small grey right-angled triangle in its lower right
-// corner, centred in the button.
-class ArrowButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ArrowButton(QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool hovered_ = false;
-};
-
 // The picker field: a one-line text box between an arrow button (drops the book's tree
 // down) and a "..." button (opens the book's editor). Typing completes the text from the
-// book's lines, with Latin keys read as the Cyrillic keys in the same place.
-// `Tag` is the reference book (1..10); `Hint` may be "start" or "stop", the places where
-// Shift+Enter and Enter stop walking through the fields.
-class tmycombo : public QWidget {
+// book's lines, with Latin keys read as the Cyrillic keys in the same place; the lines
+// come from the book store, so a book saved in the editor completes at once.
+class Picker : public QWidget {
     Q_OBJECT
 public:
-    explicit tmycombo(QWidget* parent = nullptr);
+    explicit Picker(QWidget* parent = nullptr);
 
-    static constexpr int kMaxLength = 255;
+    static constexpr int kMaxLength = kPickerMaxLength;
 
-    QString Value() const;
+    QString value() const;
     // Cut to its first 255 characters.
     void setValue(const QString& value);
 
-    int Tag() const { return tag_; }
-    void setTag(int book) { tag_ = book; }
-    const QString& Hint() const { return hint_; }
-    void setHint(const QString& hint) { hint_ = hint; }
+    // The reference book (1..10) it offers.
+    int book() const { return book_; }
+    void setBook(int book) { book_ = book; }
+    // Where walking the fields with Enter stops.
+    FieldHint hint() const { return hint_; }
+    void setHint(FieldHint hint) { hint_ = hint; }
     // The pages that Page Up and Page Down switch.
-    QTabWidget* Pages() const { return pages_; }
+    QTabWidget* pages() const { return pages_; }
     void setPages(QTabWidget* pages) { pages_ = pages; }
-    // Where the book files are; the book's lines are read on first need.
-    void setFolders(const Folders* folders) { folders_ = folders; }
+    // Where the book's lines come from; without a store there is no completion.
+    void setStore(BookStore* store) { store_ = store; }
 
     QLineEdit* textBox() const { return edit_; }
     QWidget* leftPanel() const { return left_; }
@@ -65,12 +49,12 @@ public:
     QSize sizeHint() const override { return QSize(200, 24); }
 
 signals:
-    // The arrow button, a double click in the text box, Up or Down.
-    void OnExpand(zvq::tmycombo* sender);
-    // The "..." button.
-    void OnShowList(zvq::tmycombo* sender);
+    // The arrow button, a double click in the text box, Up or Down: the drop-down list.
+    void listRequested(zvq::Picker* picker);
+    // The "..." button: the book's editor.
+    void editorRequested(zvq::Picker* picker);
     // Every change of the text.
-    void OnChange(zvq::tmycombo* sender);
+    void changed(zvq::Picker* picker);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,19 +66,18 @@ private:
     void typed(const QString& chars);
     void hideCompletion();
 
-    int tag_ = 0;
-    QString hint_;
+    int book_ = 0;
+    FieldHint hint_ = FieldHint::None;
     QTabWidget* pages_ = nullptr;
-    const Folders* folders_ = nullptr;
+    QPointer<BookStore> store_;
 
     QWidget* left_ = nullptr;
     QWidget* right_ = nullptr;
-    ArrowButton* arrow_ = nullptr;
+    QAbstractButton* arrow_ = nullptr;
     QToolButton* dots_ = nullptr;
     QLineEdit* edit_ = nullptr;
     QLineEdit* completionBox_ = nullptr;
 
-    BookLines lines_;
     QString completion_;
 };
 

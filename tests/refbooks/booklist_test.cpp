@@ -1,8 +1,9 @@
 #include "workspace/firstrun.h"
 #include "widgets/msgbox.h"
+#include "refbooks/bookstore.h"
+#include "refbooks/ui/bookeditor.h"
+#include "refbooks/ui/booklist.h"
 #include "refbooks/ui/booktreewidget.h"
-#include "refbooks/ui/editform.h"
-#include "refbooks/ui/listform.h"
 #include "refbooks/ui/picker.h"
 
 #include "bookfixture.h"
@@ -22,14 +23,15 @@ namespace {
 // pages will be.
 struct ListWindow {
     test::BookFolders books;
+    BookStore store;
     QWidget main;
-    ListForm* list = nullptr;
-    std::vector<tmycombo*> pickers;
+    BookList* list = nullptr;
+    std::vector<Picker*> pickers;
 
     ListWindow() {
+        store.setDatapath(books.folders.datapath);
         main.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        list = new ListForm(&main);
-        list->setFolders(&books.folders);
+        list = new BookList(&store, &main);
         books.writeBytes(1, defaultBook(1));
         books.writeBytes(2, defaultBook(2));
         books.writeBytes(4, defaultBook(4));
@@ -37,14 +39,14 @@ struct ListWindow {
         test::showActive(&main);
     }
 
-    tmycombo* picker(int book, int top) {
-        auto* p = new tmycombo(&main);
-        p->setTag(book);
-        p->setFolders(&books.folders);
+    Picker* picker(int book, int top) {
+        auto* p = new Picker(&main);
+        p->setBook(book);
+        p->setStore(&store);
         p->setGeometry(20, top, 300, 24);
         p->show();
-        QObject::connect(p, &tmycombo::OnExpand, list, &ListForm::expand);
-        QObject::connect(p, &tmycombo::OnShowList, list, &ListForm::showlist);
+        QObject::connect(p, &Picker::listRequested, list, &BookList::toggleFor);
+        QObject::connect(p, &Picker::editorRequested, list, &BookList::openEditor);
         pickers.push_back(p);
         return p;
     }
@@ -59,15 +61,15 @@ struct ListWindow {
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) const { QTest::keyClick(tv(), k, mods); }
 };
 
-QAbstractButton* arrow(tmycombo* p) {
+QAbstractButton* arrow(Picker* p) {
     return p->findChild<QAbstractButton*>(QStringLiteral("arrowbutton"));
 }
 
 } // namespace
 
-TEST(ListForm, LooksAsDesigned) {
+TEST(BookList, LooksAsDesigned) {
     ListWindow w;
-    ListForm* l = w.list;
+    BookList* l = w.list;
     EXPECT_EQ(l->size(), QSize(283, 237));
     EXPECT_TRUE(l->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(l->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -93,98 +95,98 @@ TEST(ListForm, LooksAsDesigned) {
     EXPECT_EQ(grip->geometry(), QRect(340 - 14, 230 - 14, 13, 13));
 }
 
-TEST(ListForm, OpensBelowThePickerOrAboveItWhenTheScreenEndsBelow) {
+TEST(BookList, OpensBelowThePickerOrAboveItWhenTheScreenEndsBelow) {
     ListWindow w;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    tmycombo* top = w.picker(2, 50);
-    tmycombo* bottom = w.picker(2, screen.height() - 40);
+    Picker* top = w.picker(2, 50);
+    Picker* bottom = w.picker(2, screen.height() - 40);
 
-    w.list->expand(top);
+    w.list->toggleFor(top);
     ASSERT_TRUE(w.list->isVisible());
     EXPECT_EQ(w.list->pos(), top->mapToGlobal(QPoint(0, top->height())));
-    EXPECT_EQ(w.list->curpicker(), top);
-    w.list->expand(top); // the button toggles the list
+    EXPECT_EQ(w.list->currentPicker(), top);
+    w.list->toggleFor(top); // the button toggles the list
     EXPECT_FALSE(w.list->isVisible());
 
-    w.list->expand(bottom);
+    w.list->toggleFor(bottom);
     EXPECT_EQ(w.list->geometry().bottom() + 1, bottom->mapToGlobal(QPoint()).y());
     EXPECT_EQ(w.list->height(), 237);
-    w.list->expand(bottom);
+    w.list->toggleFor(bottom);
 
     // Neither below nor above: the list fills the space above the picker.
     w.list->setListSize(QSize(283, screen.height() / 2));
-    tmycombo* middle = w.picker(2, screen.height() / 2 - 10);
-    w.list->expand(middle);
+    Picker* middle = w.picker(2, screen.height() / 2 - 10);
+    w.list->toggleFor(middle);
     EXPECT_EQ(w.list->y(), screen.y());
     EXPECT_EQ(w.list->height(), middle->mapToGlobal(QPoint()).y() - screen.y());
 }
 
-TEST(ListForm, ShowsTheBookAndReadsItOnlyForAnotherBook) {
+TEST(BookList, ShowsTheBookAndReadsItOnlyForAnotherBook) {
     ListWindow w;
-    tmycombo* a = w.picker(2, 50);
-    tmycombo* b = w.picker(2, 100);
-    tmycombo* c = w.picker(1, 150);
+    Picker* a = w.picker(2, 50);
+    Picker* b = w.picker(2, 100);
+    Picker* c = w.picker(1, 150);
     auto* caption = w.list->findChild<QLabel*>(QStringLiteral("tvlab"));
 
-    w.list->expand(a);
-    EXPECT_EQ(w.list->curbook(), 2);
+    w.list->toggleFor(a);
+    EXPECT_EQ(w.list->currentBook(), 2);
     EXPECT_EQ(caption->text(), QStringLiteral("Справочник: Персонал"));
     EXPECT_EQ(w.tv()->topLevelItemCount(), 5);
     EXPECT_EQ(w.tv()->selectedIndex(), -1); // an empty picker selects nothing
-    w.list->expand(a);
+    w.list->toggleFor(a);
 
     w.books.writeBook(2, "Другой\n");
-    w.list->expand(b); // the same book: not read again
+    w.list->toggleFor(b); // the same book: not read again
     EXPECT_EQ(w.tv()->topLevelItemCount(), 5);
-    w.list->expand(b);
-    w.list->expand(c);
+    w.list->toggleFor(b);
+    w.list->toggleFor(c);
     EXPECT_EQ(caption->text(), QStringLiteral("Справочник: Подразделения"));
-    w.list->expand(c);
-    w.list->expand(b);
+    w.list->toggleFor(c);
+    w.list->toggleFor(b);
     EXPECT_EQ(w.list->book().size(), 1);
 
     // A missing book is an empty list.
-    tmycombo* none = w.picker(9, 200);
-    w.list->expand(none); // closes the list opened for b
-    w.list->expand(none);
+    Picker* none = w.picker(9, 200);
+    w.list->toggleFor(none); // closes the list opened for b
+    w.list->toggleFor(none);
     EXPECT_TRUE(w.list->isVisible());
     EXPECT_EQ(w.tv()->topLevelItemCount(), 0);
     EXPECT_EQ(caption->text(), QStringLiteral("Справочник: Категории работ"));
 }
 
-TEST(ListForm, OpensAtTheNodeThatBeginsWithThePickersText) {
+TEST(BookList, OpensAtTheNodeThatBeginsWithThePickersText) {
     ListWindow w;
-    tmycombo* p = w.picker(4, 50);
+    Picker* p = w.picker(4, 50);
     p->setValue(QStringLiteral("пс 110 кв \"п"));
-    w.list->expand(p);
+    w.list->toggleFor(p);
     EXPECT_EQ(w.tv()->selectedIndex(), 3);
-    w.list->expand(p);
+    w.list->toggleFor(p);
 
     p->setValue(QStringLiteral("gc 110 rd \"yjdfz")); // typed with the Latin layout
-    w.list->expand(p);
+    w.list->toggleFor(p);
     EXPECT_EQ(w.tv()->selectedIndex(), 0);
-    w.list->expand(p);
+    w.list->toggleFor(p);
 
     p->setValue(QStringLiteral("ПС 110 кВ \"Прекрасная\", В2"));
-    w.list->expand(p); // the picker's text is read as typed in the Latin layout: "," is "б"
+    w.list->toggleFor(p); // the picker's text is read as typed in the Latin layout: "," is "б"
     EXPECT_EQ(w.tv()->selectedIndex(), 0);
-    w.list->expand(p);
+    w.list->toggleFor(p);
 
     p->setValue(QStringLiteral("ПС 110 кВ \"Прек"));
-    w.list->expand(p);
+    w.list->toggleFor(p);
     EXPECT_EQ(w.tv()->selectedIndex(), 3);
-    w.list->expand(p);
+    w.list->toggleFor(p);
     p->setValue(QStringLiteral("нет такого"));
-    w.list->expand(p); // no match: the selection stays as it was
+    w.list->toggleFor(p); // no match: the selection stays as it was
     EXPECT_EQ(w.tv()->selectedIndex(), 3);
 }
 
-TEST(ListForm, KeysChooseAnEntryOpenAGroupCloseAndResize) {
+TEST(BookList, KeysChooseAnEntryOpenAGroupCloseAndResize) {
     ListWindow w;
-    tmycombo* p = w.picker(7, 50);
-    tmycombo* other = w.picker(7, 100);
-    QSignalSpy chosen(w.list, &ListForm::chosen);
-    QSignalSpy changes(p, &tmycombo::OnChange);
+    Picker* p = w.picker(7, 50);
+    Picker* other = w.picker(7, 100);
+    QSignalSpy chosen(w.list, &BookList::chosen);
+    QSignalSpy changes(p, &Picker::changed);
 
     p->setFocus();
     QTest::keyClick(p->textBox(), Qt::Key_Down); // Down in the picker opens the list
@@ -203,24 +205,24 @@ TEST(ListForm, KeysChooseAnEntryOpenAGroupCloseAndResize) {
     w.tv()->selectIndex(2);
     w.key(Qt::Key_Return);
     EXPECT_FALSE(w.list->isVisible());
-    EXPECT_EQ(p->Value(), QStringLiteral("ТП 100 РУ 0.4 кВ"));
+    EXPECT_EQ(p->value(), QStringLiteral("ТП 100 РУ 0.4 кВ"));
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_EQ(changes.count(), 1);
     QApplication::processEvents(); // the main window becomes active again
     EXPECT_TRUE(p->textBox()->hasFocus());
-    EXPECT_EQ(p->textBox()->cursorPosition(), p->Value().size());
+    EXPECT_EQ(p->textBox()->cursorPosition(), p->value().size());
 
     // Escape closes the list and goes back to the picker that opened it.
-    w.list->expand(other);
+    w.list->toggleFor(other);
     w.key(Qt::Key_Escape);
     EXPECT_FALSE(w.list->isVisible());
     QApplication::processEvents();
     EXPECT_TRUE(other->textBox()->hasFocus());
-    EXPECT_EQ(other->Value(), QString());
+    EXPECT_EQ(other->value(), QString());
 
     // Shift + arrows: 32 px narrower, wider, lower, higher, within 160 x 100 .. half screen.
-    w.list->expand(other);
-    QSignalSpy sizes(w.list, &ListForm::sizeChanged);
+    w.list->toggleFor(other);
+    QSignalSpy sizes(w.list, &BookList::sizeChanged);
     const QSize half = QGuiApplication::primaryScreen()->geometry().size() / 2;
     w.key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(w.list->size(), QSize(283 + 32, 237));
@@ -239,12 +241,12 @@ TEST(ListForm, KeysChooseAnEntryOpenAGroupCloseAndResize) {
     EXPECT_TRUE(w.list->isVisible());
 }
 
-TEST(ListForm, ClickChoosesAnEntryButNeverWhenItOpensOrClosesAGroup) {
+TEST(BookList, ClickChoosesAnEntryButNeverWhenItOpensOrClosesAGroup) {
     ListWindow w;
-    tmycombo* p = w.picker(7, 50);
-    QSignalSpy chosen(w.list, &ListForm::chosen);
+    Picker* p = w.picker(7, 50);
+    QSignalSpy chosen(w.list, &BookList::chosen);
     p->setValue(QStringLiteral("ТП 101 РУ 10"));
-    w.list->expand(p);
+    w.list->toggleFor(p);
     ASSERT_EQ(w.tv()->selectedIndex(), 3);
 
     // The plus sign of the closed second group: it opens, the selected entry stays.
@@ -266,11 +268,11 @@ TEST(ListForm, ClickChoosesAnEntryButNeverWhenItOpensOrClosesAGroup) {
     // The next click on an entry chooses it.
     w.click(7);
     EXPECT_FALSE(w.list->isVisible());
-    EXPECT_EQ(p->Value(), QStringLiteral("ВЛ 0.4 КВ ТП 115 Ф. 2"));
+    EXPECT_EQ(p->value(), QStringLiteral("ВЛ 0.4 КВ ТП 115 Ф. 2"));
     EXPECT_EQ(chosen.count(), 1);
 
     // A keyboard expand counts too: the click after it only clears the mark.
-    w.list->expand(p);
+    w.list->toggleFor(p);
     w.tv()->itemAtIndex(0)->setExpanded(false);
     w.tv()->selectIndex(0);
     w.key(Qt::Key_Return);
@@ -278,41 +280,41 @@ TEST(ListForm, ClickChoosesAnEntryButNeverWhenItOpensOrClosesAGroup) {
     EXPECT_TRUE(w.list->isVisible());
     w.click(1);
     EXPECT_FALSE(w.list->isVisible());
-    EXPECT_EQ(p->Value(), QStringLiteral("ТП 100 РУ 10 кВ"));
+    EXPECT_EQ(p->value(), QStringLiteral("ТП 100 РУ 10 кВ"));
 }
 
-TEST(ListForm, AClickIntoTheMainWindowClosesTheListExceptOverItsOwnButton) {
+TEST(BookList, AClickIntoTheMainWindowClosesTheListExceptOverItsOwnButton) {
     ListWindow w;
-    tmycombo* p = w.picker(2, 50);
-    tmycombo* q = w.picker(2, 300);
+    Picker* p = w.picker(2, 50);
+    Picker* q = w.picker(2, 300);
     auto activateMain = [&](QPoint cursor) {
         QCursor::setPos(cursor);
         QApplication::setActiveWindow(w.list);
         QApplication::setActiveWindow(&w.main);
     };
 
-    w.list->expand(p);
+    w.list->toggleFor(p);
     activateMain(p->leftPanel()->mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(w.list->isVisible()); // the button's own click then toggles it
     QTest::mouseClick(arrow(p), Qt::LeftButton);
     EXPECT_FALSE(w.list->isVisible());
 
-    w.list->expand(p);
+    w.list->toggleFor(p);
     activateMain(q->leftPanel()->mapToGlobal(QPoint(5, 5)));
     EXPECT_FALSE(w.list->isVisible());
     QTest::mouseClick(arrow(q), Qt::LeftButton); // another picker's button opens it for that one
     EXPECT_TRUE(w.list->isVisible());
-    EXPECT_EQ(w.list->curpicker(), q);
+    EXPECT_EQ(w.list->currentPicker(), q);
     activateMain(QPoint(700, 500));
     EXPECT_FALSE(w.list->isVisible());
 }
 
-TEST(ListForm, ALevelErrorIsShownWithTheNodesBeforeIt) {
+TEST(BookList, ALevelErrorIsShownWithTheNodesBeforeIt) {
     ListWindow w;
     w.books.writeBook(5, "Работы\n\tЗапись\n\t\t\tОшибка\nДальше\n");
-    tmycombo* p = w.picker(5, 50);
+    Picker* p = w.picker(5, 50);
     MsgboxScript script;
-    w.list->expand(p);
+    w.list->toggleFor(p);
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].text, QStringLiteral("Invalid level (3) for item \"Ошибка\""));
     EXPECT_EQ(script.shown()[0].caption, QStringLiteral(" Ошибка"));
@@ -322,17 +324,17 @@ TEST(ListForm, ALevelErrorIsShownWithTheNodesBeforeIt) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(ListForm, CtrlClickAndTheDotsButtonOpenTheEditorWhichMakesTheListReadTheBookAgain) {
+TEST(BookList, CtrlClickAndTheDotsButtonOpenTheEditorWhichMakesTheListReadTheBookAgain) {
     ListWindow w;
-    Tedit_form editor(&w.main);
-    editor.setFolders(&w.books.folders);
+    BookEditor editor(&w.store, &w.main);
+    editor.setSettingsFolder(w.books.folders.optspath);
     w.list->setEditor(&editor);
-    tmycombo* p = w.picker(1, 50);
+    Picker* p = w.picker(1, 50);
     p->setValue(QStringLiteral("Подр"));
 
-    w.list->expand(p);
-    w.list->expand(p);
-    EXPECT_EQ(w.list->curbook(), 1);
+    w.list->toggleFor(p);
+    w.list->toggleFor(p);
+    EXPECT_EQ(w.list->currentBook(), 1);
 
     bool listShown = true;
     test::whenShown(&editor, [&] {
@@ -346,7 +348,7 @@ TEST(ListForm, CtrlClickAndTheDotsButtonOpenTheEditorWhichMakesTheListReadTheBoo
     QTest::mouseClick(arrow(p), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_FALSE(listShown);
     EXPECT_FALSE(w.list->isVisible());
-    EXPECT_EQ(w.list->curbook(), 1); // cancelled: the tree still holds the book
+    EXPECT_EQ(w.list->currentBook(), 1); // cancelled: the tree still holds the book
 
     // Saved in the editor: the next opening reads the file.
     test::whenShown(&editor, [&] {
@@ -355,8 +357,15 @@ TEST(ListForm, CtrlClickAndTheDotsButtonOpenTheEditorWhichMakesTheListReadTheBoo
         QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("bsave")), Qt::LeftButton);
     });
     QTest::mouseClick(p->findChild<QAbstractButton*>(QStringLiteral("dotsbutton")), Qt::LeftButton);
-    EXPECT_EQ(w.list->curbook(), -1);
-    w.list->expand(p);
+    EXPECT_EQ(w.list->currentBook(), -1);
+    w.list->toggleFor(p);
     EXPECT_EQ(w.list->book().size(), 6);
     EXPECT_EQ(w.list->book().text(5), QStringLiteral("Новая запись"));
+    w.list->toggleFor(p);
+
+    // Every picker of the book completes from the saved book at once.
+    Picker* other = w.picker(1, 100);
+    other->setFocus();
+    test::type(other->textBox(), QStringLiteral("нов"));
+    EXPECT_EQ(other->completion(), QStringLiteral("Новая запись"));
 }

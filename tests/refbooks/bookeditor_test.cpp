@@ -1,7 +1,9 @@
 #include "workspace/firstrun.h"
 #include "widgets/msgbox.h"
+#include "widgets/flash.h"
+#include "refbooks/bookstore.h"
+#include "refbooks/ui/bookeditor.h"
 #include "refbooks/ui/booktreewidget.h"
-#include "refbooks/ui/editform.h"
 
 #include "bookfixture.h"
 
@@ -11,7 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -28,19 +30,23 @@ QString outline(const BookTree& t) {
 
 struct Editor {
     test::BookFolders books;
+    BookStore store;
     QWidget owner;
-    Tedit_form* form = nullptr;
+    BookEditor* form = nullptr;
 
     Editor() {
+        store.setDatapath(books.folders.datapath);
         owner.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        form = new Tedit_form(&owner);
-        form->setFolders(&books.folders);
+        form = new BookEditor(&store, &owner);
+        form->setSettingsFolder(books.folders.optspath);
         test::showActive(&owner);
     }
 
-    // Opens book n as the drop-down list would hand it over, with the picker's text.
+    // Opens book n as the drop-down list hands it over (just read from its file), with
+    // the picker's text.
     void open(int n, const QString& value = {}) {
-        form->openBook(n, loadBook(books.path(n)).tree, value);
+        store.reread(n);
+        form->openBook(n, value);
         test::showActive(form);
     }
 
@@ -80,7 +86,7 @@ TEST(Editor, LooksAsDesignedAndLaysItselfOut) {
     Editor e;
     e.books.writeBytes(3, defaultBook(3));
     e.open(3);
-    Tedit_form* f = e.form;
+    BookEditor* f = e.form;
     EXPECT_EQ(f->windowTitle(),
               QStringLiteral(" Редактор справочников [элементы можно двигать мышью]"));
     EXPECT_TRUE(f->isModal());
@@ -320,35 +326,41 @@ TEST(Editor, SavesWithCtrlSAndKeepsWhatWasSavedOnCancel) {
     Editor e;
     e.books.writeBytes(2, defaultBook(2));
     const QByteArray before = test::readAll(e.books.path(2));
-    bool saved = false;
-    QColor during;
+    QSignalSpy saves(&e.store, &BookStore::bookChanged);
+    QColor flashed;
     test::whenShown(e.form, [&] {
         e.tv()->selectIndex(-1);
         e.key(Qt::Key_Insert);
-        QTimer::singleShot(25, e.form, [&] { during = e.tv()->palette().color(QPalette::Base); });
         e.key(Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(e.form->isVisible()); // the dialog stays open
-        e.key(Qt::Key_Insert);            // not saved
+        // The tree flashes light grey for a moment.
+        if (auto* flash = e.tv()->findChild<Flash*>()) {
+            EXPECT_EQ(flash->geometry(), e.tv()->rect());
+            flashed = flash->grab().toImage().pixelColor(5, 5);
+        }
+        e.key(Qt::Key_Insert); // not saved
         e.key(Qt::Key_Escape);
     });
-    saved = e.form->editlist(2, loadBook(e.books.path(2)).tree, QString());
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(during, QColor(221, 221, 221));
-    EXPECT_NE(e.tv()->palette().color(QPalette::Base), QColor(221, 221, 221));
+    e.form->edit(2, QString());
+    ASSERT_EQ(saves.count(), 1);
+    EXPECT_EQ(saves.front().front().toInt(), 2);
+    EXPECT_EQ(flashed, QColor(221, 221, 221));
     const BookTree file = loadBook(e.books.path(2)).tree;
     EXPECT_EQ(file.size(), parseBook(before).tree.size() + 1);
     EXPECT_EQ(file.text(file.size() - 1), QStringLiteral("Новая запись"));
+    EXPECT_EQ(e.store.book(2).tree, file) << "the store holds what was saved";
 
-    // Closing without any save reports nothing saved.
+    // Closing without any save saves nothing.
     test::whenShown(e.form, [&] { e.clickButton("bcanc"); });
-    EXPECT_FALSE(e.form->editlist(2, file, QString()));
+    e.form->edit(2, QString());
+    EXPECT_EQ(saves.count(), 1);
 }
 
 TEST(Editor, AFailedSaveIsReportedAndTheEditsStayOnScreen) {
     Editor e;
     e.books.writeBytes(1, defaultBook(1));
     e.open(1);
-    e.books.folders.datapath = e.books.box.path() + QStringLiteral("/missing/");
+    e.store.setDatapath(e.books.box.path() + QStringLiteral("/missing/"));
     MsgboxScript script;
     e.key(Qt::Key_Insert);
     e.clickButton("bsave");

@@ -1,13 +1,13 @@
-#include "refbooks/ui/listform.h"
+#include "refbooks/ui/booklist.h"
 
-#include "workspace/folders.h"
 #include "workspace/settings.h"
 #include "widgets/msgbox.h"
-#include "refbooks/bookfile.h"
+#include "widgets/screen.h"
+#include "widgets/waitcursor.h"
+#include "refbooks/bookstore.h"
 #include "refbooks/keyboardlayout.h"
+#include "refbooks/ui/bookeditor.h"
 #include "refbooks/ui/booktreewidget.h"
-#include "refbooks/ui/editform.h"
-#include "refbooks/ui/picker.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QVBoxLayout>
 
 namespace zvq {
@@ -49,12 +50,19 @@ QLabel* barLabel(QFrame* bar, const QString& text, const QFont& font) {
     return l;
 }
 
-} // namespace
+// The list's size grip `grip2`: white, three pairs of grey diagonal lines; dragging it
+// resizes the list from its bottom-right corner.
+class ListGrip : public QSizeGrip {
+public:
+    explicit ListGrip(QWidget* parent) : QSizeGrip(parent) {
+        setObjectName(QStringLiteral("grip2"));
+        setFixedSize(13, 13);
+    }
+    QSize sizeHint() const override { return QSize(13, 13); }
 
-ListGrip::ListGrip(QWidget* parent) : QSizeGrip(parent) {
-    setObjectName(QStringLiteral("grip2"));
-    setFixedSize(13, 13);
-}
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 void ListGrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -70,21 +78,24 @@ void ListGrip::paintEvent(QPaintEvent*) {
     }
 }
 
-ListForm::ListForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner) {
+} // namespace
+
+BookList::BookList(BookStore* store, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner),
+      store_(store) {
     setObjectName(QStringLiteral("listform"));
 
     auto* head = bar(this, "phead");
     QFont bold = msSansSerif(13);
     bold.setBold(true);
-    tvlab_ = barLabel(head, QStringLiteral("Список: "), bold);
-    tvlab_->setObjectName(QStringLiteral("tvlab"));
+    caption_ = barLabel(head, QStringLiteral("Список: "), bold);
+    caption_->setObjectName(QStringLiteral("tvlab"));
 
-    tv_ = new BookTreeWidget(this);
-    tv_->setObjectName(QStringLiteral("tv"));
-    tv_->setIndentation(25);
-    tv_->setExpandsOnDoubleClick(false);
-    tv_->installEventFilter(this);
+    tree_ = new BookTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("tv"));
+    tree_->setIndentation(25);
+    tree_->setExpandsOnDoubleClick(false);
+    tree_->installEventFilter(this);
 
     auto* foot = bar(this, "pfoot");
     QFont arial;
@@ -96,60 +107,61 @@ ListForm::ListForm(QWidget* owner)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(head);
-    lay->addWidget(tv_, 1);
+    lay->addWidget(tree_, 1);
     lay->addWidget(foot);
 
-    grip2_ = new ListGrip(this);
+    grip_ = new ListGrip(this);
 
     setMinimumSize(Settings::kListMinimum);
-    setMaximumSize(clampListSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), screenSize()));
+    setMaximumSize(clampListSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), screenSizeOf(this)));
     resize(283, 237);
 
-    connect(tv_, &QTreeWidget::itemExpanded, this, [this] { toggled_ = true; });
-    connect(tv_, &QTreeWidget::itemCollapsed, this, [this] { toggled_ = true; });
-    connect(tv_, &QTreeWidget::itemDoubleClicked, this, [this] { tvDblClick(); });
-    connect(tv_, &BookTreeWidget::released, this, [this](QPoint pos) { tvClick(pos); });
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this] { toggled_ = true; });
+    connect(tree_, &QTreeWidget::itemCollapsed, this, [this] { toggled_ = true; });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClicked(); });
+    connect(tree_, &BookTreeWidget::released, this, [this](QPoint pos) { treeReleased(pos); });
+    // A saved book is read again the next time the list shows it.
+    connect(store_, &BookStore::bookChanged, this, [this](int n) {
+        if (n == currentBook_)
+            currentBook_ = -1;
+    });
 
     if (owner_)
         owner_->installEventFilter(this);
 }
 
-QSize ListForm::screenSize() const {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? s->geometry().size() : QSize(1024, 768);
+void BookList::setListSize(QSize size) {
+    resize(clampListSize(size, screenSizeOf(this)));
 }
 
-void ListForm::setListSize(QSize size) {
-    resize(clampListSize(size, screenSize()));
-}
-
-void ListForm::resizeEvent(QResizeEvent*) {
-    grip2_->move(width() - grip2_->width() - 1, height() - grip2_->height() - 1);
-    grip2_->raise();
+void BookList::resizeEvent(QResizeEvent*) {
+    grip_->move(width() - grip_->width() - 1, height() - grip_->height() - 1);
+    grip_->raise();
     emit sizeChanged(size());
 }
 
-void ListForm::loadbook(int n) {
-    tv_->clear();
+void BookList::loadBook(int n) {
+    tree_->clear();
     QCoreApplication::processEvents();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    BookLoad load = folders_ ? zvq::loadBook(bookPath(folders_->datapath, n)) : BookLoad{};
-    book_ = std::move(load.tree);
-    tv_->setBook(book_);
-    curbook_ = n;
-    tvlab_->setText(listCaption(n));
-    QApplication::restoreOverrideCursor();
-    if (!load.error.isEmpty())
-        msgbox(owner_, load.error, QStringLiteral("Ошибка"), MsgIcon::Error);
+    WaitCursor wait;
+    const BookLoad& load = store_->reread(n);
+    book_ = load.tree;
+    const QString error = load.error;
+    tree_->setBook(book_);
+    currentBook_ = n;
+    caption_->setText(listCaption(n));
+    wait.release();
+    if (!error.isEmpty())
+        msgbox(owner_, error, QStringLiteral("Ошибка"), MsgIcon::Error);
 }
 
-void ListForm::expand(tmycombo* picker) {
+void BookList::toggleFor(Picker* picker) {
     if (isVisible()) {
         hide();
         return;
     }
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
-        showlist(picker);
+        openEditor(picker);
         return;
     }
     opener_ = picker->leftPanel();
@@ -171,32 +183,32 @@ void ListForm::expand(tmycombo* picker) {
     if (h != height())
         resize(width(), h);
 
-    if (picker->Tag() != curbook_)
-        loadbook(picker->Tag());
+    if (picker->book() != currentBook_)
+        loadBook(picker->book());
 
     show();
     raise();
     activateWindow();
-    tv_->setFocus();
+    tree_->setFocus();
 
-    const int found = findnode(book_, latintocyr(picker->Value()));
+    const int found = findnode(book_, latintocyr(picker->value()));
     if (found >= 0) {
-        tv_->selectIndex(found);
+        tree_->selectIndex(found);
         toggled_ = false; // opening the found node's group was not the user's click
     }
-    curpicker_ = picker;
+    currentPicker_ = picker;
 }
 
-void ListForm::showlist(tmycombo* picker) {
+void BookList::openEditor(Picker* picker) {
     hide();
-    loadbook(picker->Tag());
-    if (editor_ && editor_->editlist(curbook_, book_, picker->Value()))
-        curbook_ = -1; // the book was saved: the next opening reads it again
+    loadBook(picker->book());
+    if (editor_)
+        editor_->edit(currentBook_, picker->value());
 }
 
-bool ListForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tv_ && event->type() == QEvent::KeyPress)
-        return tvKeyDown(static_cast<QKeyEvent*>(event));
+bool BookList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_ && event->type() == QEvent::KeyPress)
+        return treeKeyPressed(static_cast<QKeyEvent*>(event));
     if (watched == owner_ && event->type() == QEvent::WindowActivate && isVisible()) {
         const bool overOpener =
             opener_ && opener_->rect().contains(opener_->mapFromGlobal(QCursor::pos()));
@@ -206,7 +218,7 @@ bool ListForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool ListForm::tvKeyDown(QKeyEvent* event) {
+bool BookList::treeKeyPressed(QKeyEvent* event) {
     const int key = event->key();
     if (event->modifiers() & Qt::ShiftModifier) {
         QSize s = size();
@@ -232,10 +244,10 @@ bool ListForm::tvKeyDown(QKeyEvent* event) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        const int i = tv_->selectedIndex();
+        const int i = tree_->selectedIndex();
         if (i < 0)
             return true;
-        QTreeWidgetItem* item = tv_->itemAtIndex(i);
+        QTreeWidgetItem* item = tree_->itemAtIndex(i);
         if (item->childCount() > 0)
             item->setExpanded(!item->isExpanded());
         else
@@ -251,42 +263,42 @@ bool ListForm::tvKeyDown(QKeyEvent* event) {
     }
 }
 
-void ListForm::tvClick(QPoint pos) {
+void BookList::treeReleased(QPoint pos) {
     // Opening or closing a group with the mouse (its plus sign, a double click) must not
     // choose the entry that happens to be selected.
     if (toggled_) {
         toggled_ = false;
         return;
     }
-    if (!tv_->itemAt(pos))
+    if (!tree_->itemAt(pos))
         return;
-    const int i = tv_->selectedIndex();
+    const int i = tree_->selectedIndex();
     if (i >= 0 && !book_.hasChildren(i))
         choose(i);
 }
 
-void ListForm::tvDblClick() {
-    QTreeWidgetItem* item = tv_->currentItem();
+void BookList::treeDoubleClicked() {
+    QTreeWidgetItem* item = tree_->currentItem();
     if (item && item->childCount() > 0)
         item->setExpanded(!item->isExpanded());
     toggled_ = false;
 }
 
-void ListForm::choose(int index) {
+void BookList::choose(int index) {
     hide();
-    if (!curpicker_)
+    if (!currentPicker_)
         return;
-    curpicker_->setValue(book_.text(index));
+    currentPicker_->setValue(book_.text(index));
     backToPicker();
-    emit chosen(curpicker_);
+    emit chosen(currentPicker_);
 }
 
-void ListForm::backToPicker() {
-    if (!curpicker_)
+void BookList::backToPicker() {
+    if (!currentPicker_)
         return;
-    curpicker_->window()->activateWindow();
-    curpicker_->textBox()->setFocus();
-    curpicker_->textBox()->end(false);
+    currentPicker_->window()->activateWindow();
+    currentPicker_->textBox()->setFocus();
+    currentPicker_->textBox()->end(false);
 }
 
 } // namespace zvq
