@@ -66,7 +66,7 @@ TEST(JournalAdd, Errors) {
     };
     EXPECT_EQ(run({}).first, 1);
     EXPECT_EQ(run({sandbox.path() + "/none.zvqp"}).first, 1);
-    const QString permit = sandbox.write(QStringLiteral("a.zvqp"), "[main]\r\n");
+    const QString permit = sandbox.write(QStringLiteral("a.zvqp"), "[main]\r\nnum=1\r\n");
     const auto [code, error] = run({permit, "--dir", sandbox.path() + "/missing"});
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(error.contains(QStringLiteral("нет папки"))) << error.toStdString();
