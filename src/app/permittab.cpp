@@ -145,7 +145,7 @@ void Tnform::buildJournalTab() {
                            return lastChangeTime_.isValid() &&
                                   lastChangeTime_.elapsed() < kDebounceMs;
                        }});
-    connect(sbreg_, &QToolButton::clicked, this, [this] { journal_->sbregClick(pc_->permit()); });
+    connect(sbreg_, &QToolButton::clicked, this, [this] { journal_->addPermit(pc_->permit()); });
     connect(journal_, &JournalTab::showRequested, this, [this] { bigpc_->setCurrentWidget(tslog_); });
     connect(journal_, &JournalTab::openPermit, this, &Tnform::openFromJournal);
 }

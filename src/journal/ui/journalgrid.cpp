@@ -1,5 +1,7 @@
 #include "journal/ui/journalgrid.h"
 
+#include "journal/journalsession.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -14,7 +16,6 @@ const QColor kOutline(187, 187, 187);
 const QColor kOddRow(245, 245, 245);
 const QColor kSelected(201, 226, 255);
 const QColor kPending(234, 139, 132);
-const QColor kFlash(221, 221, 221);
 const QColor kHeaderFill(221, 221, 221);
 const QColor kHeaderText(119, 119, 119);
 const QColor kHeaderOutline(153, 153, 153);
@@ -66,19 +67,39 @@ JournalWidths journalWidths(int gridWidth) {
 
 // --- model -----------------------------------------------------------------------------
 
-void JournalModel::setView(const JournalTable* table, JournalView view) {
+JournalModel::JournalModel(const JournalSession& session, QObject* parent)
+    : QAbstractTableModel(parent), session_(session) {}
+
+void JournalModel::reset() {
     beginResetModel();
-    table_ = table;
-    view_ = std::move(view);
+    rows_ = int(session_.view().size());
+    thaw();
     endResetModel();
 }
 
-qsizetype JournalModel::record(int row) const {
-    return row >= 0 && size_t(row) < view_.size() ? view_[size_t(row)] : -1;
+void JournalModel::freeze(int first, int last) {
+    frozenRows_.clear();
+    for (int r = first; r <= last; ++r) {
+        auto& texts = frozenRows_.emplace_back();
+        for (int c = 0; c < kJournalColumns; ++c)
+            texts[size_t(c)] = cell(r, c);
+    }
+    frozenFirst_ = first;
+    frozen_ = true;
+}
+
+void JournalModel::thaw() {
+    frozen_ = false;
+    frozenRows_.clear();
+}
+
+QString JournalModel::cell(int row, int column) const {
+    const qsizetype i = session_.recordAt(row);
+    return i < 0 ? QString() : logcell(session_.table(), column, i);
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(view_.size());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {
@@ -86,14 +107,15 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !table_)
+    if (role != Qt::DisplayRole)
         return {};
-    const qsizetype i = record(index.row());
-    // The table may have been re-read since the view was built; such a row shows nothing
-    // until the view follows.
-    if (i < 0 || i >= table_->count())
-        return {};
-    return logcell(*table_, index.column(), i);
+    if (frozen_) {
+        const int k = index.row() - frozenFirst_;
+        if (k < 0 || size_t(k) >= frozenRows_.size())
+            return {};
+        return frozenRows_[size_t(k)][size_t(index.column())];
+    }
+    return cell(index.row(), index.column());
 }
 
 // --- cells -----------------------------------------------------------------------------
@@ -116,9 +138,9 @@ void JournalCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
 // --- grid ------------------------------------------------------------------------------
 
-JournalGrid::JournalGrid(QWidget* parent) : QTableView(parent) {
+JournalGrid::JournalGrid(const JournalSession& session, QWidget* parent) : QTableView(parent) {
     setObjectName(QStringLiteral("sg"));
-    model_ = new JournalModel(this);
+    model_ = new JournalModel(session, this);
     delegate_ = new JournalCellDelegate(this);
     setModel(model_);
     setItemDelegate(delegate_);
@@ -142,6 +164,15 @@ JournalGrid::JournalGrid(QWidget* parent) : QTableView(parent) {
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
     connect(model_, &QAbstractItemModel::modelReset, this, &JournalGrid::resetHeights);
+    connect(&session, &JournalSession::busyChanged, this, [this](bool busy) {
+        if (!busy) {
+            model_->thaw();
+            return;
+        }
+        const int top = std::max(0, topRow());
+        const int bottom = rowAt(viewport()->height() - 1);
+        model_->freeze(top, bottom < 0 ? lastRow() : bottom);
+    });
 }
 
 void JournalGrid::setWidths(const JournalWidths& widths) {
@@ -182,16 +213,6 @@ void JournalGrid::setPending(bool pending) {
     viewport()->repaint();
 }
 
-void JournalGrid::startFlash() {
-    flashing_ = true;
-    viewport()->repaint();
-}
-
-void JournalGrid::endFlash() {
-    flashing_ = false;
-    viewport()->update();
-}
-
 int JournalGrid::fittedHeight(int row) const {
     const QFontMetrics fm(font());
     int h = 0;
@@ -217,11 +238,6 @@ void JournalGrid::fitVisibleRows() {
 }
 
 void JournalGrid::paintEvent(QPaintEvent* event) {
-    if (flashing_) {
-        QPainter p(viewport());
-        p.fillRect(viewport()->rect(), kFlash);
-        return;
-    }
     fitVisibleRows();
     QTableView::paintEvent(event);
 }

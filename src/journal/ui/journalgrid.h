@@ -18,25 +18,34 @@ using JournalWidths = std::array<int, kJournalColumns>;
 // The widths for a grid of the given width: proportional shares of the width less 30 px.
 JournalWidths journalWidths(int gridWidth);
 
-// The rows of the view: row r shows record view[r]; seven columns of cell text.
+class JournalSession;
+
+// The rows of the session's view: row r shows record view[r]; seven columns of cell text.
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit JournalModel(const JournalSession& session, QObject* parent = nullptr);
 
-    // Shows `view` over `table`; the table must outlive the model or the next call.
-    void setView(const JournalTable* table, JournalView view);
-    const JournalView& view() const { return view_; }
-    // The record shown in row r, or -1.
-    qsizetype record(int row) const;
+    // The session rebuilt its view.
+    void reset();
+    // While the session works on the file the table behind the view may be replaced: rows
+    // first..last keep the text they have now until thaw() or reset(), the others show
+    // nothing.
+    void freeze(int first, int last);
+    void thaw();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    const JournalTable* table_ = nullptr;
-    JournalView view_;
+    QString cell(int row, int column) const;
+
+    const JournalSession& session_;
+    int rows_ = 0; // the view's length at the last reset
+    bool frozen_ = false;
+    int frozenFirst_ = 0;
+    std::vector<std::array<QString, kJournalColumns>> frozenRows_;
 };
 
 // Paints one cell: its outline over the grid lines, the row's background (alternating,
@@ -53,13 +62,14 @@ private:
     bool pending_ = false;
 };
 
-// The grid `sg`: whole-row selection, a vertical scroll bar only, rows as high as their
-// tallest cell. Row heights are measured when a row is first drawn, so a large journal
-// costs nothing for the rows nobody looks at.
+// The grid `sg` over a journal session: whole-row selection, a vertical scroll bar only,
+// rows as high as their tallest cell. Row heights are measured when a row is first drawn,
+// so a large journal costs nothing for the rows nobody looks at. While the session is
+// busy with the file the rows in sight keep their text.
 class JournalGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit JournalGrid(QWidget* parent = nullptr);
+    JournalGrid(const JournalSession& session, QWidget* parent = nullptr);
 
     JournalModel* journalModel() const { return model_; }
     void setWidths(const JournalWidths& widths);
@@ -74,10 +84,6 @@ public:
     // The operation-pending mark: the selected row turns red while it is set.
     void setPending(bool pending);
     bool pending() const { return pending_; }
-    // Paints the grid grey until endFlash().
-    void startFlash();
-    void endFlash();
-    bool flashing() const { return flashing_; }
     // Forgets the measured row heights (new rows, new widths): rows are measured again
     // when they are drawn, the others keep the default height of 36 px.
     void resetHeights();
@@ -100,7 +106,6 @@ private:
     JournalWidths widths_{};
     std::vector<int> heights_; // measured height of each row, 0 before it was drawn
     bool pending_ = false;
-    bool flashing_ = false;
 };
 
 // The painted column header `pb`: grey boxes with the column titles in bold, lined up with
