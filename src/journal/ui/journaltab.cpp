@@ -1,6 +1,7 @@
 #include "journal/ui/journaltab.h"
 
 #include "journal/ui/journalgrid.h"
+#include "journal/ui/journalheader.h"
 #include "journal/ui/perioddialog.h"
 #include "journal/ui/recorddialog.h"
 #include "widgets/msgbox.h"
