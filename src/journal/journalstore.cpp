@@ -78,7 +78,7 @@ qint32 Journal::logstamp() const {
 bool Journal::acquire(FileLock& lock, Wait mode) const {
     const FileLock::Mode m =
         mode == Wait::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive;
-    Patience patience(timeout_, clock_);
+    Patience patience(kLogTimeout, clock_);
     for (;;) {
         switch (lock.tryLock(lockPath(), m)) {
         case FileLock::State::Locked:
@@ -131,7 +131,7 @@ JournalResult Journal::readFile(const Stamp& seen) {
     QByteArray memory = table_.release();
     forget();
     Whole w;
-    blocking([&] { w = readWhole(filePath(), Patience(timeout_, clock_), std::move(memory)); });
+    blocking([&] { w = readWhole(filePath(), Patience(kLogTimeout, clock_), std::move(memory)); });
     if (w.result != JournalResult::Done)
         return w.result;
     table_ = JournalTable::fromBytes(std::move(w.bytes));
@@ -150,7 +150,7 @@ JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
     std::optional<Stamp> written;
     blocking([&] {
         lock.writeWord(mark);
-        Patience patience(timeout_, clock_);
+        Patience patience(kLogTimeout, clock_);
         while (!saveFileAtomically(filePath(), bytes)) {
             if (!patience.pause()) {
                 lock.writeWord(previousMark); // the file is as it was
@@ -230,7 +230,7 @@ JournalResult Journal::convertlog() {
             return;
         mark = lock.readWord();
         step = Step::Read;
-        w = readWhole(legacyPath(), Patience(timeout_, clock_), {});
+        w = readWhole(legacyPath(), Patience(kLogTimeout, clock_), {});
     });
     if (step != Step::Read)
         return step == Step::TimedOut ? JournalResult::TimedOut : JournalResult::Done;

@@ -52,14 +52,16 @@ public:
     QString filePath() const { return datapath_ + QStringLiteral("Journal.dat"); }
     QString legacyPath() const { return datapath_ + QStringLiteral("Journ.dat"); }
     QString lockPath() const { return datapath_ + QStringLiteral("Journal.lock"); }
-    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    // The clock the time-out (kLogTimeout) is measured by; tests give one whose pauses
+    // take no time.
     void setClock(WaitClock clock) { clock_ = std::move(clock); }
 
     // Runs the steps that may block for long: the waits for a file another workstation
     // holds, and the reading and writing of the whole file. A step never touches the
-    // table, so it may run on another thread while the caller goes on showing the table
-    // (runOffThread); the runner returns once the step has finished. By default a step
-    // runs in place.
+    // table, so it may run on another thread while the caller goes on with its events
+    // (runOffThread); the runner returns once the step has finished. A read lends the
+    // table's memory to its step: the table is empty until the step has ended. By default
+    // a step runs in place.
     using BlockingRunner = std::function<void(const std::function<void()>& step)>;
     void setBlockingRunner(BlockingRunner runner) { runner_ = std::move(runner); }
 
@@ -111,7 +113,6 @@ private:
     void forget();
 
     QString datapath_;
-    std::chrono::milliseconds timeout_ = kLogTimeout;
     WaitClock clock_ = WaitClock::system();
     BlockingRunner runner_;
     JournalTable table_;
