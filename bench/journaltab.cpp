@@ -82,6 +82,10 @@ void BM_reloadAfterAnAddition(benchmark::State& state) {
                 t.remove(0);
             return true;
         });
+        // The main loop runs between two commands: what the last one left to paint is
+        // painted before the next.
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
         f.tab.reload();
         f.tab.grid()->viewport()->repaint();
