@@ -6,6 +6,8 @@
 #include "journal/journalstore.h"
 #include "journal/journalview.h"
 
+#include "support/journalrecords.h"
+
 #include <QDate>
 #include <QRandomGenerator>
 
@@ -50,42 +52,34 @@ template <size_t N> inline QString pick(QRandomGenerator& g, const char16_t* con
 }
 
 inline TJournalRecord permit(QRandomGenerator& g, int i) {
-    TJournalRecord r;
-    r.setField(jf::organisation, QStringLiteral("АО \"Зольвеко-Энерго\""));
-    r.setField(jf::department, QStringLiteral("Северный РЭС, участок № %1").arg(1 + i % 7));
-    r.setField(jf::number, QString::number(1 + i % 999));
+    test::JournalRecordBuilder r;
+    r.field(jf::organisation, u"АО \"Зольвеко-Энерго\"")
+        .field(jf::department, QStringLiteral("Северный РЭС, участок № %1").arg(1 + i % 7))
+        .number(QString::number(1 + i % 999));
     for (int k = jf::issuer; k <= jf::permitter; ++k)
         if (g.bounded(5) != 0)
-            r.setField(k, pick(g, kPeople));
+            r.field(k, pick(g, kPeople));
     const int brigade = 3 + int(g.bounded(4));
-    for (int m = 0; m < brigade; ++m) {
-        r.setField(jf::brigade + m, pick(g, kPeople));
-        r.setField(jf::speciality + m, QStringLiteral("электромонтёр по ремонту ВЛ"));
-    }
-    r.setField(jf::place, pick(g, kPlaces));
-    r.setField(jf::what, pick(g, kWorks));
+    for (int m = 0; m < brigade; ++m)
+        r.field(jf::brigade + m, pick(g, kPeople))
+            .field(jf::speciality + m, u"электромонтёр по ремонту ВЛ");
     const QDate start = QDate(2015, 1, 1).addDays(i / 20);
-    r.setField(jf::startDate, formatJournalDate(start));
-    r.setField(jf::startHour, QStringLiteral("08"));
-    r.setField(jf::startMinute, QStringLiteral("30"));
-    r.setField(jf::endDate, formatJournalDate(start.addDays(g.bounded(3))));
-    r.setField(jf::endHour, QStringLiteral("17"));
-    r.setField(jf::endMinute, QStringLiteral("00"));
-    r.setField(jf::daily, QStringLiteral("0"));
+    r.place(pick(g, kPlaces))
+        .what(pick(g, kWorks))
+        .start(formatJournalDate(start), u"08", u"30")
+        .end(formatJournalDate(start.addDays(g.bounded(3))), u"17", u"00")
+        .field(jf::daily, u"0");
     const int instructions = 1 + int(g.bounded(3));
     for (int k = 0; k < instructions; ++k)
-        r.setField(jf::instruction + k, pick(g, kInstructions));
+        r.field(jf::instruction + k, pick(g, kInstructions));
     const int measures = 2 + int(g.bounded(4));
-    for (int k = 0; k < measures; ++k) {
-        r.setField(jf::measure1 + k, pick(g, kPlaces));
-        r.setField(jf::measure2 + k, pick(g, kMeasures));
-    }
-    r.setField(jf::category, QStringLiteral("со снятием напряжения"));
+    for (int k = 0; k < measures; ++k)
+        r.field(jf::measure1 + k, pick(g, kPlaces)).field(jf::measure2 + k, pick(g, kMeasures));
+    r.field(jf::category, u"со снятием напряжения");
     const int isolated = int(g.bounded(3));
     for (int k = 0; k < isolated; ++k)
-        r.setField(jf::measure3 + k, pick(g, kMeasures));
-    r.setField(jf::id, Journal::lognewid());
-    return r;
+        r.field(jf::measure3 + k, pick(g, kMeasures));
+    return r.id(Journal::lognewid());
 }
 
 // Writes a journal of `count` such permits into the working folder.

@@ -2,10 +2,10 @@
 // search box, a page down in the grid, and a reload.
 #include "journalfixture.h"
 
-#include "journal/ui/journaltab.h"
 #include "journal/journalstore.h"
 #include "journal/journalview.h"
 #include "journal/ui/journalgrid.h"
+#include "journal/ui/journaltab.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,10 +25,12 @@ struct Fixture {
     Fixture() {
         bench::writeJournal(datapath, bench::kRecords);
         tab.setDatapath(datapath);
+        // The flash is a pause for the eye, not work; the search runs when asked.
+        tab.setFlashTime(std::chrono::milliseconds(0));
+        tab.setSearchPause(std::chrono::milliseconds(0));
         tab.resize(1200, 700);
         tab.show();
         tab.tabActivated();
-        tab.grid()->endFlash();
         QApplication::processEvents();
     }
 };
@@ -46,17 +48,17 @@ void BM_searchRefill(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         efind->setText(texts[n++ % 3]);
-        f.tab.logfill();
+        f.tab.idleSearch();
         f.tab.grid()->viewport()->repaint();
     }
     efind->clear();
+    f.tab.idleSearch();
 }
 BENCHMARK(BM_searchRefill)->Unit(benchmark::kMillisecond);
 
 // Paging to rows not drawn before: they are measured as they are drawn.
 void BM_pageToNewRows(benchmark::State& state) {
     Fixture& f = fixture();
-    f.tab.logfill();
     JournalGrid* g = f.tab.grid();
     int top = 0;
     for (auto _ : state) {
@@ -80,9 +82,12 @@ void BM_reloadAfterAnAddition(benchmark::State& state) {
                 t.remove(0);
             return true;
         });
+        // The main loop runs between two commands: what the last one left to paint is
+        // painted before the next.
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
-        f.tab.sbupdClick();
-        f.tab.grid()->endFlash(); // its 69 ms are a pause for the eye, not work
+        f.tab.reload();
         f.tab.grid()->viewport()->repaint();
     }
 }

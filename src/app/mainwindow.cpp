@@ -79,7 +79,7 @@ MainWindow::MainWindow() {
 
     connect(permitTab_, &PermitTab::settingsEdited, this, &MainWindow::saveSettings);
     connect(permitTab_, &PermitTab::settled, journal_, &JournalTab::idleSearch);
-    connect(permitTab_, &PermitTab::addToJournal, journal_, &JournalTab::sbregClick);
+    connect(permitTab_, &PermitTab::addToJournal, journal_, &JournalTab::addPermit);
     connect(settingsTab_, &SettingsTab::optionsChanged, this, [this] {
         saveSettings();
         permitTab_->requestRender();
@@ -132,6 +132,7 @@ void MainWindow::start(const StartOptions& options) {
     resize(settings_.window.size());
 
     journal_->setDatapath(folders_.datapath);
+    journal_->setExportFolder(folders_.optspath);
     extracttemplates(folders_.datapath);
     extractblank(folders_.datapath);
     workspace.folders = folders_;

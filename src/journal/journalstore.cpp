@@ -3,21 +3,15 @@
 #include "base/filelock.h"
 #include "base/filestamp.h"
 #include "base/largebuffer.h"
+#include "base/patience.h"
 #include "base/savefile.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <thread>
-
 namespace zvq {
 namespace {
-
-// Between attempts to get at a busy file: short enough to take it as soon as it is free,
-// long enough not to flood a file server with requests.
-constexpr std::chrono::milliseconds kRetryPause{1};
 
 struct Whole {
     JournalResult result = JournalResult::Done;
@@ -29,11 +23,9 @@ struct Whole {
 // a few more records, so that the next read after another workstation's addition fits in
 // the same memory: `reuse` is the memory of the table read before, used when it fits and
 // is not much too large.
-Whole readWhole(const QString& path, std::chrono::milliseconds timeout, QByteArray reuse) {
+Whole readWhole(const QString& path, Patience patience, QByteArray reuse) {
     Whole w;
     QByteArray buf = std::move(reuse);
-    QElapsedTimer clock;
-    clock.start();
     for (;;) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly)) {
@@ -52,11 +44,10 @@ Whole readWhole(const QString& path, std::chrono::milliseconds timeout, QByteArr
             w.result = JournalResult::Missing;
             return w;
         }
-        if (clock.elapsed() > timeout.count()) {
+        if (!patience.pause()) {
             w.result = JournalResult::TimedOut;
             return w;
         }
-        std::this_thread::sleep_for(kRetryPause);
     }
 }
 
@@ -87,8 +78,7 @@ qint32 Journal::logstamp() const {
 bool Journal::acquire(FileLock& lock, Wait mode) const {
     const FileLock::Mode m =
         mode == Wait::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive;
-    QElapsedTimer clock;
-    clock.start();
+    Patience patience(kLogTimeout, clock_);
     for (;;) {
         switch (lock.tryLock(lockPath(), m)) {
         case FileLock::State::Locked:
@@ -105,10 +95,22 @@ bool Journal::acquire(FileLock& lock, Wait mode) const {
         case FileLock::State::Busy:
             break;
         }
-        if (clock.elapsed() > timeout_.count())
+        if (!patience.pause())
             return false;
-        std::this_thread::sleep_for(kRetryPause);
     }
+}
+
+void Journal::blocking(const std::function<void()>& step) const {
+    if (runner_)
+        runner_(step);
+    else
+        step();
+}
+
+std::optional<Journal::Stamp> Journal::lockAndStamp(FileLock& lock, Wait mode) const {
+    if (!acquire(lock, mode))
+        return std::nullopt;
+    return stampNow(lock);
 }
 
 Journal::Stamp Journal::stampNow(const FileLock& lock) const {
@@ -118,6 +120,7 @@ Journal::Stamp Journal::stampNow(const FileLock& lock) const {
 void Journal::forget() {
     table_.clear();
     last_.reset();
+    ++revision_;
 }
 
 // With the lock held. The stamp was taken before the file is opened: a change that slips
@@ -127,11 +130,13 @@ JournalResult Journal::readFile(const Stamp& seen) {
         return JournalResult::Missing;
     QByteArray memory = table_.release();
     forget();
-    Whole w = readWhole(filePath(), timeout_, std::move(memory));
+    Whole w;
+    blocking([&] { w = readWhole(filePath(), Patience(kLogTimeout, clock_), std::move(memory)); });
     if (w.result != JournalResult::Done)
         return w.result;
     table_ = JournalTable::fromBytes(std::move(w.bytes));
     last_ = seen;
+    ++revision_;
     return JournalResult::Done;
 }
 
@@ -141,77 +146,101 @@ JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
     quint64 mark = 0;
     while (mark == 0 || mark == previousMark)
         mark = QRandomGenerator::global()->generate64();
-    lock.writeWord(mark);
     const QByteArray bytes = table_.isEmpty() ? QByteArray() : table_.toBytes(tailZeros());
-    QElapsedTimer clock;
-    clock.start();
-    while (!saveFileAtomically(filePath(), bytes)) {
-        if (clock.elapsed() > timeout_.count()) {
-            lock.writeWord(previousMark); // the file is as it was
-            return JournalResult::TimedOut;
+    std::optional<Stamp> written;
+    blocking([&] {
+        lock.writeWord(mark);
+        Patience patience(kLogTimeout, clock_);
+        while (!saveFileAtomically(filePath(), bytes)) {
+            if (!patience.pause()) {
+                lock.writeWord(previousMark); // the file is as it was
+                return;
+            }
         }
-        std::this_thread::sleep_for(kRetryPause);
-    }
-    last_ = Stamp{logstamp(), mark};
+        written = Stamp{logstamp(), mark};
+    });
+    if (!written)
+        return JournalResult::TimedOut;
+    last_ = *written;
     return JournalResult::Done;
 }
 
 JournalResult Journal::logread() {
     FileLock lock;
-    if (!acquire(lock, Wait::Shared)) {
+    std::optional<Stamp> now;
+    blocking([&] { now = lockAndStamp(lock, Wait::Shared); });
+    if (!now) {
         forget();
         return JournalResult::TimedOut;
     }
-    const Stamp now = stampNow(lock);
-    return readFile(now);
+    return readFile(*now);
 }
 
 JournalResult Journal::reload() {
-    if (logstamp() == -1)
-        return JournalResult::Missing;
     FileLock lock;
-    if (!acquire(lock, Wait::Shared)) {
+    bool missing = false;
+    std::optional<Stamp> now;
+    blocking([&] {
+        missing = logstamp() == -1;
+        if (!missing)
+            now = lockAndStamp(lock, Wait::Shared);
+    });
+    if (missing)
+        return JournalResult::Missing;
+    if (!now) {
         forget();
         return JournalResult::TimedOut;
     }
-    const Stamp now = stampNow(lock);
-    if (last_ && now == *last_)
+    if (last_ && *now == *last_)
         return JournalResult::Unchanged;
-    return readFile(now);
+    return readFile(*now);
 }
 
 JournalResult Journal::update(const Change& change) {
     FileLock lock;
-    if (!acquire(lock, Wait::Exclusive))
+    std::optional<Stamp> now;
+    blocking([&] { now = lockAndStamp(lock, Wait::Exclusive); });
+    if (!now)
         return JournalResult::TimedOut;
-    const Stamp now = stampNow(lock);
-    if (!last_ || !(now == *last_)) {
-        const JournalResult r = readFile(now);
+    if (!last_ || !(*now == *last_)) {
+        const JournalResult r = readFile(*now);
         if (r != JournalResult::Done)
             return r;
     }
+    ++revision_;
     if (!change(table_))
         return JournalResult::Unchanged;
-    return writeFile(lock, now.mark);
+    return writeFile(lock, now->mark);
 }
 
 JournalResult Journal::convertlog() {
     const auto nothingToDo = [this] { return !QFile::exists(legacyPath()) || logstamp() != -1; };
-    if (nothingToDo())
-        return JournalResult::Done;
+    enum class Step { Nothing, TimedOut, Read } step = Step::Nothing;
     FileLock lock;
-    if (!acquire(lock, Wait::Exclusive))
-        return JournalResult::TimedOut;
-    if (nothingToDo()) // another workstation got there first
-        return JournalResult::Done;
-    const quint64 mark = lock.readWord();
+    quint64 mark = 0;
+    Whole w;
+    blocking([&] {
+        if (nothingToDo())
+            return;
+        if (!acquire(lock, Wait::Exclusive)) {
+            step = Step::TimedOut;
+            return;
+        }
+        if (nothingToDo()) // another workstation got there first
+            return;
+        mark = lock.readWord();
+        step = Step::Read;
+        w = readWhole(legacyPath(), Patience(kLogTimeout, clock_), {});
+    });
+    if (step != Step::Read)
+        return step == Step::TimedOut ? JournalResult::TimedOut : JournalResult::Done;
     forget();
-    Whole w = readWhole(legacyPath(), timeout_, {});
     if (w.result == JournalResult::Missing)
         return JournalResult::Done;
     if (w.result != JournalResult::Done)
         return w.result;
     table_ = JournalTable::fromLegacyBytes(std::move(w.bytes));
+    ++revision_;
     const JournalResult r = writeFile(lock, mark);
     if (r != JournalResult::Done)
         return r;

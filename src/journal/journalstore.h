@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/waitclock.h"
 #include "journal/journaltable.h"
 
 #include <QString>
@@ -40,6 +41,8 @@ QString journalTimeoutText();
 //   that time cannot be overwritten; readers hold it shared. Each writer also leaves a
 //   random mark in it, so a change is noticed even when the file's time and size happen
 //   to come out the same as before (coarse file times on network shares).
+// While the file is busy, each wait is retried with growing pauses (see Patience) until
+// the time-out.
 class Journal {
 public:
     explicit Journal(const QString& datapath = {});
@@ -49,9 +52,23 @@ public:
     QString filePath() const { return datapath_ + QStringLiteral("Journal.dat"); }
     QString legacyPath() const { return datapath_ + QStringLiteral("Journ.dat"); }
     QString lockPath() const { return datapath_ + QStringLiteral("Journal.lock"); }
-    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    // The clock the time-out (kLogTimeout) is measured by; tests give one whose pauses
+    // take no time.
+    void setClock(WaitClock clock) { clock_ = std::move(clock); }
+
+    // Runs the steps that may block for long: the waits for a file another workstation
+    // holds, and the reading and writing of the whole file. A step never touches the
+    // table, so it may run on another thread while the caller goes on with its events
+    // (runOffThread); the runner returns once the step has finished. A read lends the
+    // table's memory to its step: the table is empty until the step has ended. By default
+    // a step runs in place.
+    using BlockingRunner = std::function<void(const std::function<void()>& step)>;
+    void setBlockingRunner(BlockingRunner runner) { runner_ = std::move(runner); }
 
     const JournalTable& table() const { return table_; }
+    // Grows whenever the table may have changed: a view built on the table is out of date
+    // when the revision it was built at differs.
+    quint64 revision() const { return revision_; }
 
     // The stamp of "Journal.dat" from its directory entry, -1 when there is none: the
     // wrap-around sum of the low and high words of its last-write time and of its size.
@@ -87,15 +104,19 @@ private:
         }
     };
     enum class Wait { Shared, Exclusive };
+    void blocking(const std::function<void()>& step) const;
     bool acquire(FileLock& lock, Wait mode) const;
+    std::optional<Stamp> lockAndStamp(FileLock& lock, Wait mode) const;
     Stamp stampNow(const FileLock& lock) const;
     JournalResult readFile(const Stamp& seen);
     JournalResult writeFile(FileLock& lock, quint64 previousMark);
     void forget();
 
     QString datapath_;
-    std::chrono::milliseconds timeout_ = kLogTimeout;
+    WaitClock clock_ = WaitClock::system();
+    BlockingRunner runner_;
     JournalTable table_;
+    quint64 revision_ = 0;
     // The stamp of the file the table was last read from or written to. Empty after a
     // failed read: the table holds nothing the file does, so no write may follow.
     std::optional<Stamp> last_ = Stamp{};

@@ -8,6 +8,8 @@ namespace zvq {
 Flash::Flash(QWidget* target) : QWidget(target) {
     setObjectName(QStringLiteral("flash"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // It fills every pixel: what lies beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(target->rect());
 }
 

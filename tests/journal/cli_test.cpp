@@ -1,7 +1,7 @@
-#include "base/cp1251.h"
 #include "journal/journalrecord.h"
 
 #include "support/cli.h"
+#include "support/journalrecords.h"
 #include "support/sandbox.h"
 
 #include <QDir>
@@ -9,23 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace zvq;
-
-namespace {
-
-// A legacy journal: 83 fields a record, the identifier last.
-QByteArray legacyRecord(std::initializer_list<std::pair<int, const char16_t*>> fields) {
-    QByteArray out;
-    for (int k = 0; k < 83; ++k) {
-        QByteArray text;
-        for (const auto& [at, value] : fields)
-            if (at == k)
-                text = cp1251::encode(QStringView(value));
-        out += char(text.size()) + text;
-    }
-    return out;
-}
-
-} // namespace
+using test::journalRecord;
+using test::legacyJournalBytes;
 
 // The first listing converts the legacy journal, as the first visit of the journal tab
 // does, and prints one escaped line of seven cells per shown record.
@@ -34,13 +19,14 @@ TEST(JournalCli, ListsTheConvertedJournal) {
     const QString dir = sandbox.path() + QStringLiteral("/data/");
     sandbox.write(
         QStringLiteral("data/Journ.dat"),
-        legacyRecord({{jf::number, u"1"},
-                      {jf::place, u"ПС\tСеверная"},
-                      {jf::what, u"a\\b"},
-                      {jf::startDate, u"15.03.24"},
-                      {jf::brigade, u"Иванов И.И."},
-                      {82, u"ID1"}}) +
-            legacyRecord({{jf::startDate, u"16.03.24"}, {jf::admitter, u"Петров"}, {82, u"ID2"}}) +
+        legacyJournalBytes(journalRecord()
+                               .number(u"1")
+                               .place(u"ПС\tСеверная")
+                               .what(u"a\\b")
+                               .start(u"15.03.24")
+                               .brigade({u"Иванов И.И."})
+                               .id(u"ID1")) +
+            legacyJournalBytes(journalRecord().start(u"16.03.24").admitter(u"Петров").id(u"ID2")) +
             QByteArray("\x06\x07\x06", 3) + QByteArray(150, 0));
 
     const test::CliRun all =
@@ -83,7 +69,7 @@ TEST(JournalCli, UsesTheWorkingFolderOfTheSettings) {
     sandbox.write(QStringLiteral("Documents/ZVQOpts/zolvek.ini"),
                   "[main]\r\ndatapath=" + dir.toUtf8() + "\r\n");
     sandbox.write(QStringLiteral("share/Journ.dat"),
-                  legacyRecord({{jf::number, u"77"}, {82, u"ID"}}));
+                  legacyJournalBytes(journalRecord().number(u"77").id(u"ID")));
     const test::CliRun r = test::runZvq({QStringLiteral("journal"), QStringLiteral("list")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     ASSERT_EQ(r.lines().size(), 1);

@@ -4,7 +4,8 @@
 #include "journal/journaltable.h"
 #include "permit/catalogue.h"
 
-#include "records.h"
+#include "support/instantclock.h"
+#include "support/journalrecords.h"
 #include "support/sandbox.h"
 
 #include <QDir>
@@ -18,25 +19,13 @@
 #include <unistd.h>
 
 using namespace zvq;
+using zvq::test::journalBytes;
 using zvq::test::journalRecord;
 
 namespace {
 
 QByteArray field(QByteArrayView text) {
     return char(text.size()) + text.toByteArray();
-}
-
-QByteArray record(std::initializer_list<std::pair<int, QByteArray>> fields,
-                  int total = kJournalFields) {
-    QByteArray out;
-    for (int k = 0; k < total; ++k) {
-        QByteArray text;
-        for (const auto& [at, value] : fields)
-            if (at == k)
-                text = value;
-        out += field(text);
-    }
-    return out;
 }
 
 const QByteArray kEnd("\x06\x07\x06", 3);
@@ -67,7 +56,7 @@ TEST(JournalFile, OneRecordIsItsFieldsTerminatorAndZeroTail) {
     Folder f;
     Journal j(f.dir);
     const QString id = Journal::lognewid();
-    ASSERT_TRUE(add(j, journalRecord(QString(), id)));
+    ASSERT_TRUE(add(j, journalRecord().id(id)));
 
     const QByteArray bytes = test::readAll(f.journal());
     const qsizetype head = 107 + 20 + 3;
@@ -82,7 +71,7 @@ TEST(JournalFile, OneRecordIsItsFieldsTerminatorAndZeroTail) {
 TEST(JournalFile, NoRecordsIsAnEmptyFile) {
     Folder f;
     Journal j(f.dir);
-    ASSERT_TRUE(add(j, journalRecord(QStringLiteral("1"), Journal::lognewid())));
+    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::lognewid())));
     ASSERT_EQ(j.update([](JournalTable& t) {
         t.remove(0);
         return true;
@@ -99,8 +88,8 @@ TEST(JournalFile, NoRecordsIsAnEmptyFile) {
 // Reading stops at the terminator or at a field that runs past the end; a record cut
 // short keeps what was read.
 TEST(JournalFile, ReadsWhatTheBytesHold) {
-    const QByteArray full = record({{2, "12"}, {106, "ID1"}});
-    const QByteArray second = record({{2, "13"}, {29, "ПС"}, {106, "ID2"}});
+    const QByteArray full = journalBytes(journalRecord().number(u"12").id(u"ID1"));
+    const QByteArray second = journalBytes(journalRecord().number(u"13").place(u"ПС").id(u"ID2"));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -133,10 +122,10 @@ TEST(JournalFile, ReadsWhatTheBytesHold) {
 }
 
 TEST(JournalFile, FieldsKeepUpTo255BytesAndLongerValuesAreCut) {
-    TJournalRecord r;
-    r.setField(jf::place, QString(255, QChar(0x416))); // Ж: one byte in cp1251
-    r.setField(jf::what, QString(300, u'x'));
-    r.setField(jf::reserved, QStringLiteral("kept"));
+    const TJournalRecord r = journalRecord()
+                                 .place(QString(255, QChar(0x416))) // Ж: one byte in cp1251
+                                 .what(QString(300, u'x'))
+                                 .field(jf::reserved, u"kept");
     JournalTable t;
     t.append(r);
     const JournalTable back = JournalTable::fromBytes(t.toBytes(0));
@@ -220,11 +209,8 @@ TEST(JournalFile, EditsMatchAPlainListAndMemoryStaysBounded) {
 
 TEST(JournalFile, EditedRecordsKeepTheirPlaceInTheFile) {
     JournalTable t;
-    for (const char* n : {"1", "2", "3"}) {
-        TJournalRecord r;
-        r.setField(jf::number, QString::fromLatin1(n));
-        t.append(r);
-    }
+    for (const char16_t* n : {u"1", u"2", u"3"})
+        t.append(journalRecord().number(n));
     // Each edit leaves enough unused space to compact the arena on the way.
     t.setField(0, jf::number, u"1a");
     t.setField(1, jf::number, u"2a");
@@ -238,7 +224,7 @@ TEST(JournalFile, EditedRecordsKeepTheirPlaceInTheFile) {
 TEST(JournalFile, MoreThan65536RecordsAreKeptWhole) {
     JournalTable t;
     for (int i = 0; i < 70000; ++i)
-        t.append(journalRecord(QString::number(i), QStringLiteral("id%1").arg(i)));
+        t.append(journalRecord().number(QString::number(i)).id(QStringLiteral("id%1").arg(i)));
     const QByteArray bytes = t.toBytes(99);
     const JournalTable back = JournalTable::fromBytes(bytes);
     ASSERT_EQ(back.count(), 70000);
@@ -255,9 +241,9 @@ TEST(JournalFile, IdentifiersAndFinding) {
     }
     JournalTable t;
     EXPECT_EQ(logfind(t, u"X"), -1);
-    t.append(journalRecord(QStringLiteral("1"), QStringLiteral("1503241407053KDBAXEF")));
-    t.append(journalRecord(QStringLiteral("2"), QStringLiteral("same")));
-    t.append(journalRecord(QStringLiteral("3"), QStringLiteral("same")));
+    t.append(journalRecord().number(u"1").id(u"1503241407053KDBAXEF"));
+    t.append(journalRecord().number(u"2").id(u"same"));
+    t.append(journalRecord().number(u"3").id(u"same"));
     EXPECT_EQ(logfind(t, u"1503241407053KDBAXEF"), 0);
     EXPECT_EQ(logfind(t, u"same"), 1);
     EXPECT_EQ(logfind(t, u"SAME"), -1);
@@ -268,9 +254,13 @@ TEST(JournalFile, IdentifiersAndFinding) {
 TEST(JournalFile, LegacyJournalIsConvertedOnceAndLeftInPlace) {
     Folder f;
     const QByteArray org = cp1251::encode(u"Орг"), cat = cp1251::encode(u"кат");
-    const QByteArray legacy = record({{0, org}, {81, cat}, {82, "LEGACYID01"}}, 83) +
-                              record({{2, "7"}, {82, "LEGACYID02"}}, 83) + kEnd +
-                              QByteArray(200, 0);
+    const QByteArray legacy =
+        test::legacyJournalBytes(journalRecord()
+                                     .field(jf::organisation, u"Орг")
+                                     .field(jf::category, u"кат")
+                                     .id(u"LEGACYID01")) +
+        test::legacyJournalBytes(journalRecord().number(u"7").id(u"LEGACYID02")) + kEnd +
+        QByteArray(200, 0);
     f.put(f.legacy(), legacy);
 
     Journal j(f.dir);
@@ -291,7 +281,7 @@ TEST(JournalFile, LegacyJournalIsConvertedOnceAndLeftInPlace) {
         EXPECT_TRUE(t.bytes(0, k).isEmpty()) << k;
 
     // Once "Journal.dat" exists the legacy file is not read again.
-    ASSERT_TRUE(add(other, journalRecord(QStringLiteral("8"), Journal::lognewid())));
+    ASSERT_TRUE(add(other, journalRecord().number(u"8").id(Journal::lognewid())));
     Journal again(f.dir);
     EXPECT_EQ(again.convertlog(), JournalResult::Done);
     EXPECT_EQ(again.logread(), JournalResult::Done);
@@ -318,14 +308,14 @@ TEST(JournalStore, StampFollowsTheFile) {
     EXPECT_EQ(j.logstamp(), -1);
     EXPECT_EQ(j.reload(), JournalResult::Missing);
     EXPECT_EQ(j.logread(), JournalResult::Missing);
-    ASSERT_TRUE(add(j, journalRecord(QStringLiteral("1"), Journal::lognewid())));
+    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::lognewid())));
     const qint32 first = j.logstamp();
     EXPECT_NE(first, -1);
     EXPECT_EQ(j.reload(), JournalResult::Unchanged);
 
     Journal other(f.dir);
     ASSERT_EQ(other.reload(), JournalResult::Done);
-    ASSERT_TRUE(add(other, journalRecord(QStringLiteral("2"), Journal::lognewid())));
+    ASSERT_TRUE(add(other, journalRecord().number(u"2").id(Journal::lognewid())));
     EXPECT_NE(j.logstamp(), first);
     EXPECT_EQ(j.reload(), JournalResult::Done);
     EXPECT_EQ(j.table().count(), 2);
@@ -336,7 +326,8 @@ TEST(JournalStore, AChangeStartsFromTheCurrentFile) {
     Folder f;
     Journal a(f.dir), b(f.dir);
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(add(i % 2 ? a : b, journalRecord(QString::number(i), Journal::lognewid())));
+        ASSERT_TRUE(
+            add(i % 2 ? a : b, journalRecord().number(QString::number(i)).id(Journal::lognewid())));
     }
     Journal c(f.dir);
     ASSERT_EQ(c.logread(), JournalResult::Done);
@@ -355,10 +346,10 @@ TEST(JournalStore, AChangeStartsFromTheCurrentFile) {
 TEST(JournalStore, MissingJournal) {
     Folder f;
     Journal a(f.dir);
-    ASSERT_TRUE(add(a, journalRecord(QStringLiteral("1"), Journal::lognewid())));
+    ASSERT_TRUE(add(a, journalRecord().number(u"1").id(Journal::lognewid())));
     ASSERT_TRUE(QFile::remove(f.journal()));
     EXPECT_EQ(a.update([](JournalTable& t) {
-        t.append(journalRecord(QStringLiteral("2"), QStringLiteral("x")));
+        t.append(journalRecord().number(u"2").id(u"x"));
         return true;
     }),
               JournalResult::Missing);
@@ -372,22 +363,25 @@ TEST(JournalStore, NoWriteAfterAFailedRead) {
     Folder f;
     Journal a(f.dir);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(add(a, journalRecord(QString::number(i), Journal::lognewid())));
+        ASSERT_TRUE(add(a, journalRecord().number(QString::number(i)).id(Journal::lognewid())));
 
+    // The whole time-out passes at once.
+    test::InstantClock clock;
     Journal b(f.dir);
-    b.setTimeout(std::chrono::milliseconds(50));
+    b.setClock(clock.clock());
     ASSERT_EQ(b.logread(), JournalResult::Done);
     {
         FileLock writer;
         ASSERT_EQ(writer.tryLock(f.dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
                   FileLock::State::Locked);
         EXPECT_EQ(b.logread(), JournalResult::TimedOut);
+        EXPECT_GT(clock.now(), kLogTimeout);
         EXPECT_EQ(b.table().count(), 0);
         // A writer waits for the lock just as long.
         EXPECT_EQ(b.update([](JournalTable&) { return true; }), JournalResult::TimedOut);
         EXPECT_EQ(b.reload(), JournalResult::TimedOut);
     }
-    ASSERT_TRUE(add(b, journalRecord(QStringLiteral("3"), Journal::lognewid())));
+    ASSERT_TRUE(add(b, journalRecord().number(u"3").id(Journal::lognewid())));
     Journal c(f.dir);
     ASSERT_EQ(c.logread(), JournalResult::Done);
     EXPECT_EQ(c.table().count(), 4);
@@ -400,7 +394,7 @@ TEST(JournalStore, NoWriteAfterAFailedRead) {
 TEST(JournalStore, ChangeIsSeenEvenWhenTimeAndSizeRepeat) {
     Folder f;
     Journal a(f.dir), b(f.dir);
-    ASSERT_TRUE(add(a, journalRecord(QStringLiteral("1"), QStringLiteral("A"))));
+    ASSERT_TRUE(add(a, journalRecord().number(u"1").id(u"A")));
     ASSERT_EQ(b.logread(), JournalResult::Done);
     const QByteArray path = QFile::encodeName(f.journal());
     struct stat before {};
@@ -419,7 +413,7 @@ TEST(JournalStore, ChangeIsSeenEvenWhenTimeAndSizeRepeat) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
     ASSERT_EQ(b.logstamp(), stamp);
 
-    ASSERT_TRUE(add(b, journalRecord(QStringLiteral("3"), QStringLiteral("B"))));
+    ASSERT_TRUE(add(b, journalRecord().number(u"3").id(u"B")));
     Journal c(f.dir);
     ASSERT_EQ(c.logread(), JournalResult::Done);
     ASSERT_EQ(c.table().count(), 2);

@@ -3,6 +3,8 @@
 #include "journal/journalpermit.h"
 #include "permit/catalogue.h"
 
+#include "support/journalrecords.h"
+
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -104,10 +106,8 @@ TEST(JournalPermit, RestoreGivesBackTheRecordAndKeepsWhatItDoesNotHold) {
     EXPECT_EQ(back.text(measureField(2, 23)), QStringLiteral("на экране 2-23"));
 
     // Stored forms the program never writes: dates become today, a flag other than "1" is off.
-    TJournalRecord odd;
-    odd.setField(jf::startDate, u"31.02.24");
-    odd.setField(jf::endDate, u"1.3.1999");
-    odd.setField(jf::daily, u"1 ");
+    TJournalRecord odd =
+        test::journalRecord().start(u"31.02.24").end(u"1.3.1999").field(jf::daily, u"1 ");
     const Permit p = logrestore(odd, screen, today);
     EXPECT_EQ(p.dtp1, today);
     EXPECT_EQ(p.dtp2, QDate(1999, 3, 1));
@@ -119,13 +119,8 @@ TEST(JournalPermit, RestoreGivesBackTheRecordAndKeepsWhatItDoesNotHold) {
 TEST(JournalPermit, RecordDialogValues) {
     const QDate today(2025, 6, 2);
     JournalTable t;
-    TJournalRecord r;
-    r.setField(jf::place, u"ПС-110");
-    r.setField(jf::startDate, u"15.03.24");
-    r.setField(jf::startHour, u"08");
-    r.setField(jf::endDate, u"вчера");
-    r.setField(jf::id, u"ID");
-    t.append(r);
+    t.append(
+        test::journalRecord().place(u"ПС-110").start(u"15.03.24", u"08").end(u"вчера").id(u"ID"));
 
     const RecordEdit shown = recordEdit(t, 0, today);
     EXPECT_EQ(shown.number, QStringLiteral("Без номера"));

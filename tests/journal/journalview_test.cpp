@@ -1,17 +1,13 @@
 #include "journal/journalview.h"
 
+#include "support/journalrecords.h"
+
 #include <gtest/gtest.h>
 
 using namespace zvq;
+using test::journalRecord;
 
 namespace {
-
-TJournalRecord make(std::initializer_list<std::pair<int, const char16_t*>> fields) {
-    TJournalRecord r;
-    for (const auto& [k, v] : fields)
-        r.setField(k, QString::fromUtf16(v));
-    return r;
-}
 
 QString cell(const TJournalRecord& r, int column) {
     JournalTable t;
@@ -34,28 +30,27 @@ TEST(JournalView, CellTexts) {
         int column;
         const char16_t* text;
     } cases[] = {
-        {make({{jf::number, u"12"}}), 0, u"12"},
-        {make({}), 0, u"Без номера"},
-        {make({{jf::place, u"ПС-110 Северная"}, {jf::what, u"замена изоляторов"}}), 1,
+        {journalRecord().number(u"12"), 0, u"12"},
+        {journalRecord(), 0, u"Без номера"},
+        {journalRecord().place(u"ПС-110 Северная").what(u"замена изоляторов"), 1,
          u"ПС-110 Северная, замена изоляторов"},
-        {make({{jf::place, u"ПС"}}), 1, u"ПС"},
-        {make({{jf::what, u"замена"}}), 1, u"замена"},
-        {make({{jf::issuer, u"Петров"}, {jf::manager, u"Сидоров"}}), 2, u"Петров, Сидоров"},
-        {make({{jf::manager, u"Сидоров"}}), 2, u"Сидоров, Сидоров"},
-        {make({{jf::issuer, u"Петров"}}), 2, u"Петров, не назначается"},
-        {make({}), 2, u", не назначается"},
-        {make({{jf::brigade, u"Иванов"}, {jf::brigade + 3, u"Козлов"}}), 3, u"Иванов, Козлов"},
-        {make({{jf::brigade + 9, u"Последний,"}}), 3, u"Последний,"},
-        {make({}), 3, u""},
-        {make({{jf::admitter, u"Допов"}, {jf::performer, u"Произв"}, {jf::observer, u"Набл"}}), 4,
+        {journalRecord().place(u"ПС"), 1, u"ПС"},
+        {journalRecord().what(u"замена"), 1, u"замена"},
+        {journalRecord().issuer(u"Петров").manager(u"Сидоров"), 2, u"Петров, Сидоров"},
+        {journalRecord().manager(u"Сидоров"), 2, u"Сидоров, Сидоров"},
+        {journalRecord().issuer(u"Петров"), 2, u"Петров, не назначается"},
+        {journalRecord(), 2, u", не назначается"},
+        {journalRecord().brigade({u"Иванов", u"", u"", u"Козлов"}), 3, u"Иванов, Козлов"},
+        {journalRecord().field(jf::brigade + 9, u"Последний,"), 3, u"Последний,"},
+        {journalRecord(), 3, u""},
+        {journalRecord().admitter(u"Допов").performer(u"Произв").observer(u"Набл"), 4,
          u"Допов, Произв"},
-        {make({{jf::observer, u"Набл"}}), 4, u"оперативный персонал, Набл"},
-        {make({}), 4, u"оперативный персонал, не назначается"},
-        {make({{jf::startDate, u"15.03.24"}, {jf::startHour, u"08"}}), 5, u"15.03.24  08:00"},
-        {make({{jf::startDate, u"15.03.24"}, {jf::startMinute, u"30"}}), 5, u"15.03.24  00:30"},
-        {make({{jf::startHour, u"08"}}), 5, u""},
-        {make({{jf::endDate, u"16.03.24"}, {jf::endHour, u"7"}, {jf::endMinute, u"05"}}), 6,
-         u"16.03.24  7:05"},
+        {journalRecord().observer(u"Набл"), 4, u"оперативный персонал, Набл"},
+        {journalRecord(), 4, u"оперативный персонал, не назначается"},
+        {journalRecord().start(u"15.03.24", u"08"), 5, u"15.03.24  08:00"},
+        {journalRecord().start(u"15.03.24", u"", u"30"), 5, u"15.03.24  00:30"},
+        {journalRecord().start(u"", u"08"), 5, u""},
+        {journalRecord().end(u"16.03.24", u"7", u"05"), 6, u"16.03.24  7:05"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cell(c.record, c.column), QString::fromUtf16(c.text))
@@ -89,12 +84,12 @@ TEST(JournalView, Dates) {
 
 TEST(JournalView, PeriodLooksAtTheStartDateOnly) {
     JournalTable t;
-    t.append(make({{jf::number, u"a"}, {jf::startDate, u"14.03.24"}, {jf::endDate, u"15.03.24"}}));
-    t.append(make({{jf::number, u"b"}, {jf::startDate, u"15.03.24 08:00"}}));
-    t.append(make({{jf::number, u"c"}, {jf::startDate, u"16.03.24"}}));
-    t.append(make({{jf::number, u"d"}}));
-    t.append(make({{jf::number, u"e"}, {jf::startDate, u"вчера"}}));
-    t.append(make({{jf::number, u"f"}, {jf::startDate, u"15.03.1924"}}));
+    t.append(journalRecord().number(u"a").start(u"14.03.24").end(u"15.03.24"));
+    t.append(journalRecord().number(u"b").start(u"15.03.24 08:00"));
+    t.append(journalRecord().number(u"c").start(u"16.03.24"));
+    t.append(journalRecord().number(u"d"));
+    t.append(journalRecord().number(u"e").start(u"вчера"));
+    t.append(journalRecord().number(u"f").start(u"15.03.1924"));
 
     EXPECT_EQ(shown(t, {}), QStringList({"a", "b", "c", "d", "e", "f"}));
     const QDate day(2024, 3, 15);
@@ -106,17 +101,18 @@ TEST(JournalView, PeriodLooksAtTheStartDateOnly) {
 
 TEST(JournalView, SearchFindsFragmentsWithoutRegardToCase) {
     JournalTable t;
-    t.append(make({{jf::number, u"12"},
-                   {jf::place, u"ПС-110 Северная"},
-                   {jf::brigade + 2, u"Иванов И.И."},
-                   {jf::startDate, u"15.03.24"},
-                   {jf::startHour, u"08"}}));
-    t.append(make({{jf::number, u"13"},
-                   {jf::what, u"Замена"},
-                   {jf::speciality, u"электромонтер"},
-                   {jf::observer, u"Ёлкин"},
-                   {jf::instruction, u"иванов"}}));
-    t.append(make({{jf::place, u"Place"}, {jf::admitter, u"Smith"}}));
+    t.append(journalRecord()
+                 .number(u"12")
+                 .place(u"ПС-110 Северная")
+                 .brigade({u"", u"", u"Иванов И.И."})
+                 .start(u"15.03.24", u"08"));
+    t.append(journalRecord()
+                 .number(u"13")
+                 .what(u"Замена")
+                 .field(jf::speciality, u"электромонтер")
+                 .observer(u"Ёлкин")
+                 .field(jf::instruction, u"иванов"));
+    t.append(journalRecord().place(u"Place").admitter(u"Smith"));
 
     const auto find = [&](const char16_t* text) {
         return shown(t, {{}, {}, QString::fromUtf16(text)});
@@ -143,7 +139,7 @@ TEST(JournalView, SearchFindsFragmentsWithoutRegardToCase) {
 TEST(JournalView, FindingInTheViewAndStatus) {
     JournalTable t;
     for (const char16_t* id : {u"A", u"B", u"C"})
-        t.append(make({{jf::id, id}, {jf::number, id}}));
+        t.append(journalRecord().id(id).number(id));
     const JournalView view = logview(t, {{}, {}, QStringLiteral("c")}, 2024);
     EXPECT_EQ(logfindview(view, t, u"C"), 0);
     EXPECT_EQ(logfindview(view, t, u"A"), -1);

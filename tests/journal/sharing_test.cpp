@@ -2,7 +2,7 @@
 // The processes are this test program itself, started again as a writer (see runWriter).
 #include "journal/journalstore.h"
 
-#include "records.h"
+#include "support/journalrecords.h"
 #include "support/sandbox.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ int runWriter() {
     for (int n = 0; count == 0 || n < count; ++n) {
         const QString number = name + u'-' + QString::number(n);
         const JournalResult r = journal.update([&](JournalTable& t) {
-            t.append(test::journalRecord(number, Journal::lognewid()));
+            t.append(test::journalRecord().number(number).id(Journal::lognewid()));
             return true;
         });
         const QByteArray line =

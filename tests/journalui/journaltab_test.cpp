@@ -1,15 +1,18 @@
 // The journal tab driven as a user drives it, beside "another workstation": a second
 // journal object on the same folder that changes the file between the user's steps.
-#include "widgets/msgbox.h"
-#include "base/cp1251.h"
 #include "base/filelock.h"
+#include "base/offthread.h"
 #include "journal/journalstore.h"
 #include "journal/ui/journalgrid.h"
 #include "journal/ui/journaltab.h"
 #include "journal/ui/perioddialog.h"
 #include "journal/ui/recorddialog.h"
+#include "widgets/flash.h"
+#include "widgets/msgbox.h"
 
 #include "support/gui.h"
+#include "support/instantclock.h"
+#include "support/journalrecords.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
@@ -30,25 +33,25 @@
 #include <functional>
 
 using namespace zvq;
+using namespace std::chrono_literals;
+using test::journalRecord;
 
 namespace {
 
+// A record of the tab's journals: a number, a start at 08 o'clock, a place.
 struct Rec {
     const char16_t* number;
     const char16_t* start;
     const char16_t* brigade = u"";
-    const char16_t* place = u"ПС-110 Северная";
 };
 
-TJournalRecord record(const Rec& r, const QString& id) {
-    TJournalRecord t;
-    t.setField(jf::number, r.number);
-    t.setField(jf::startDate, r.start);
-    t.setField(jf::startHour, u"08");
-    t.setField(jf::brigade, r.brigade);
-    t.setField(jf::place, r.place);
-    t.setField(jf::id, id);
-    return t;
+test::JournalRecordBuilder record(const Rec& r, const QString& id) {
+    return journalRecord()
+        .number(r.number)
+        .start(r.start, u"08")
+        .brigade({r.brigade})
+        .place(u"ПС-110 Северная")
+        .id(id);
 }
 
 // Runs `answer` on the modal dialog of type T once it is shown, then closes it if the
@@ -68,6 +71,7 @@ protected:
     JournalTabTest() {
         QDir().mkpath(dir);
         tab.setDatapath(dir);
+        tab.setFlashTime(0ms);
         tab.resize(1000, 600);
         tab.show();
         QApplication::processEvents();
@@ -113,11 +117,12 @@ protected:
         return c;
     }
     std::vector<ShownMessage> shown() const { return messages.shown(); }
-    // The first visit, and the end of its reload's flash.
-    void activate() {
-        tab.tabActivated();
-        QTest::qWait(2 * JournalTab::kFlashMs);
+    // Lets the timers that are due run, and the widgets they retire go.
+    static void settle() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    Flash* flash() const { return tab.grid()->viewport()->findChild<Flash*>(); }
 
     test::Sandbox sandbox;
     QString dir = sandbox.path() + QStringLiteral("/data/");
@@ -134,19 +139,14 @@ QColor pixelOfRow(JournalGrid* g, int row) {
 } // namespace
 
 TEST_F(JournalTabTest, FirstVisitConvertsTheLegacyJournalOnceItCan) {
-    QByteArray legacy;
-    for (const char16_t* number : {u"1", u"2"})
-        for (int k = 0; k < 83; ++k) {
-            const QByteArray text = k == jf::number ? cp1251::encode(QStringView(number))
-                                    : k == 82
-                                        ? QByteArray("L") + cp1251::encode(QStringView(number))
-                                        : QByteArray();
-            legacy += char(text.size()) + text;
-        }
-    sandbox.write(QStringLiteral("data/Journ.dat"), legacy);
+    sandbox.write(QStringLiteral("data/Journ.dat"),
+                  test::legacyJournalBytes(journalRecord().number(u"1").id(u"L1")) +
+                      test::legacyJournalBytes(journalRecord().number(u"2").id(u"L2")));
 
-    // Another workstation holds the journal: the first visit gives up and tries again later.
-    tab.journal().setTimeout(std::chrono::milliseconds(30));
+    // Another workstation holds the journal: the first visit gives up after the time-out
+    // (on the test's clock) and tries again later.
+    test::InstantClock clock;
+    tab.session().journal().setClock(clock.clock());
     {
         FileLock held;
         ASSERT_EQ(held.tryLock(dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
@@ -159,8 +159,11 @@ TEST_F(JournalTabTest, FirstVisitConvertsTheLegacyJournalOnceItCan) {
     EXPECT_EQ(shown()[0].icon, MsgIcon::Warning);
     EXPECT_TRUE(shownNumbers().isEmpty());
     EXPECT_EQ(tab.statusText(), QStringLiteral("0  0  0   "));
+    EXPECT_GT(clock.now(), kLogTimeout);
+    EXPECT_EQ(flash(), nullptr);
 
     tab.tabActivated();
+    EXPECT_NE(flash(), nullptr) << "the first reading flashes as a reload does";
     EXPECT_EQ(shownNumbers(), (QStringList{"1", "2"}));
     EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "2"}));
     EXPECT_EQ(tab.grid()->currentRow(), 0);
@@ -182,38 +185,38 @@ TEST_F(JournalTabTest, PeriodDialogFiltersByStartDate) {
     EXPECT_EQ(pper->text(), QStringLiteral("Показывать все"));
     EXPECT_EQ(shownNumbers().size(), 4);
 
-    whenShown<Tfcal>([](Tfcal* d) {
+    whenShown<PeriodDialog>([](PeriodDialog* d) {
         auto* from = d->findChild<QCalendarWidget*>(QStringLiteral("mcal1"));
         auto* to = d->findChild<QCalendarWidget*>(QStringLiteral("mcal2"));
         to->setSelectedDate(QDate(2024, 3, 10));
         from->setSelectedDate(QDate(2024, 3, 15)); // the "to" date follows
         EXPECT_EQ(to->selectedDate(), QDate(2024, 3, 15));
-        EXPECT_EQ(d->period(), QStringLiteral("15.03.2024  -  15.03.2024"));
+        EXPECT_EQ(d->periodText(), QStringLiteral("15.03.2024  -  15.03.2024"));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bper1")), Qt::LeftButton);
     });
-    tab.pperClick();
+    tab.choosePeriod();
     EXPECT_EQ(pper->text(), QStringLiteral("15.03.2024  -  15.03.2024"));
     EXPECT_EQ(shownNumbers(), QStringList{"2"});
 
     // Cancelled dates stay in the calendars but filter nothing.
-    whenShown<Tfcal>([](Tfcal* d) {
+    whenShown<PeriodDialog>([](PeriodDialog* d) {
         d->findChild<QCalendarWidget*>(QStringLiteral("mcal2"))
             ->setSelectedDate(QDate(2024, 3, 16));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bcanc")), Qt::LeftButton);
     });
-    tab.pperClick();
+    tab.choosePeriod();
     EXPECT_EQ(pper->text(), QStringLiteral("15.03.2024  -  15.03.2024"));
     EXPECT_EQ(tab.periodDialog()->to(), QDate(2024, 3, 16));
     QTest::keyClick(tab.grid(), Qt::Key_F5);
-    tab.logfill();
+    tab.session().applyFilter(); // as the search does
     EXPECT_EQ(shownNumbers(), QStringList{"2"});
 
-    whenShown<Tfcal>([](Tfcal* d) {
+    whenShown<PeriodDialog>([](PeriodDialog* d) {
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bres")), Qt::LeftButton);
         EXPECT_TRUE(d->isVisible()) << "Сброс keeps the dialog open";
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bper1")), Qt::LeftButton);
     });
-    tab.pperClick();
+    tab.choosePeriod();
     EXPECT_EQ(pper->text(), QStringLiteral("Показывать все"));
     EXPECT_EQ(shownNumbers().size(), 4);
 }
@@ -224,25 +227,30 @@ TEST_F(JournalTabTest, SearchRunsOnceTypingPauses) {
     bool permitChanging = false;
     tab.setHost({{}, {}, [&] { return permitChanging; }});
 
+    // A pause that never ends while the keys come.
+    tab.setSearchPause(1h);
     auto* efind = child<QLineEdit>("efind");
     EXPECT_EQ(efind->maxLength(), 64);
+    tab.grid()->setCurrentRow(1);
     test::typeText(efind, QStringLiteral("иванов"));
-    QTest::qWait(150);
+    settle();
+    tab.idleSearch();
     EXPECT_EQ(shownNumbers().size(), 2) << "no search while typing";
-    QTest::qWait(700);
+    tab.setSearchPause(0ms);
+    tab.idleSearch();
     EXPECT_EQ(shownNumbers(), QStringList{"12"});
     EXPECT_EQ(tab.grid()->currentRow(), 0);
 
-    // Times are not searched.
+    // Times are not searched. The search box's own timer runs the search.
     efind->setText(QStringLiteral("08:00"));
-    QTest::qWait(700);
+    settle();
     EXPECT_TRUE(shownNumbers().isEmpty());
     EXPECT_EQ(tab.statusText(), QStringLiteral("0  0  2   "));
 
     // While the permit waits for its render the search waits too; the idle handler runs it.
     permitChanging = true;
     efind->clear();
-    QTest::qWait(700);
+    settle();
     EXPECT_TRUE(shownNumbers().isEmpty());
     permitChanging = false;
     tab.idleSearch();
@@ -258,23 +266,27 @@ TEST_F(JournalTabTest, ReloadKeepsTheSelectedRecord) {
     EXPECT_EQ(tab.statusText(), QStringLiteral("3  4  4   "));
 
     elsewhere([](JournalTable& t) { t.remove(0); });
-    tab.sbupdClick();
-    EXPECT_TRUE(tab.grid()->flashing());
+    tab.setFlashTime(1h);
+    tab.reload();
+    EXPECT_NE(flash(), nullptr);
     EXPECT_EQ(shownNumbers(), (QStringList{"2", "3", "4"}));
     EXPECT_EQ(selectedNumber(), QStringLiteral("3"));
-    QTest::qWait(150);
-    EXPECT_FALSE(tab.grid()->flashing());
+    tab.setFlashTime(0ms);
+    tab.reload(); // nothing changed; the flash all the same, one at a time
+    EXPECT_LE(tab.grid()->viewport()->findChildren<Flash*>().size(), 1);
+    settle();
+    EXPECT_EQ(flash(), nullptr);
 
     // The selected record itself is gone: the same row number, at most the last row.
     tab.grid()->setCurrentRow(2);
     elsewhere([](JournalTable& t) { t.remove(2); });
-    tab.sbupdClick();
+    tab.reload();
     EXPECT_EQ(selectedNumber(), QStringLiteral("3"));
     EXPECT_EQ(tab.statusText(), QStringLiteral("2  2  2   "));
 
     // No journal file: the view stays.
     QFile::remove(journalFile());
-    tab.sbupdClick();
+    tab.reload();
     EXPECT_EQ(shownNumbers(), (QStringList{"2", "3"}));
     EXPECT_TRUE(shown().empty());
 }
@@ -288,12 +300,12 @@ TEST_F(JournalTabTest, AddingAPermit) {
     p.setText(Field::Place, QStringLiteral("ТП-4"));
 
     messages.answer(MsgAnswer::No);
-    tab.sbregClick(p);
+    tab.addPermit(p);
     EXPECT_EQ(numbersOnDisk(), QStringList{"1"});
     EXPECT_EQ(show.count(), 0);
 
     messages.answer(MsgAnswer::Yes);
-    tab.sbregClick(p);
+    tab.addPermit(p);
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[1].text,
               QStringLiteral("Этот наряд будет добавлен в журнал.   \r\nПродолжить?"));
@@ -306,29 +318,31 @@ TEST_F(JournalTabTest, AddingAPermit) {
 
     // Another workstation's addition made meanwhile is kept, and the filter hides the new one.
     put({{u"2", u"02.03.24"}});
-    whenShown<Tfcal>([](Tfcal* d) {
+    whenShown<PeriodDialog>([](PeriodDialog* d) {
         d->findChild<QCalendarWidget*>(QStringLiteral("mcal1"))->setSelectedDate(QDate(2024, 3, 1));
         d->findChild<QCalendarWidget*>(QStringLiteral("mcal2"))->setSelectedDate(QDate(2024, 3, 2));
         d->accept();
     });
-    tab.pperClick();
-    EXPECT_TRUE(tab.logadd(p));
+    tab.choosePeriod();
+    messages.answer(MsgAnswer::Yes);
+    tab.addPermit(p);
     EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "25", "2", "25"}));
     EXPECT_EQ(shownNumbers(), (QStringList{"1", "2"}));
     EXPECT_EQ(show.count(), 2);
-    ASSERT_EQ(shown().size(), 3u);
-    EXPECT_EQ(shown()[2].text,
+    ASSERT_EQ(shown().size(), 4u);
+    EXPECT_EQ(shown()[3].text,
               QStringLiteral("Наряд добавлен в журнал, но не отображается в текущей выборке.   "
                              "\r\nЧтобы увидеть его, измените условия выборки.   "));
-    EXPECT_EQ(shown()[2].caption, QStringLiteral(" Внимание!"));
-    EXPECT_EQ(shown()[2].icon, MsgIcon::Information);
+    EXPECT_EQ(shown()[3].caption, QStringLiteral(" Внимание!"));
+    EXPECT_EQ(shown()[3].icon, MsgIcon::Information);
 }
 
 TEST_F(JournalTabTest, AddingBeforeTheFirstVisitMakesTheJournalWithoutConverting) {
     sandbox.write(QStringLiteral("data/Journ.dat"), QByteArray(83, '\0'));
     Permit p(QDate(2024, 3, 20));
     p.setText(Field::Number, QStringLiteral("5"));
-    EXPECT_TRUE(tab.logadd(p));
+    messages.answer(MsgAnswer::Yes);
+    tab.addPermit(p);
     tab.tabActivated();
     EXPECT_EQ(numbersOnDisk(), QStringList{"5"});
     EXPECT_EQ(shownNumbers(), QStringList{"5"});
@@ -336,12 +350,13 @@ TEST_F(JournalTabTest, AddingBeforeTheFirstVisitMakesTheJournalWithoutConverting
 
 TEST_F(JournalTabTest, EditingNumberAndDates) {
     put({{u"", u"15.03.24"}, {u"2", u"16.03.24"}});
-    activate();
+    tab.tabActivated();
+    settle();
     tab.grid()->setCurrentRow(0);
     const QDateTime stamped = QFileInfo(journalFile()).lastModified();
 
     // Applying without a change writes nothing.
-    whenShown<Tfdch>([&](Tfdch* d) {
+    whenShown<RecordDialog>([&](RecordDialog* d) {
         EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("enum"))->text(),
                   QStringLiteral("Без номера"));
         EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("m1"))->currentText(),
@@ -350,7 +365,7 @@ TEST_F(JournalTabTest, EditingNumberAndDates) {
         EXPECT_EQ(pixelOfRow(tab.grid(), 0), QColor(234, 139, 132));
         QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("enum")), Qt::Key_Return);
     });
-    tab.sblogeditClick();
+    tab.editSelected();
     EXPECT_FALSE(tab.grid()->pending());
     EXPECT_EQ(pixelOfRow(tab.grid(), 0), QColor(201, 226, 255));
     EXPECT_EQ(QFileInfo(journalFile()).lastModified(), stamped);
@@ -358,7 +373,7 @@ TEST_F(JournalTabTest, EditingNumberAndDates) {
 
     // A new number and start date; the other fields, also those another workstation changed
     // while the dialog was open, stay.
-    whenShown<Tfdch>([&](Tfdch* d) {
+    whenShown<RecordDialog>([&](RecordDialog* d) {
         elsewhere([](JournalTable& t) { t.setField(0, jf::brigade, u"Сидоров"); });
         auto* number = d->findChild<QLineEdit*>(QStringLiteral("enum"));
         number->selectAll();
@@ -366,7 +381,7 @@ TEST_F(JournalTabTest, EditingNumberAndDates) {
         d->findChild<QDateEdit*>(QStringLiteral("dtp1"))->setDate(QDate(2024, 3, 17));
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("bacc")), Qt::LeftButton);
     });
-    tab.sblogeditClick();
+    tab.editSelected();
     {
         Journal j(dir);
         ASSERT_EQ(j.logread(), JournalResult::Done);
@@ -379,11 +394,11 @@ TEST_F(JournalTabTest, EditingNumberAndDates) {
     EXPECT_TRUE(shown().empty());
 
     // Cancel changes nothing.
-    whenShown<Tfdch>([](Tfdch* d) {
+    whenShown<RecordDialog>([](RecordDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("99"));
         QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("enum")), Qt::Key_Escape);
     });
-    tab.sblogeditClick();
+    tab.editSelected();
     EXPECT_EQ(numbersOnDisk(), (QStringList{"7/24", "2"}));
 }
 
@@ -391,12 +406,12 @@ TEST_F(JournalTabTest, EditingARecordOthersDeletedOrTheFilterHides) {
     put({{u"1", u"15.03.24"}, {u"2", u"16.03.24"}});
     tab.tabActivated();
     tab.grid()->setCurrentRow(1);
-    whenShown<Tfdch>([&](Tfdch* d) {
+    whenShown<RecordDialog>([&](RecordDialog* d) {
         elsewhere([](JournalTable& t) { t.remove(1); });
         d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("20"));
         d->accept();
     });
-    tab.sblogeditClick();
+    tab.editSelected();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].text,
               QStringLiteral("Изменение невозможно, запись была удалена другим пользователем!   "));
@@ -406,14 +421,15 @@ TEST_F(JournalTabTest, EditingARecordOthersDeletedOrTheFilterHides) {
     EXPECT_EQ(shownNumbers(), QStringList{"1"});
 
     // The search matches across the end of the number and the start of the place.
+    tab.setSearchPause(0ms);
     child<QLineEdit>("efind")->setText(QStringLiteral("1пс"));
-    QTest::qWait(600);
+    settle();
     ASSERT_EQ(shownNumbers(), QStringList{"1"});
-    whenShown<Tfdch>([](Tfdch* d) {
+    whenShown<RecordDialog>([](RecordDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("ЧЖ"));
         d->accept();
     });
-    tab.sblogeditClick();
+    tab.editSelected();
     EXPECT_EQ(numbersOnDisk(), QStringList{"ЧЖ"});
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_TRUE(shown()[1].text.startsWith(
@@ -426,7 +442,7 @@ TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
     tab.tabActivated();
     tab.grid()->setCurrentRow(1);
 
-    tab.sblogdelClick(); // unanswered: No
+    tab.deleteSelected(); // unanswered: No
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].text,
               QStringLiteral("Вы собираетесь удалить эту запись из журнала!   \r\nПродолжить?"));
@@ -436,7 +452,7 @@ TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
     EXPECT_EQ(numbersOnDisk().size(), 3);
 
     messages.answer(MsgAnswer::Yes);
-    tab.sblogdelClick();
+    tab.deleteSelected();
     EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "3"}));
     EXPECT_EQ(selectedNumber(), QStringLiteral("3"));
     EXPECT_FALSE(tab.grid()->pending());
@@ -444,17 +460,17 @@ TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
     // Already deleted elsewhere: rewritten without change, no message.
     elsewhere([](JournalTable& t) { t.remove(1); });
     messages.answer(MsgAnswer::Yes);
-    tab.sblogdelClick();
+    tab.deleteSelected();
     EXPECT_EQ(shown().size(), 3u);
     EXPECT_EQ(numbersOnDisk(), QStringList{"1"});
     EXPECT_EQ(selectedNumber(), QStringLiteral("1"));
 
     messages.answer(MsgAnswer::Yes);
-    tab.sblogdelClick();
+    tab.deleteSelected();
     EXPECT_EQ(QFileInfo(journalFile()).size(), 0);
     EXPECT_TRUE(shownNumbers().isEmpty());
     EXPECT_TRUE(tab.statusText().startsWith(u'0'));
-    tab.sblogdelClick(); // nothing to delete
+    tab.deleteSelected(); // nothing to delete
     EXPECT_EQ(shown().size(), 4u);
 }
 
@@ -466,16 +482,16 @@ TEST_F(JournalTabTest, EditAndDeleteNeedTheSelectedRowInSight) {
     });
     tab.tabActivated();
     tab.grid()->setCurrentRow(0);
-    EXPECT_TRUE(tab.logrowvisible());
-    tab.sbendClick();
+    EXPECT_TRUE(tab.selectedRowInSight());
+    tab.showLast();
     EXPECT_EQ(tab.grid()->currentRow(), 59);
     EXPECT_EQ(tab.grid()->verticalScrollBar()->value(), tab.grid()->verticalScrollBar()->maximum());
-    EXPECT_TRUE(tab.logrowvisible());
+    EXPECT_TRUE(tab.selectedRowInSight());
     tab.grid()->setTopRow(0);
-    EXPECT_FALSE(tab.logrowvisible());
+    EXPECT_FALSE(tab.selectedRowInSight());
     messages.answer(MsgAnswer::Yes);
-    tab.sblogdelClick();
-    tab.sblogeditClick(); // a dialog would never be answered here
+    tab.deleteSelected();
+    tab.editSelected(); // a dialog would never be answered here
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(numbersOnDisk().size(), 60);
 }
@@ -488,9 +504,9 @@ TEST_F(JournalTabTest, OpeningARecord) {
     tab.setHost({[&] { return !cancel; }, [&] { return screen; }, {}});
     QSignalSpy opened(&tab, &JournalTab::openPermit);
 
-    tab.sblogopenClick(); // nothing shown yet
+    tab.openSelected(); // nothing shown yet
     tab.tabActivated();
-    tab.sblogopenClick();
+    tab.openSelected();
     EXPECT_EQ(opened.count(), 0) << "cancelled by the unsaved-changes question";
 
     cancel = false;
@@ -507,16 +523,16 @@ TEST_F(JournalTabTest, OpeningARecord) {
 
 TEST_F(JournalTabTest, GridAndHeaderPainting) {
     elsewhere([](JournalTable& t) {
-        TJournalRecord shortOne = record({u"1", u"01.03.24"}, QStringLiteral("ID0"));
-        shortOne.setField(jf::admitter, u"Орлов");
-        shortOne.setField(jf::performer, u"Рябов");
-        t.append(shortOne);
+        t.append(record({u"1", u"01.03.24"}, QStringLiteral("ID0"))
+                     .admitter(u"Орлов")
+                     .performer(u"Рябов"));
         t.append(record({u"2", u"02.03.24",
                          u"Иванов И.И., очень длинный список членов бригады, который не "
                          u"помещается в одну строку столбца"},
                         QStringLiteral("ID1")));
     });
-    activate();
+    tab.tabActivated();
+    settle();
     JournalGrid* g = tab.grid();
     const JournalWidths w = journalWidths(g->width());
     EXPECT_EQ(g->widths(), w);
@@ -550,4 +566,37 @@ TEST_F(JournalTabTest, GridAndHeaderPainting) {
     QApplication::processEvents();
     EXPECT_EQ(g->widths(), journalWidths(g->width()));
     EXPECT_GT(header->height(), before);
+}
+
+// The record the dialog shows is the one changed, even when a search rebuilds the view
+// under the open dialog and another row becomes the selected one.
+TEST_F(JournalTabTest, EditingChangesTheRecordTheDialogShowed) {
+    put({{u"1", u"01.03.24"}, {u"2", u"02.03.24"}});
+    tab.tabActivated();
+    tab.grid()->setCurrentRow(1);
+    whenShown<RecordDialog>([&](RecordDialog* d) {
+        tab.session().applyFilter();
+        ASSERT_EQ(selectedNumber(), QStringLiteral("1"));
+        d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("2a"));
+        d->accept();
+    });
+    tab.editSelected();
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "2a"}));
+    EXPECT_EQ(selectedNumber(), QStringLiteral("2a"));
+}
+
+// While the journal is read again the rows in sight keep what they showed, though the
+// table behind them is being replaced.
+TEST_F(JournalTabTest, RowsKeepTheirTextWhileTheJournalIsRead) {
+    put({{u"1", u"01.03.24"}, {u"2", u"02.03.24"}});
+    tab.tabActivated();
+    elsewhere([](JournalTable& t) { t.remove(0); });
+    QStringList seen;
+    tab.session().journal().setBlockingRunner([&](const std::function<void()>& step) {
+        seen << tab.grid()->model()->index(0, 0).data().toString();
+        runOffThread(step);
+    });
+    tab.reload();
+    EXPECT_EQ(seen, (QStringList{"1", "1"})) << "waiting for the lock, then reading";
+    EXPECT_EQ(shownNumbers(), QStringList{"2"});
 }

@@ -314,7 +314,7 @@ TEST_F(PermitWindowTest, AddedToTheJournalAndOpenedBackAsThePermit) {
 
     child<QToolButton>(w.get(), "sbnew")->click();
     EXPECT_EQ(child<QLineEdit>(w.get(), "cbmain02")->text(), QString());
-    w->journal()->sblogopenClick();
+    w->journal()->openSelected();
     EXPECT_EQ(child<QLineEdit>(w.get(), "cbmain02")->text(), QStringLiteral("42"));
     EXPECT_EQ(text(w.get(), "cbmain07")->text(), QStringLiteral("Волкова Е.А."));
     EXPECT_EQ(w->permitTab()->pages()->permit().dtp1, QDate(2025, 4, 3));

@@ -1,9 +1,13 @@
 #include "journal/ui/journalgrid.h"
 
+#include "journal/journalsession.h"
+#include "journal/ui/journaldrawing.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -14,64 +18,26 @@ const QColor kOutline(187, 187, 187);
 const QColor kOddRow(245, 245, 245);
 const QColor kSelected(201, 226, 255);
 const QColor kPending(234, 139, 132);
-const QColor kFlash(221, 221, 221);
-const QColor kHeaderFill(221, 221, 221);
-const QColor kHeaderText(119, 119, 119);
-const QColor kHeaderOutline(153, 153, 153);
-
-// A filled rectangle with a one-pixel outline, from (x1, y1) to (x2, y2) exclusive.
-void outlinedRect(QPainter& p, int x1, int y1, int x2, int y2, const QColor& line,
-                  const QColor& fill) {
-    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), line);
-    p.fillRect(QRect(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2), fill);
-}
-
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-
-QFont boldFont() {
-    QFont f = journalFont();
-    f.setBold(true);
-    return f;
-}
 
 } // namespace
 
-// --- model -----------------------------------------------------------------------------
-
-void JournalModel::setView(const JournalTable* table, JournalView view) {
-    beginResetModel();
-    table_ = table;
-    view_ = std::move(view);
-    endResetModel();
-}
-
-qsizetype JournalModel::record(int row) const {
-    return row >= 0 && size_t(row) < view_.size() ? view_[size_t(row)] : -1;
-}
-
-int JournalModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(view_.size());
-}
-
-int JournalModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kJournalColumns;
-}
-
-QVariant JournalModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !table_)
-        return {};
-    const qsizetype i = record(index.row());
-    // The table may have been re-read since the view was built; such a row shows nothing
-    // until the view follows.
-    if (i < 0 || i >= table_->count())
-        return {};
-    return logcell(*table_, index.column(), i);
-}
-
 // --- cells -----------------------------------------------------------------------------
 
-void JournalCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+// Paints one cell: its outline over the grid lines, the row's background (alternating,
+// selected, or marked while an operation waits for the user) and the word-wrapped text.
+class JournalGrid::CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    void setPending(bool pending) { pending_ = pending; }
+
+private:
+    bool pending_ = false;
+};
+
+void JournalGrid::CellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
     // The cell's section ends with the grid line: the text area lies left of and above it.
     const QRect& r = option.rect;
     const int left = r.left(), top = r.top();
@@ -82,16 +48,16 @@ void JournalCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     outlinedRect(*p, left - 1, top - 1, right + 1, bottom + 1, kOutline, background);
     p->setFont(option.font);
     p->setPen(Qt::black);
-    p->drawText(QRect(left + 4, top + 2, right - 3 - (left + 4), bottom - (top + 2)), kTextFlags,
-                index.data().toString());
+    p->drawText(QRect(left + 4, top + 2, right - 3 - (left + 4), bottom - (top + 2)),
+                kJournalTextFlags, index.data().toString());
 }
 
 // --- grid ------------------------------------------------------------------------------
 
-JournalGrid::JournalGrid(QWidget* parent) : QTableView(parent) {
+JournalGrid::JournalGrid(const JournalSession& session, QWidget* parent) : QTableView(parent) {
     setObjectName(QStringLiteral("sg"));
-    model_ = new JournalModel(this);
-    delegate_ = new JournalCellDelegate(this);
+    model_ = new JournalModel(session, this);
+    delegate_ = new CellDelegate(this);
     setModel(model_);
     setItemDelegate(delegate_);
     setFont(journalFont());
@@ -114,6 +80,15 @@ JournalGrid::JournalGrid(QWidget* parent) : QTableView(parent) {
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
     connect(model_, &QAbstractItemModel::modelReset, this, &JournalGrid::resetHeights);
+    connect(&session, &JournalSession::busyChanged, this, [this](bool busy) {
+        if (!busy) {
+            model_->thaw();
+            return;
+        }
+        const int top = std::max(0, topRow());
+        const int bottom = rowAt(viewport()->height() - 1);
+        model_->freeze(top, bottom < 0 ? lastRow() : bottom);
+    });
 }
 
 void JournalGrid::setWidths(const JournalWidths& widths) {
@@ -154,16 +129,6 @@ void JournalGrid::setPending(bool pending) {
     viewport()->repaint();
 }
 
-void JournalGrid::startFlash() {
-    flashing_ = true;
-    viewport()->repaint();
-}
-
-void JournalGrid::endFlash() {
-    flashing_ = false;
-    viewport()->update();
-}
-
 int JournalGrid::fittedHeight(int row) const {
     const QFontMetrics fm(font());
     int h = 0;
@@ -189,11 +154,6 @@ void JournalGrid::fitVisibleRows() {
 }
 
 void JournalGrid::paintEvent(QPaintEvent* event) {
-    if (flashing_) {
-        QPainter p(viewport());
-        p.fillRect(viewport()->rect(), kFlash);
-        return;
-    }
     fitVisibleRows();
     QTableView::paintEvent(event);
 }
@@ -204,45 +164,6 @@ void JournalGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
-}
-
-// --- header ----------------------------------------------------------------------------
-
-JournalHeader::JournalHeader(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("pb"));
-    setFont(boldFont());
-}
-
-void JournalHeader::setWidths(const JournalWidths& widths) {
-    widths_ = widths;
-    update();
-}
-
-int JournalHeader::fittedHeight() const {
-    return journalHeaderHeight(widths_);
-}
-
-void JournalHeader::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), kHeaderFill);
-    p.setFont(font());
-    p.setPen(kHeaderText);
-    const QStringList& titles = journalColumnTitles();
-    const int h = height();
-    const auto title = [&](int c, int x1, int y1, int x2, int y2) {
-        p.drawText(QRect(x1, y1, x2 - x1, y2 - y1), kTextFlags, titles[c]);
-    };
-    outlinedRect(p, -1, -1, widths_[0] + 1, h - 1, kHeaderOutline, kHeaderFill);
-    title(0, 2, 2, widths_[0], h - 2);
-    int x1 = -1, x2 = widths_[0] + 1;
-    for (int k = 1; k < kJournalColumns; ++k) {
-        x1 = x1 + widths_[k - 1] + 1;
-        x2 = x1 + widths_[k] + 2;
-        outlinedRect(p, x1, -1, x2, h - 1, kHeaderOutline, kHeaderFill);
-        title(k, x1 + 3, 2, x2 - 1, h - 2);
-    }
-    p.fillRect(QRect(x2, -1, 40, h + 2), kHeaderFill);
-    p.fillRect(QRect(0, h - 2, width(), 2), kHeaderOutline);
 }
 
 } // namespace zvq

@@ -1,14 +1,18 @@
 #include "journal/ui/journaltab.h"
 
-#include "widgets/msgbox.h"
-#include "journal/journaledit.h"
-#include "journal/journalpermit.h"
+#include "journal/journalworkbook.h"
 #include "journal/ui/journalgrid.h"
+#include "journal/ui/journalheader.h"
 #include "journal/ui/perioddialog.h"
 #include "journal/ui/recorddialog.h"
+#include "output/ui/exportmessage.h"
+#include "widgets/msgbox.h"
+#include "widgets/toolbutton.h"
+#include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,129 +30,98 @@ const QColor kHeaderFill(221, 221, 221);
 constexpr int kToolsHeight = 41;
 constexpr int kBottomHeight = 32;
 
-// The hourglass while the journal file is read or written; given back before a message.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { release(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void release() {
-        if (held_)
-            QApplication::restoreOverrideCursor();
-        held_ = false;
-    }
-
-private:
-    bool held_ = true;
-};
-
-QToolButton* flatButton(QWidget* parent, const char* name, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setToolTip(hint);
-    return b;
-}
-
-QToolButton* glyphButton(QWidget* parent, const char* name, const QString& hint,
-                         const QString& icon) {
-    QToolButton* b = flatButton(parent, name, hint);
-    b->setFixedSize(50, 37);
-    b->setIconSize(QSize(24, 24));
-    b->setIcon(QIcon::fromTheme(icon));
-    return b;
-}
-
-QToolButton* captionButton(QWidget* parent, const char* name, const QString& caption,
-                           const QString& hint) {
-    QToolButton* b = flatButton(parent, name, hint);
-    b->setText(caption);
-    b->setFixedSize(110, 28);
-    return b;
-}
-
 } // namespace
 
-JournalTab::JournalTab(QWidget* parent) : QWidget(parent) {
+JournalTab::JournalTab(QWidget* parent) : QWidget(parent), session_(new JournalSession(this)) {
     setObjectName(QStringLiteral("journaltab"));
-    fcal_ = new Tfcal(this);
-    fdch_ = new Tfdch(this);
+    periodDialog_ = new PeriodDialog(this);
+    recordDialog_ = new RecordDialog(this);
 
-    header_ = new QWidget(this);
-    header_->setObjectName(QStringLiteral("header"));
-    header_->setAutoFillBackground(true);
-    QPalette pal = header_->palette();
+    headerPanel_ = new QWidget(this);
+    headerPanel_->setObjectName(QStringLiteral("header"));
+    headerPanel_->setAutoFillBackground(true);
+    QPalette pal = headerPanel_->palette();
     pal.setColor(QPalette::Window, kHeaderFill);
-    header_->setPalette(pal);
-    pb_ = new JournalHeader(header_);
-    auto* headerFill = new QVBoxLayout(header_);
+    headerPanel_->setPalette(pal);
+    header_ = new JournalHeader(headerPanel_);
+    auto* headerFill = new QVBoxLayout(headerPanel_);
     headerFill->setContentsMargins(0, 0, 0, 0);
-    headerFill->addWidget(pb_);
+    headerFill->addWidget(header_);
 
-    sg_ = new JournalGrid(this);
-    sg_->installEventFilter(this);
-    connect(sg_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    grid_ = new JournalGrid(*session_, this);
+    grid_->installEventFilter(this);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                sgSelectCell(current.isValid() ? current.row() : -1);
+                if (following_)
+                    return;
+                session_->setSelectedRow(current.isValid() ? current.row() : -1);
+                showStatus();
             });
-    connect(sg_, &JournalGrid::doubleClicked, this, &JournalTab::sblogopenClick);
-    connect(sg_, &JournalGrid::endPressed, this, &JournalTab::sbendClick);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+        if (!following_)
+            session_->setTopRow(top);
+    });
+    connect(grid_, &JournalGrid::doubleClicked, this, &JournalTab::openSelected);
+    connect(grid_, &JournalGrid::endPressed, this, &JournalTab::showLast);
+    connect(session_, &JournalSession::viewChanged, this, &JournalTab::showView);
+    connect(session_, &JournalSession::recordAdded, this, [this] {
+        emit showRequested();
+        showLast();
+    });
 
-    reload_ = new QAction(QIcon::fromTheme(QStringLiteral("view-refresh")),
-                          QStringLiteral("Обновить журнал из файла"), this);
-    reload_->setShortcut(Qt::Key_F5);
-    reload_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload_, &QAction::triggered, this, &JournalTab::sbupdClick);
-    addAction(reload_);
+    auto* reloadAction = new QAction(QIcon::fromTheme(QStringLiteral("view-refresh")),
+                                     QStringLiteral("Обновить журнал из файла"), this);
+    reloadAction->setShortcut(Qt::Key_F5);
+    reloadAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadAction, &QAction::triggered, this, &JournalTab::reload);
+    addAction(reloadAction);
 
-    lpop_ = new QMenu(this);
-    lpop_->setObjectName(QStringLiteral("lpop"));
-    lpop_->addAction(QIcon::fromTheme(QStringLiteral("document-open")),
-                     QStringLiteral("Открыть наряд"), this, &JournalTab::sblogopenClick);
-    lpop_->addAction(QIcon::fromTheme(QStringLiteral("document-properties")),
-                     QStringLiteral("Изменить наряд"), this, &JournalTab::sblogeditClick);
-    lpop_->addAction(QIcon::fromTheme(QStringLiteral("edit-delete")),
-                     QStringLiteral("Удалить наряд"), this, &JournalTab::sblogdelClick);
-    lpop_->addSeparator();
-    lpop_->addAction(reload_);
-    sg_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sg_, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { lpop_->popup(sg_->viewport()->mapToGlobal(at)); });
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("lpop"));
+    menu_->addAction(QIcon::fromTheme(QStringLiteral("document-open")),
+                     QStringLiteral("Открыть наряд"), this, &JournalTab::openSelected);
+    menu_->addAction(QIcon::fromTheme(QStringLiteral("document-properties")),
+                     QStringLiteral("Изменить наряд"), this, &JournalTab::editSelected);
+    menu_->addAction(QIcon::fromTheme(QStringLiteral("edit-delete")),
+                     QStringLiteral("Удалить наряд"), this, &JournalTab::deleteSelected);
+    menu_->addSeparator();
+    menu_->addAction(reloadAction);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { menu_->popup(grid_->viewport()->mapToGlobal(at)); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildToolbar());
-    column->addWidget(header_);
-    column->addWidget(sg_, 1);
+    column->addWidget(headerPanel_);
+    column->addWidget(grid_, 1);
     column->addWidget(buildBottomBar());
 
     searchTimer_.setSingleShot(true);
     connect(&searchTimer_, &QTimer::timeout, this, &JournalTab::idleSearch);
 
     layoutColumns();
-    updateheight();
-    sgSelectCell(-1);
+    fitHeader();
+    showStatus();
 }
 
 JournalTab::~JournalTab() = default;
 
 QWidget* JournalTab::buildToolbar() {
-    ptools_ = new QWidget(this);
-    ptools_->setObjectName(QStringLiteral("plogtools"));
-    ptools_->setFixedHeight(kToolsHeight);
-    ptools_->installEventFilter(this);
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("plogtools"));
+    toolbar_->setFixedHeight(kToolsHeight);
+    toolbar_->installEventFilter(this);
 
-    pper_ = flatButton(ptools_, "pper", QStringLiteral(" Выборка по дате начала работ"));
-    pper_->setText(Tfcal::kAll);
-    pper_->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar")));
-    pper_->setIconSize(QSize(24, 24));
-    pper_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    pper_->setGeometry(2, 2, 237, 37);
-    connect(pper_, &QToolButton::clicked, this, &JournalTab::pperClick);
+    periodButton_ = toolButton(toolbar_, "pper", QStringLiteral(" Выборка по дате начала работ"),
+                               QStringLiteral("x-office-calendar"), QSize(237, 37));
+    periodButton_->setText(PeriodDialog::kAll);
+    periodButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    periodButton_->move(2, 2);
+    connect(periodButton_, &QToolButton::clicked, this, &JournalTab::choosePeriod);
 
-    auto* pfind = new QFrame(ptools_);
+    auto* pfind = new QFrame(toolbar_);
     pfind->setObjectName(QStringLiteral("pfind"));
     pfind->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pfind->setAutoFillBackground(true);
@@ -159,21 +132,42 @@ QWidget* JournalTab::buildToolbar() {
     auto* glass = new QLabel(pfind);
     glass->setPixmap(QIcon::fromTheme(QStringLiteral("edit-find")).pixmap(16, 16));
     glass->setGeometry(5, 5, 16, 16);
-    efind_ = new QLineEdit(pfind);
-    efind_->setObjectName(QStringLiteral("efind"));
-    efind_->setFrame(false);
-    efind_->setMaxLength(64);
-    efind_->setToolTip(QStringLiteral("Выборка по фрагменту текста (регистр не учитывается)"));
-    efind_->setGeometry(25, 2, 271, 23);
-    connect(efind_, &QLineEdit::textChanged, this, &JournalTab::efindChange);
+    searchEdit_ = new QLineEdit(pfind);
+    searchEdit_->setObjectName(QStringLiteral("efind"));
+    searchEdit_->setFrame(false);
+    searchEdit_->setMaxLength(64);
+    searchEdit_->setToolTip(QStringLiteral("Выборка по фрагменту текста (регистр не учитывается)"));
+    searchEdit_->setGeometry(25, 2, 271, 23);
+    connect(searchEdit_, &QLineEdit::textChanged, this, &JournalTab::searchChanged);
 
-    sbxl_ = glyphButton(ptools_, "sbxl", QStringLiteral("Выгрузить журнал в Microsoft Excel"),
-                        QStringLiteral("x-office-spreadsheet"));
-    sbxl_->setEnabled(false); // the export to Excel is not available in this program
-    sbupd_ = glyphButton(ptools_, "sbupd", QStringLiteral("Обновить журнал из файла [F5]"),
-                         QStringLiteral("view-refresh"));
-    connect(sbupd_, &QToolButton::clicked, this, &JournalTab::sbupdClick);
-    return ptools_;
+    excelButton_ =
+        toolButton(toolbar_, "sbxl", QStringLiteral("Выгрузить журнал в книгу Excel (.xlsx)"),
+                   QStringLiteral("x-office-spreadsheet"));
+    excelButton_->setEnabled(false); // until the settings folder is known
+    connect(excelButton_, &QToolButton::clicked, this, &JournalTab::exportToExcel);
+    reloadButton_ = toolButton(toolbar_, "sbupd", QStringLiteral("Обновить журнал из файла [F5]"),
+                               QStringLiteral("view-refresh"));
+    connect(reloadButton_, &QToolButton::clicked, this, &JournalTab::reload);
+    return toolbar_;
+}
+
+void JournalTab::setExportFolder(const QString& folder) {
+    exportFolder_ = folder;
+    excelButton_->setEnabled(!folder.isEmpty());
+}
+
+void JournalTab::exportToExcel() {
+    if (session_->view().empty())
+        return;
+    ExportOutcome outcome;
+    {
+        WaitCursor wait;
+        QApplication::processEvents();
+        // The title row is as high in points as the header is in pixels on screen.
+        outcome = exportJournalToExcel(session_->table(), session_->view(), header_->height(),
+                                       exportFolder_, QDateTime::currentDateTime(), opener_);
+    }
+    showExportOutcome(this, ExportKind::journalWorkbook, outcome);
 }
 
 QWidget* JournalTab::buildBottomBar() {
@@ -185,370 +179,272 @@ QWidget* JournalTab::buildBottomBar() {
     row->setSpacing(2);
     const std::tuple<const char*, const char*, const char*, void (JournalTab::*)()> buttons[] = {
         {"sblogopen", "<   Открыть", "Открыть выбранный наряд  (Двойной клик)",
-         &JournalTab::sblogopenClick},
-        {"sblogedit", "Изменить", "Изменить в наряде номер и дату ", &JournalTab::sblogeditClick},
-        {"sblogdel", "Удалить", "Удалить выбранный наряд из журнала", &JournalTab::sblogdelClick},
+         &JournalTab::openSelected},
+        {"sblogedit", "Изменить", "Изменить в наряде номер и дату ", &JournalTab::editSelected},
+        {"sblogdel", "Удалить", "Удалить выбранный наряд из журнала", &JournalTab::deleteSelected},
     };
-    for (const auto& [name, caption, hint, slot] : buttons) {
+    for (const auto& [name, caption, hint, command] : buttons) {
         QToolButton* b =
-            captionButton(pstat, name, QString::fromUtf8(caption), QString::fromUtf8(hint));
-        connect(b, &QToolButton::clicked, this, slot);
+            toolButton(pstat, name, QString::fromUtf8(hint), QString(), QSize(110, 28));
+        b->setText(QString::fromUtf8(caption));
+        connect(b, &QToolButton::clicked, this, command);
         row->addWidget(b);
     }
     row->addStretch(1);
 
-    ptstat_ = new QLabel(pstat);
-    ptstat_->setObjectName(QStringLiteral("ptstat"));
-    ptstat_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ptstat_->setMinimumWidth(200);
-    ptstat_->setContentsMargins(34, 0, 0, 0);
-    auto* sbend = flatButton(ptstat_, "sbend", QStringLiteral("К последней записи [End]"));
-    sbend->setIcon(QIcon::fromTheme(QStringLiteral("go-bottom")));
-    sbend->setGeometry(2, 0, 28, 28);
-    connect(sbend, &QToolButton::clicked, this, &JournalTab::sbendClick);
-    row->addWidget(ptstat_);
+    status_ = new QLabel(pstat);
+    status_->setObjectName(QStringLiteral("ptstat"));
+    status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status_->setMinimumWidth(200);
+    status_->setContentsMargins(34, 0, 0, 0);
+    QToolButton* toLast = toolButton(status_, "sbend", QStringLiteral("К последней записи [End]"),
+                                     QStringLiteral("go-bottom"), QSize(28, 28));
+    toLast->setIconSize(QSize(16, 16));
+    toLast->move(2, 0);
+    connect(toLast, &QToolButton::clicked, this, &JournalTab::showLast);
+    row->addWidget(status_);
     return pstat;
 }
 
-void JournalTab::setDatapath(const QString& datapath) {
-    journal_.setDatapath(datapath);
-}
-
-const JournalView& JournalTab::logview() const {
-    return sg_->journalModel()->view();
-}
-
 QString JournalTab::statusText() const {
-    return ptstat_->text();
+    return status_->text();
 }
 
 bool JournalTab::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == ptools_)
+        if (watched == toolbar_)
             layoutToolbar();
-        else if (watched == sg_)
+        else if (watched == grid_)
             layoutColumns();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void JournalTab::layoutToolbar() {
-    const int w = ptools_->width();
-    sbxl_->move(w - sbxl_->width() - 2, 2);
-    sbupd_->move(sbxl_->x() - sbupd_->width() - 2, 2);
+    const int w = toolbar_->width();
+    excelButton_->move(w - excelButton_->width() - 2, 2);
+    reloadButton_->move(excelButton_->x() - reloadButton_->width() - 2, 2);
 }
 
 // The columns share the grid's width; the header follows at once while it is on screen,
 // otherwise when the tab is shown again.
 void JournalTab::layoutColumns() {
-    const JournalWidths widths = journalWidths(sg_->width());
-    if (widths == sg_->widths())
+    const JournalWidths widths = journalWidths(grid_->width());
+    if (widths == grid_->widths())
         return;
-    sg_->setWidths(widths);
-    pb_->setWidths(widths);
+    grid_->setWidths(widths);
+    header_->setWidths(widths);
     if (isVisible())
-        updateheight();
+        fitHeader();
     else
         headerStale_ = true;
 }
 
-void JournalTab::updateheight() {
-    header_->setFixedHeight(pb_->fittedHeight());
-    pb_->update();
-    sg_->resetHeights();
+void JournalTab::fitHeader() {
+    headerPanel_->setFixedHeight(header_->fittedHeight());
+    header_->update();
+    grid_->resetHeights();
 }
 
-// --- view and filter -------------------------------------------------------------------
+// --- following the session -------------------------------------------------------------
 
-JournalFilter JournalTab::filter() const {
-    JournalFilter f;
-    if (pper_->text() != Tfcal::kAll) {
-        f.from = from_;
-        f.to = to_;
-    }
-    f.text = efind_->text();
-    return f;
+void JournalTab::showView() {
+    const int row = session_->selectedRow();
+    const int top = session_->topRow();
+    following_ = true;
+    grid_->journalModel()->reset();
+    grid_->doItemsLayout();
+    fitHeader();
+    status_->setToolTip(QStringLiteral("Позиция  Выборка  Всего"));
+    grid_->setCurrentRow(row);
+    grid_->setTopRow(top);
+    following_ = false;
+    // The grid may keep the top row lower than asked: the rows below fill its height.
+    session_->setSelectedRow(grid_->currentRow());
+    session_->setTopRow(grid_->topRow());
+    showStatus();
 }
 
-void JournalTab::logfill() {
-    const JournalTable& table = journal_.table();
-    sg_->journalModel()->setView(&table,
-                                 zvq::logview(table, filter(), QDate::currentDate().year()));
-    sg_->doItemsLayout();
-    updateheight();
-    ptstat_->setToolTip(QStringLiteral("Позиция  Выборка  Всего"));
-    sgSelectCell(sg_->currentRow());
+void JournalTab::showStatus() {
+    status_->setText(session_->status());
 }
 
-void JournalTab::sgSelectCell(int row) {
-    ptstat_->setText(logstatus(row, qsizetype(logview().size()), journal_.table().count()));
-}
-
-void JournalTab::selectRow(int row) {
-    sg_->setCurrentRow(row);
-    sgSelectCell(sg_->currentRow());
-}
-
-void JournalTab::showFirst() {
-    selectRow(0);
-    sg_->setTopRow(0);
-}
-
-bool JournalTab::logrowvisible() const {
-    const int row = sg_->currentRow();
-    if (logview().empty() || row < 0 || row < sg_->topRow())
+bool JournalTab::selectedRowInSight() const {
+    const int row = grid_->currentRow();
+    if (session_->view().empty() || row < 0 || row < grid_->topRow())
         return false;
-    const int y = sg_->rowViewportPosition(row);
-    return y >= 0 && y <= sg_->viewport()->height();
+    const int y = grid_->rowViewportPosition(row);
+    return y >= 0 && y <= grid_->viewport()->height();
 }
 
-void JournalTab::sbendClick() {
-    const int last = sg_->lastRow();
+void JournalTab::showLast() {
+    const int last = grid_->lastRow();
     if (last < 0)
         return;
-    selectRow(last);
-    sg_->setTopRow(last);
-    sg_->verticalScrollBar()->setValue(sg_->verticalScrollBar()->maximum());
-}
-
-JournalTab::Place JournalTab::remember() const {
-    Place p;
-    p.row = sg_->currentRow();
-    p.top = sg_->topRow();
-    const qsizetype i = sg_->journalModel()->record(p.row);
-    if (i >= 0 && i < journal_.table().count())
-        p.id = journal_.table().field(i, jf::id);
-    return p;
-}
-
-void JournalTab::restore(const Place& place, bool byIdentifier) {
-    const int last = sg_->lastRow();
-    int row = -1;
-    if (byIdentifier)
-        row = int(logfindview(logview(), journal_.table(), place.id));
-    if (row < 0)
-        row = place.row;
-    selectRow(std::clamp(row, 0, std::max(last, 0)));
-    sg_->setTopRow(std::clamp(place.top, 0, std::max(last, 0)));
-}
-
-// Whether the table may differ from what the view was built on: a read that failed
-// half-way leaves it empty.
-bool JournalTab::changed(JournalResult result, qsizetype countBefore) const {
-    return result == JournalResult::Done || journal_.table().count() != countBefore;
+    grid_->setCurrentRow(last);
+    grid_->setTopRow(last);
+    grid_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->maximum());
 }
 
 void JournalTab::timeoutMessage() {
     msgbox(this, journalTimeoutText(), QStringLiteral("Ошибка"), MsgIcon::Warning);
 }
 
-void JournalTab::efindChange() {
-    findChanged_.restart();
+// --- filter ----------------------------------------------------------------------------
+
+// The text is the filter's at once, for every later rebuild of the view; the rebuild for
+// the search itself waits until typing pauses.
+void JournalTab::searchChanged() {
+    session_->setSearch(searchEdit_->text());
+    searchChangedAt_.restart();
     searchPending_ = true;
-    searchTimer_.start(kSearchPauseMs);
+    searchTimer_.start(searchPause_);
 }
 
 void JournalTab::idleSearch() {
     if (!searchPending_)
         return;
-    const qint64 since = findChanged_.elapsed();
-    if (since < kSearchPauseMs) {
-        searchTimer_.start(int(kSearchPauseMs - since));
+    const std::chrono::milliseconds since(searchChangedAt_.elapsed());
+    if (since < searchPause_) {
+        searchTimer_.start(searchPause_ - since);
+        return;
+    }
+    if (session_->busy()) { // the search comes after the work on the file
+        searchTimer_.start(searchPause_);
         return;
     }
     if (host_.permitChanging && host_.permitChanging())
         return;
     searchPending_ = false;
-    logfill();
-    showFirst();
+    session_->applyFilter();
 }
 
-void JournalTab::pperClick() {
-    const QPoint grid = sg_->mapToGlobal(QPoint(0, 0));
-    fcal_->move(grid.x() + 2, grid.y() - header_->height() + 2);
-    if (fcal_->exec() != QDialog::Accepted)
+void JournalTab::choosePeriod() {
+    const QPoint grid = grid_->mapToGlobal(QPoint(0, 0));
+    periodDialog_->move(grid.x() + 2, grid.y() - headerPanel_->height() + 2);
+    if (periodDialog_->exec() != QDialog::Accepted)
         return;
-    pper_->setText(fcal_->period());
-    from_ = fcal_->from();
-    to_ = fcal_->to();
-    logfill();
-    showFirst();
+    periodButton_->setText(periodDialog_->periodText());
+    session_->setPeriod(periodDialog_->period());
+    session_->applyFilter();
 }
 
 // --- reading ---------------------------------------------------------------------------
 
 void JournalTab::tabActivated() {
-    if (notRead_) {
-        switch (journal_.convertlog()) {
-        case JournalResult::Done:
-            notRead_ = false;
-            // A converted journal is in memory already and the file unchanged since, so
-            // the view is filled whatever the reload finds.
-            reload(true);
-            return;
-        case JournalResult::TimedOut:
+    if (!session_->isOpen()) {
+        WaitCursor busy;
+        const JournalOutcome r = session_->open();
+        busy.release();
+        if (session_->isOpen())
+            Flash::over(grid_->viewport(), flashTime_);
+        if (r == JournalOutcome::TimedOut)
             timeoutMessage();
-            break;
-        default:
-            break;
-        }
+        if (session_->isOpen())
+            return;
     }
     if (headerStale_) {
         headerStale_ = false;
-        updateheight();
+        fitHeader();
     }
 }
 
-void JournalTab::sbupdClick() {
-    reload(false);
-}
-
-void JournalTab::reload(bool fill) {
-    sg_->startFlash();
-    QTimer::singleShot(kFlashMs, sg_, &JournalGrid::endFlash);
-
-    BusyCursor busy;
-    const Place before = remember();
-    const qsizetype count = journal_.table().count();
-    const JournalResult r = journal_.reload();
-    if (fill || changed(r, count)) {
-        logfill();
-        restore(before, true);
-    }
+void JournalTab::reload() {
+    Flash::over(grid_->viewport(), flashTime_);
+    WaitCursor busy;
+    const JournalOutcome r = session_->reload();
     busy.release();
-    if (r == JournalResult::TimedOut)
+    if (r == JournalOutcome::TimedOut)
         timeoutMessage();
 }
 
-// --- operations ------------------------------------------------------------------------
+// --- record commands -------------------------------------------------------------------
 
-void JournalTab::sbregClick(const Permit& permit) {
+void JournalTab::addPermit(const Permit& permit) {
     if (msgbox(this, QStringLiteral("Этот наряд будет добавлен в журнал.   \r\nПродолжить?"),
                QStringLiteral("Подтверждение"), MsgIcon::Question,
                MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    logadd(permit);
-}
-
-bool JournalTab::logadd(const Permit& permit) {
-    BusyCursor busy;
-    const TJournalRecord record = logrecord(permit);
-    const QString id = record.field(jf::id);
-    const qsizetype count = journal_.table().count();
-    const JournalResult r = journal_.update([&](JournalTable& t) {
-        t.append(record);
-        return true;
-    });
-    if (r != JournalResult::Done) {
-        // The record may be in memory only; the view shows what memory holds.
-        if (changed(r, count)) {
-            const Place before = remember();
-            logfill();
-            restore(before, true);
-        }
-        busy.release();
-        if (r == JournalResult::TimedOut)
-            timeoutMessage();
-        return false;
-    }
-    logfill();
-    selectRow(sg_->lastRow());
-    emit showRequested();
-    sbendClick();
+    WaitCursor busy;
+    const JournalOutcome r = session_->add(permit);
     busy.release();
-    const qsizetype shown = sg_->journalModel()->record(sg_->lastRow());
-    if (shown < 0 || journal_.table().field(shown, jf::id) != id)
+    if (r == JournalOutcome::TimedOut)
+        timeoutMessage();
+    else if (r == JournalOutcome::Hidden)
         msgbox(this,
                QStringLiteral("Наряд добавлен в журнал, но не отображается в текущей выборке.   "
                               "\r\nЧтобы увидеть его, измените условия выборки.   "),
                QStringLiteral("Внимание!"), MsgIcon::Information);
-    return true;
 }
 
-void JournalTab::sblogeditClick() {
-    if (!logrowvisible())
+void JournalTab::editSelected() {
+    if (!selectedRowInSight())
         return;
-    const qsizetype i = sg_->journalModel()->record(sg_->currentRow());
-    const RecordEdit shown = recordEdit(journal_.table(), i, QDate::currentDate());
-    sg_->setPending(true);
-    fdch_->setValues(shown);
-    const bool accepted = fdch_->exec() == QDialog::Accepted;
-    sg_->setPending(false);
-    const RecordEdit edited = fdch_->values();
-    if (!accepted || edited.sameValues(shown))
+    // The record the dialog shows is the one changed, whatever the view does meanwhile.
+    const QString id = session_->selectedId();
+    const std::optional<RecordEdit> shown = session_->selectedEdit();
+    if (!shown)
+        return;
+    grid_->setPending(true);
+    recordDialog_->setValues(*shown);
+    const bool accepted = recordDialog_->exec() == QDialog::Accepted;
+    grid_->setPending(false);
+    if (!accepted)
         return;
 
-    BusyCursor busy;
-    const Place before = remember();
-    bool found = false;
-    const JournalResult r = journal_.update([&](JournalTable& t) {
-        const qsizetype at = logfind(t, before.id);
-        if (at < 0)
-            return false;
-        found = true;
-        applyRecordEdit(t, at, edited, shown);
-        return true;
-    });
-    logfill();
-    restore(before, true);
+    WaitCursor busy;
+    const JournalOutcome r = session_->edit(id, recordDialog_->values(), *shown);
     busy.release();
     switch (r) {
-    case JournalResult::TimedOut:
+    case JournalOutcome::TimedOut:
         timeoutMessage();
-        return;
-    case JournalResult::Missing:
-        return;
-    default:
         break;
-    }
-    if (!found)
+    case JournalOutcome::Gone:
         msgbox(this,
                QStringLiteral("Изменение невозможно, запись была удалена другим пользователем!   "),
                QStringLiteral("Наряд"), MsgIcon::Warning);
-    else if (logfindview(logview(), journal_.table(), before.id) < 0)
+        break;
+    case JournalOutcome::Hidden:
         msgbox(this,
                QStringLiteral("После внесенных изменений, запись не отображается в текущей "
                               "выборке.   \r\nЧтобы увидеть ее, измените условия выборки.   "),
                QStringLiteral("Внимание!"), MsgIcon::Information);
+        break;
+    default:
+        break;
+    }
 }
 
-void JournalTab::sblogdelClick() {
-    if (!logrowvisible())
+void JournalTab::deleteSelected() {
+    if (!selectedRowInSight())
         return;
-    sg_->setPending(true);
+    // The record marked while the question is open is the one deleted.
+    const QString id = session_->selectedId();
+    grid_->setPending(true);
     const MsgAnswer answer = msgbox(
         this, QStringLiteral("Вы собираетесь удалить эту запись из журнала!   \r\nПродолжить?"),
         QStringLiteral("Внимание!"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No);
-    sg_->setPending(false);
+    grid_->setPending(false);
     if (answer != MsgAnswer::Yes)
         return;
 
-    BusyCursor busy;
-    const Place before = remember();
-    const JournalResult r = journal_.update([&](JournalTable& t) {
-        // A record another workstation removed already is simply not there any more.
-        const qsizetype at = logfind(t, before.id);
-        if (at >= 0)
-            t.remove(at);
-        return true;
-    });
-    // The next record takes the deleted one's row.
-    logfill();
-    restore(before, false);
+    WaitCursor busy;
+    const JournalOutcome r = session_->remove(id);
     busy.release();
-    if (r == JournalResult::TimedOut)
+    if (r == JournalOutcome::TimedOut)
         timeoutMessage();
 }
 
-void JournalTab::sblogopenClick() {
-    const qsizetype i = sg_->journalModel()->record(sg_->currentRow());
-    if (logview().empty() || i < 0 || i >= journal_.table().count())
+void JournalTab::openSelected() {
+    if (session_->recordAt(session_->selectedRow()) < 0)
         return;
     if (host_.asksave && !host_.asksave())
         return;
-    BusyCursor busy;
-    const Permit base = host_.permit ? host_.permit() : Permit();
-    emit openPermit(logrestore(journal_.table().record(i), base));
+    WaitCursor busy;
+    const std::optional<Permit> permit =
+        session_->selectedPermit(host_.permit ? host_.permit() : Permit());
+    if (permit)
+        emit openPermit(*permit);
 }
 
 } // namespace zvq

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "journal/journalstore.h"
-#include "journal/journalview.h"
+#include "journal/journalsession.h"
+#include "output/exportfile.h"
 #include "permit/permit.h"
+#include "widgets/flash.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -20,8 +21,8 @@ namespace zvq {
 
 class JournalGrid;
 class JournalHeader;
-class Tfcal;
-class Tfdch;
+class PeriodDialog;
+class RecordDialog;
 
 // What the journal tab asks of the main window.
 struct JournalHost {
@@ -34,51 +35,64 @@ struct JournalHost {
     std::function<bool()> permitChanging;
 };
 
-// The "Журнал" page: the shared journal with its period and text filter, the grid and the
-// operations on records. It owns this program's copy of the journal.
+// The "Журнал" page: a view of the journal session it owns. The period button, the
+// search box, the grid with its painted header and popup menu, the bottom bar with the
+// record commands and the status; the session does the work, the tab asks and answers
+// the user and shows what the session holds.
 class JournalTab : public QWidget {
     Q_OBJECT
 public:
     explicit JournalTab(QWidget* parent = nullptr);
     ~JournalTab() override;
 
+    JournalSession& session() { return *session_; }
     // The working folder (ending with '/'); set once at start-up, before the tab is shown.
-    void setDatapath(const QString& datapath);
+    void setDatapath(const QString& datapath) { session_->setDatapath(datapath); }
     void setHost(JournalHost host) { host_ = std::move(host); }
-
-    Journal& journal() { return journal_; }
-    const JournalView& logview() const;
-    JournalGrid* grid() const { return sg_; }
-    Tfcal* periodDialog() const { return fcal_; }
-    Tfdch* recordDialog() const { return fdch_; }
-    QString statusText() const;
+    // The settings folder, where the workbook export goes; the export button waits for it.
+    void setExportFolder(const QString& folder);
+    // Hands exported workbooks to an application; tests record them instead.
+    void setDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
 
     // The journal tab became the active page: the first time, convert a legacy journal and
     // read the journal; later, catch up with column widths that changed meanwhile.
     void tabActivated();
-    // The deferred search: runs once typing in the search box has paused for 0.432 s and
+    // The deferred search: runs once typing in the search box has paused (0.432 s) and
     // the permit has not changed for 0.216 s. The main window's idle handler calls it
     // after its render; the search box's own timer calls it too.
     void idleSearch();
 
-    // "Добавить наряд в журнал": asks, then adds.
-    void sbregClick(const Permit& permit);
-    // Adds the permit as a new record; true when it was written.
-    bool logadd(const Permit& permit);
-    void sblogeditClick();
-    void sblogdelClick();
-    void sblogopenClick();
+    // "Добавить наряд в журнал" of the permit tab: asks, then adds the permit; the tab
+    // asks to be shown (showRequested) and shows the new record.
+    void addPermit(const Permit& permit);
+    // The record commands of the bottom bar and the popup menu, on the selected row.
+    void openSelected();   // "<   Открыть", also a double click
+    void editSelected();   // "Изменить": number and dates in the record dialog
+    void deleteSelected(); // "Удалить"
     // "Обновить журнал из файла" (F5).
-    void sbupdClick();
-    void sbendClick();
-    void pperClick();
+    void reload();
+    // "К последней записи" (End).
+    void showLast();
+    // The period button: the period dialog, then the view of that period.
+    void choosePeriod();
 
-    void logfill();
-    void updateheight();
-    bool logrowvisible() const;
+    // "Выгрузить журнал": the rows of the view as a workbook in the settings folder, opened
+    // with the desktop's application for it. An empty view does nothing.
+    void exportToExcel();
 
-    static constexpr int kSearchPauseMs = 432;
-    static constexpr int kFlashMs = 69;
+    // Edit and delete act only on a selected row whose top edge is in sight.
+    bool selectedRowInSight() const;
+
+    // The pause after the last keystroke before the search runs, and how long the grid
+    // flashes on a reload; tests shorten them.
+    static constexpr std::chrono::milliseconds kSearchPause{432};
+    void setSearchPause(std::chrono::milliseconds pause) { searchPause_ = pause; }
+    void setFlashTime(std::chrono::milliseconds time) { flashTime_ = time; }
+
+    JournalGrid* grid() const { return grid_; }
+    PeriodDialog* periodDialog() const { return periodDialog_; }
+    RecordDialog* recordDialog() const { return recordDialog_; }
+    QString statusText() const;
 
 signals:
     // A permit was added: the journal tab should become the active page.
@@ -91,52 +105,42 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Place {
-        int row = -1;
-        int top = 0;
-        QString id;
-    };
     QWidget* buildToolbar();
     QWidget* buildBottomBar();
     void layoutToolbar();
     void layoutColumns();
-    void efindChange();
-    // Re-reads the journal when the file changed, keeping the selected record.
-    void reload(bool fill);
-    void sgSelectCell(int row);
-    void selectRow(int row);
-    void showFirst();
-    Place remember() const;
-    void restore(const Place& place, bool byIdentifier);
-    bool changed(JournalResult result, qsizetype countBefore) const;
+    void fitHeader();
+    // Follows the session: the rebuilt view, and the place in it.
+    void showView();
+    void showStatus();
+    void searchChanged();
     void timeoutMessage();
-    JournalFilter filter() const;
 
-    Journal journal_;
+    JournalSession* session_;
     JournalHost host_;
-    bool notRead_ = true;
     bool headerStale_ = false;
+    // Set while the tab puts the session's place on the grid: the grid's own reports of
+    // its moves meanwhile are not the user's.
+    bool following_ = false;
 
-    QWidget* ptools_ = nullptr;
-    QToolButton* pper_ = nullptr;
-    QLineEdit* efind_ = nullptr;
-    QToolButton* sbupd_ = nullptr;
-    QToolButton* sbxl_ = nullptr;
-    QWidget* header_ = nullptr;
-    JournalHeader* pb_ = nullptr;
-    JournalGrid* sg_ = nullptr;
-    QLabel* ptstat_ = nullptr;
-    QMenu* lpop_ = nullptr;
-    QAction* reload_ = nullptr;
-    Tfcal* fcal_ = nullptr;
-    Tfdch* fdch_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* periodButton_ = nullptr;
+    QLineEdit* searchEdit_ = nullptr;
+    QToolButton* reloadButton_ = nullptr;
+    QToolButton* excelButton_ = nullptr;
+    QString exportFolder_;
+    DocumentOpener opener_ = openWithDesktop;
+    QWidget* headerPanel_ = nullptr;
+    JournalHeader* header_ = nullptr;
+    JournalGrid* grid_ = nullptr;
+    QLabel* status_ = nullptr;
+    QMenu* menu_ = nullptr;
+    PeriodDialog* periodDialog_ = nullptr;
+    RecordDialog* recordDialog_ = nullptr;
 
-    // The period applied with "Применить": the calendars may hold dates the user picked
-    // and then cancelled.
-    QDate from_;
-    QDate to_;
-
-    QElapsedTimer findChanged_;
+    std::chrono::milliseconds searchPause_ = kSearchPause;
+    std::chrono::milliseconds flashTime_ = Flash::kDuration;
+    QElapsedTimer searchChangedAt_;
     bool searchPending_ = false;
     QTimer searchTimer_;
 };

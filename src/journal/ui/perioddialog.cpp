@@ -35,33 +35,33 @@ QCalendarWidget* calendar(QWidget* parent, const char* name) {
 
 } // namespace
 
-const QString Tfcal::kAll = QStringLiteral("Показывать все");
+const QString PeriodDialog::kAll = QStringLiteral("Показывать все");
 
-Tfcal::Tfcal(QWidget* parent) : QDialog(parent) {
+PeriodDialog::PeriodDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fcal"));
     setWindowTitle(QStringLiteral(" Выборка по дате начала работ"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(402, 260);
 
-    pcper_ = new QLabel(kAll, this);
-    pcper_->setObjectName(QStringLiteral("pcper"));
-    pcper_->setAlignment(Qt::AlignCenter);
-    pcper_->setFrameShape(QFrame::StyledPanel);
-    QFont bold = pcper_->font();
+    periodLabel_ = new QLabel(kAll, this);
+    periodLabel_->setObjectName(QStringLiteral("pcper"));
+    periodLabel_->setAlignment(Qt::AlignCenter);
+    periodLabel_->setFrameShape(QFrame::StyledPanel);
+    QFont bold = periodLabel_->font();
     bold.setBold(true);
-    pcper_->setFont(bold);
-    pcper_->setGeometry(4, 4, 394, 28);
+    periodLabel_->setFont(bold);
+    periodLabel_->setGeometry(4, 4, 394, 28);
 
-    mcal1_ = calendar(this, "mcal1");
-    mcal2_ = calendar(this, "mcal2");
-    mcal1_->setGeometry(4, 36, 195, 180);
-    mcal2_->setGeometry(203, 36, 195, 180);
-    for (QCalendarWidget* c : {mcal1_, mcal2_}) {
-        connect(c, &QCalendarWidget::clicked, this, [this, c] { mcal1Click(c); });
+    fromCalendar_ = calendar(this, "mcal1");
+    toCalendar_ = calendar(this, "mcal2");
+    fromCalendar_->setGeometry(4, 36, 195, 180);
+    toCalendar_->setGeometry(203, 36, 195, 180);
+    for (QCalendarWidget* c : {fromCalendar_, toCalendar_}) {
+        connect(c, &QCalendarWidget::clicked, this, [this, c] { calendarClicked(c); });
         connect(c, &QCalendarWidget::selectionChanged, this, [this, c] {
             if (!following_)
-                mcal1Click(c);
+                calendarClicked(c);
         });
     }
     setTitleColour(Qt::white);
@@ -77,47 +77,55 @@ Tfcal::Tfcal(QWidget* parent) : QDialog(parent) {
     QPushButton* bcanc = button("bcanc", QStringLiteral("Отмена"), 141);
     QPushButton* bper1 = button("bper1", QStringLiteral("Применить"), 278);
     bper1->setDefault(true);
-    connect(bres, &QPushButton::clicked, this, &Tfcal::bresClick);
+    connect(bres, &QPushButton::clicked, this, &PeriodDialog::showAllDates);
     connect(bcanc, &QPushButton::clicked, this, &QDialog::reject);
     connect(bper1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString Tfcal::period() const {
-    return pcper_->text();
-}
-QDate Tfcal::from() const {
-    return mcal1_->selectedDate();
-}
-QDate Tfcal::to() const {
-    return mcal2_->selectedDate();
+QString PeriodDialog::periodText() const {
+    return periodLabel_->text();
 }
 
-void Tfcal::setTitleColour(const QColor& colour) {
+std::optional<JournalPeriod> PeriodDialog::period() const {
+    if (allDates_)
+        return std::nullopt;
+    return JournalPeriod{from(), to()};
+}
+QDate PeriodDialog::from() const {
+    return fromCalendar_->selectedDate();
+}
+QDate PeriodDialog::to() const {
+    return toCalendar_->selectedDate();
+}
+
+void PeriodDialog::setTitleColour(const QColor& colour) {
     // The calendar repaints its title bar in its highlight colour whenever its palette
     // changes, so the colour is given by a style sheet of the bar itself.
     const QString sheet =
         QStringLiteral("QWidget#qt_calendar_navigationbar { background-color: %1; }"
                        " QToolButton { color: black; background-color: %1; }")
             .arg(colour.name());
-    for (QCalendarWidget* c : {mcal1_, mcal2_})
+    for (QCalendarWidget* c : {fromCalendar_, toCalendar_})
         if (auto* bar = c->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
             bar->setStyleSheet(sheet);
 }
 
-void Tfcal::mcal1Click(QCalendarWidget* which) {
+void PeriodDialog::calendarClicked(QCalendarWidget* which) {
     setTitleColour(kSilver);
     following_ = true;
-    if (which == mcal1_ && to() < from())
-        mcal2_->setSelectedDate(from());
-    else if (which == mcal2_ && from() > to())
-        mcal1_->setSelectedDate(to());
+    if (which == fromCalendar_ && to() < from())
+        toCalendar_->setSelectedDate(from());
+    else if (which == toCalendar_ && from() > to())
+        fromCalendar_->setSelectedDate(to());
     following_ = false;
-    pcper_->setText(from().toString(kDateFormat) + QStringLiteral("  -  ") +
-                    to().toString(kDateFormat));
+    allDates_ = false;
+    periodLabel_->setText(from().toString(kDateFormat) + QStringLiteral("  -  ") +
+                          to().toString(kDateFormat));
 }
 
-void Tfcal::bresClick() {
-    pcper_->setText(kAll);
+void PeriodDialog::showAllDates() {
+    allDates_ = true;
+    periodLabel_->setText(kAll);
     setTitleColour(Qt::white);
 }
 

@@ -1,8 +1,8 @@
 #include "journal/ui/recorddialog.h"
 
-#include "widgets/msgbox.h"
 #include "permit/catalogue.h"
 #include "widgets/datepicker.h"
+#include "widgets/msgbox.h"
 #include "widgets/timebox.h"
 
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 namespace zvq {
-Tfdch::Tfdch(QWidget* parent) : QDialog(parent) {
+RecordDialog::RecordDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fdch"));
     setWindowTitle(QStringLiteral(" Изменение записи в журнале"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -34,18 +34,18 @@ Tfdch::Tfdch(QWidget* parent) : QDialog(parent) {
     };
 
     label(QStringLiteral("Номер наряда"), 16);
-    enum_ = new QLineEdit(this);
-    enum_->setObjectName(QStringLiteral("enum"));
-    enum_->setGeometry(136, 16, 241, 24);
+    number_ = new QLineEdit(this);
+    number_->setObjectName(QStringLiteral("enum"));
+    number_->setGeometry(136, 16, 241, 24);
 
     label(QStringLiteral("Начало работ"), 58);
-    dtp1_ = new DatePicker(this);
-    dtp1_->setObjectName(QStringLiteral("dtp1"));
-    dtp1_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    dtp1_->setGeometry(136, 58, 110, 24);
-    h1_ = timeBox(this, "h1", hourItems(), QRect(252, 58, 56, 24));
+    startDate_ = new DatePicker(this);
+    startDate_->setObjectName(QStringLiteral("dtp1"));
+    startDate_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    startDate_->setGeometry(136, 58, 110, 24);
+    startHour_ = timeBox(this, "h1", hourItems(), QRect(252, 58, 56, 24));
     colon(58);
-    m1_ = timeBox(this, "m1", minuteItems(), QRect(321, 58, 56, 24));
+    startMinute_ = timeBox(this, "m1", minuteItems(), QRect(321, 58, 56, 24));
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -53,13 +53,13 @@ Tfdch::Tfdch(QWidget* parent) : QDialog(parent) {
     line->setGeometry(14, 94, 363, 4);
 
     label(QStringLiteral("Окончание работ"), 108);
-    dtp2_ = new DatePicker(this);
-    dtp2_->setObjectName(QStringLiteral("dtp2"));
-    dtp2_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    dtp2_->setGeometry(136, 108, 110, 24);
-    h2_ = timeBox(this, "h2", hourItems(), QRect(252, 108, 56, 24));
+    endDate_ = new DatePicker(this);
+    endDate_->setObjectName(QStringLiteral("dtp2"));
+    endDate_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    endDate_->setGeometry(136, 108, 110, 24);
+    endHour_ = timeBox(this, "h2", hourItems(), QRect(252, 108, 56, 24));
     colon(108);
-    m2_ = timeBox(this, "m2", minuteItems(), QRect(321, 108, 56, 24));
+    endMinute_ = timeBox(this, "m2", minuteItems(), QRect(321, 108, 56, 24));
 
     auto* besc = new QPushButton(QStringLiteral("Отмена"), this);
     besc->setObjectName(QStringLiteral("besc"));
@@ -68,54 +68,54 @@ Tfdch::Tfdch(QWidget* parent) : QDialog(parent) {
     bacc->setObjectName(QStringLiteral("bacc"));
     bacc->setGeometry(260, 158, 117, 28);
     bacc->setDefault(true);
-    connect(besc, &QPushButton::clicked, this, &Tfdch::bescClick);
-    connect(bacc, &QPushButton::clicked, this, &Tfdch::baccClick);
+    connect(besc, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bacc, &QPushButton::clicked, this, &QDialog::accept);
 
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{enum_, dtp1_, h1_, m1_, dtp2_, h2_, m2_, besc, bacc})
+    for (QWidget* w : std::initializer_list<QWidget*>{number_, startDate_, startHour_, startMinute_,
+                                                      endDate_, endHour_, endMinute_, besc, bacc})
         w->installEventFilter(this);
-    setTabOrder(enum_, dtp1_);
-    setTabOrder(dtp1_, h1_);
-    setTabOrder(h1_, m1_);
-    setTabOrder(m1_, dtp2_);
-    setTabOrder(dtp2_, h2_);
-    setTabOrder(h2_, m2_);
-    setTabOrder(m2_, besc);
+    setTabOrder(number_, startDate_);
+    setTabOrder(startDate_, startHour_);
+    setTabOrder(startHour_, startMinute_);
+    setTabOrder(startMinute_, endDate_);
+    setTabOrder(endDate_, endHour_);
+    setTabOrder(endHour_, endMinute_);
+    setTabOrder(endMinute_, besc);
     setTabOrder(besc, bacc);
 }
 
-void Tfdch::setValues(const RecordEdit& v) {
+void RecordDialog::setValues(const RecordEdit& v) {
     shown_ = v;
-    enum_->setText(v.number);
-    dtp1_->setDate(v.start);
-    dtp2_->setDate(v.end);
-    h1_->setCurrentText(v.startHour);
-    m1_->setCurrentText(v.startMinute);
-    h2_->setCurrentText(v.endHour);
-    m2_->setCurrentText(v.endMinute);
+    number_->setText(v.number);
+    startDate_->setDate(v.start);
+    endDate_->setDate(v.end);
+    startHour_->setCurrentText(v.startHour);
+    startMinute_->setCurrentText(v.startMinute);
+    endHour_->setCurrentText(v.endHour);
+    endMinute_->setCurrentText(v.endMinute);
 }
 
-RecordEdit Tfdch::values() const {
+RecordEdit RecordDialog::values() const {
     RecordEdit v = shown_;
-    v.number = enum_->text();
-    v.start = dtp1_->date();
-    v.end = dtp2_->date();
-    v.startHour = h1_->currentText();
-    v.startMinute = m1_->currentText();
-    v.endHour = h2_->currentText();
-    v.endMinute = m2_->currentText();
+    v.number = number_->text();
+    v.start = startDate_->date();
+    v.end = endDate_->date();
+    v.startHour = startHour_->currentText();
+    v.startMinute = startMinute_->currentText();
+    v.endHour = endHour_->currentText();
+    v.endMinute = endMinute_->currentText();
     return v;
 }
 
-bool Tfdch::eventFilter(QObject* watched, QEvent* event) {
+bool RecordDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            baccClick();
+            accept();
             return true;
         case Qt::Key_Escape:
-            bescClick();
+            reject();
             return true;
         default:
             break;
@@ -124,11 +124,11 @@ bool Tfdch::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfdch::showEvent(QShowEvent* event) {
+void RecordDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (parentWidget())
         move(centredOver(parentWidget(), frameGeometry().size()));
-    enum_->setFocus();
+    number_->setFocus();
 }
 
 } // namespace zvq

@@ -11,32 +11,29 @@ namespace zvq {
 
 class DatePicker;
 
-// The record dialog " Изменение записи в журнале": the number, the start and the end of
-// one journal record. Enter applies, Esc cancels, from every control.
-class Tfdch : public QDialog {
+// The record dialog `fdch`, " Изменение записи в журнале": the number, the start and the
+// end of one journal record. Enter applies, Esc cancels, from every control.
+class RecordDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfdch(QWidget* parent = nullptr);
+    explicit RecordDialog(QWidget* parent = nullptr);
 
     void setValues(const RecordEdit& values);
     // What the dialog holds now; the read flags are those of the values it was given.
     RecordEdit values() const;
-
-    void baccClick() { accept(); }
-    void bescClick() { reject(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLineEdit* enum_;
-    DatePicker* dtp1_;
-    DatePicker* dtp2_;
-    QComboBox* h1_;
-    QComboBox* m1_;
-    QComboBox* h2_;
-    QComboBox* m2_;
+    QLineEdit* number_;
+    DatePicker* startDate_;
+    DatePicker* endDate_;
+    QComboBox* startHour_;
+    QComboBox* startMinute_;
+    QComboBox* endHour_;
+    QComboBox* endMinute_;
     RecordEdit shown_;
 };
 

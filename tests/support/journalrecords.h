@@ -1,0 +1,78 @@
+#pragma once
+
+// Journal records for the tests and the benchmarks: name the fields that matter, the
+// others stay empty.
+//   t.append(test::journalRecord().number(u"12").start(u"15.03.24", u"08").id(u"ID0"));
+#include "journal/journalrecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <initializer_list>
+
+namespace zvq::test {
+
+class JournalRecordBuilder {
+public:
+    JournalRecordBuilder& field(int k, QStringView value) {
+        record_.setField(k, value);
+        return *this;
+    }
+    // Bytes as they stand in the file, for contents no text encodes.
+    JournalRecordBuilder& bytes(int k, QByteArrayView value) {
+        record_.setBytes(k, value);
+        return *this;
+    }
+    JournalRecordBuilder& number(QStringView v) { return field(jf::number, v); }
+    JournalRecordBuilder& place(QStringView v) { return field(jf::place, v); }
+    JournalRecordBuilder& what(QStringView v) { return field(jf::what, v); }
+    JournalRecordBuilder& issuer(QStringView v) { return field(jf::issuer, v); }
+    JournalRecordBuilder& manager(QStringView v) { return field(jf::manager, v); }
+    JournalRecordBuilder& admitter(QStringView v) { return field(jf::admitter, v); }
+    JournalRecordBuilder& performer(QStringView v) { return field(jf::performer, v); }
+    JournalRecordBuilder& observer(QStringView v) { return field(jf::observer, v); }
+    // Brigade members from the first on.
+    JournalRecordBuilder& brigade(std::initializer_list<QStringView> members) {
+        int k = jf::brigade;
+        for (QStringView m : members)
+            field(k++, m);
+        return *this;
+    }
+    // The start or end: date as stored ("dd.mm.yy"), hour and minute.
+    JournalRecordBuilder& start(QStringView date, QStringView hour = {}, QStringView minute = {}) {
+        return field(jf::startDate, date).field(jf::startHour, hour).field(jf::startMinute, minute);
+    }
+    JournalRecordBuilder& end(QStringView date, QStringView hour = {}, QStringView minute = {}) {
+        return field(jf::endDate, date).field(jf::endHour, hour).field(jf::endMinute, minute);
+    }
+    JournalRecordBuilder& id(QStringView v) { return field(jf::id, v); }
+
+    const TJournalRecord& record() const { return record_; }
+    operator const TJournalRecord&() const { return record_; }
+
+private:
+    TJournalRecord record_;
+};
+
+inline JournalRecordBuilder journalRecord() {
+    return {};
+}
+
+// One record as "Journal.dat" holds it: 107 fields, each a length byte and its bytes.
+inline QByteArray journalBytes(const TJournalRecord& r) {
+    QByteArray out;
+    for (int k = 0; k < kJournalFields; ++k)
+        out += char(r.bytes(k).size()) + r.bytes(k).toByteArray();
+    return out;
+}
+
+// One record as the legacy "Journ.dat" holds it: fields 0 to 81, then the identifier.
+inline QByteArray legacyJournalBytes(const TJournalRecord& r) {
+    QByteArray out;
+    for (int k = 0; k <= jf::category; ++k)
+        out += char(r.bytes(k).size()) + r.bytes(k).toByteArray();
+    out += char(r.bytes(jf::id).size()) + r.bytes(jf::id).toByteArray();
+    return out;
+}
+
+} // namespace zvq::test
