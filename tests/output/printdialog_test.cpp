@@ -151,7 +151,7 @@ TEST_F(PrintDialogThroughCups, EachButtonPrintsOnTheChosenPrinter) {
         EXPECT_EQ(d->selectedPrinter(), QStringLiteral("zvq-a"));
         QTest::mouseClick(child<QToolButton>(d, "b1"), Qt::LeftButton);
     });
-    print.nnprintClick(f.source);
+    print.openDialog(f.source);
     EXPECT_TRUE(first.shown);
     EXPECT_FALSE(d->isVisible());
 
@@ -168,7 +168,7 @@ TEST_F(PrintDialogThroughCups, EachButtonPrintsOnTheChosenPrinter) {
 
     d->removeEventFilter(&first);
     WhenShown again(d, [&] { EXPECT_EQ(d->selectedPrinter(), QStringLiteral("zvq-a")); });
-    print.nnprintClick(f.source);
+    print.openDialog(f.source);
     EXPECT_TRUE(again.shown);
 }
 
@@ -181,7 +181,7 @@ TEST_F(PrintDialogThroughCups, WithoutPrintersTheMessageAndNoDialog) {
     {
         MsgboxScript messages;
         WhenShown never(print.dialog(), [] {});
-        print.nnprintClick(f.source);
+        print.openDialog(f.source);
         EXPECT_FALSE(never.shown);
         ASSERT_EQ(messages.shown().size(), 1u);
         const ShownMessage& m = messages.shown()[0];
@@ -193,7 +193,7 @@ TEST_F(PrintDialogThroughCups, WithoutPrintersTheMessageAndNoDialog) {
     ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-late"), true));
     MsgboxScript messages;
     WhenShown now(print.dialog(), [] {});
-    print.nnprintClick(f.source);
+    print.openDialog(f.source);
     EXPECT_TRUE(now.shown);
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(print.dialog()->selectedPrinter(), QStringLiteral("zvq-late"));

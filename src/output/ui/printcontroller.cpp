@@ -30,7 +30,7 @@ bool PrintController::loadPrinterList() {
     return true;
 }
 
-void PrintController::nnprintClick(const PermitSource& source) {
+void PrintController::openDialog(const PermitSource& source) {
     if (!loadPrinterList()) {
         msgbox(owner_, QStringLiteral("Печать недоступна - не найден ни один принтер   "),
                QStringLiteral("Извините"), MsgIcon::Warning);

@@ -27,12 +27,12 @@ public:
     // The print button: without printers the message "Печать недоступна - не найден ни
     // один принтер   "; otherwise the dialog, modal and centred over the owner's window,
     // printing `source` (its blank must outlive the call).
-    void nnprintClick(const PermitSource& source);
+    void openDialog(const PermitSource& source);
 
     // One print command of the dialog, for the printer chosen in it.
     PrintOutcome printPermit(PrintSide side);
 
-    // Created with the controller; shown by nnprintClick.
+    // Created with the controller; shown by openDialog.
     PrintDialog* dialog() const { return dialog_; }
 
 private:

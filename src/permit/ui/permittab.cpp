@@ -341,7 +341,7 @@ PermitSource PermitTab::printSource() const {
     return PermitSource{blank_.get(), pages_->permit(), settings_.fill, session_.pristine(), session_.docname()};
 }
 
-void PermitTab::print() { print_->nnprintClick(printSource()); }
+void PermitTab::print() { print_->openDialog(printSource()); }
 
 void PermitTab::saveAsPdf() { savePermitPdfAs(this, printSource(), settings_.startdir); }
 
