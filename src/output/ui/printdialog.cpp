@@ -1,5 +1,7 @@
 #include "output/ui/printdialog.h"
 
+#include "widgets/label.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -50,18 +52,6 @@ private:
     }
 };
 
-QLabel* label(QWidget* parent, const QString& text, bool bold, QPoint at) {
-    auto* l = new QLabel(text, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->adjustSize();
-    l->move(at);
-    return l;
-}
-
 } // namespace
 
 QPixmap PrintDialog::sideGlyph(PrintSide side, const QColor& buttonFace) {
@@ -90,7 +80,7 @@ PrintDialog::PrintDialog(QWidget* parent) : QDialog(parent) {
     ppan_->setObjectName(QStringLiteral("ppan"));
     ppan_->resize(kPanelSize);
 
-    label(ppan_, QStringLiteral("Отправить на принтер"), true, {8, 4})
+    label(ppan_, QStringLiteral("Отправить на принтер"), {8, 4}, true)
         ->setObjectName(QStringLiteral("Label3"));
     cbPrinters_ = new QListWidget(ppan_);
     cbPrinters_->setObjectName(QStringLiteral("cbPrinters"));
@@ -99,14 +89,14 @@ PrintDialog::PrintDialog(QWidget* parent) : QDialog(parent) {
     cbPrinters_->setSelectionMode(QAbstractItemView::SingleSelection);
     cbPrinters_->setGeometry(8, 24, 444, 4 * kItemHeight + 2 * cbPrinters_->frameWidth());
 
-    label(ppan_, QStringLiteral("Стороны по отдельности"), true, {8, 112})
+    label(ppan_, QStringLiteral("Стороны по отдельности"), {8, 112}, true)
         ->setObjectName(QStringLiteral("Label2"));
     QToolButton* b1 = sideButton("b1", QStringLiteral("Лицевую"), PrintSide::Front, 100);
     QToolButton* b2 = sideButton("b2", QStringLiteral("Обратную"), PrintSide::Back, 100);
     QToolButton* b3 = sideButton("b3", QStringLiteral("Целиком"), PrintSide::Both, 110);
     b1->move(8, 132);
     b2->move(112, 132);
-    QLabel* or_ = label(ppan_, QStringLiteral("или"), false, {0, 0});
+    QLabel* or_ = label(ppan_, QStringLiteral("или"), {0, 0});
     or_->setObjectName(QStringLiteral("Label5"));
     or_->move(212 + (38 - or_->width()) / 2, 132 + (75 - or_->height()) / 2);
     b3->move(250, 132);

@@ -1,6 +1,7 @@
 #include "permit/ui/permitpages.h"
 
 #include "widgets/datepicker.h"
+#include "widgets/label.h"
 #include "widgets/tabbar.h"
 #include "widgets/timebox.h"
 #include "refbooks/ui/picker.h"
@@ -27,18 +28,6 @@ constexpr int kScrollMax = 331, kScrollPage = 140, kScrollStep = 16;
 constexpr int kPageCount = 3;
 
 int rnd(double v) { return int(std::nearbyint(v)); }
-
-QLabel* label(QWidget* parent, const QString& text, QPoint at, bool bold = false) {
-    auto* l = new QLabel(text, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->adjustSize();
-    l->move(at);
-    return l;
-}
 
 const char* const kPageIcons[] = {"system-users", "applications-engineering", "dialog-warning"};
 
