@@ -600,3 +600,31 @@ TEST_F(JournalTabTest, RowsKeepTheirTextWhileTheJournalIsRead) {
     EXPECT_EQ(seen, (QStringList{"1", "1"})) << "waiting for the lock, then reading";
     EXPECT_EQ(shownNumbers(), QStringList{"2"});
 }
+
+TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndLeavesOneWorkbook) {
+    const QString opts = sandbox.path() + QStringLiteral("/opts/");
+    QDir().mkpath(opts);
+    QStringList opened;
+    tab.setDocumentOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    auto* button = child<QToolButton>("sbxl");
+    EXPECT_FALSE(button->isEnabled()) << "no folder to export into yet";
+    tab.setExportFolder(opts);
+    ASSERT_TRUE(button->isEnabled());
+
+    tab.tabActivated();
+    button->click();
+    EXPECT_TRUE(opened.isEmpty()) << "an empty view does nothing";
+
+    put({{u"1", u"01.03.24"}, {u"2", u"02.03.24"}});
+    tab.reload();
+    button->click();
+    button->click();
+    const QStringList workbooks = QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.xlsx")}, QDir::Files);
+    ASSERT_EQ(workbooks.size(), 1);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.back(), opts + workbooks.first());
+    EXPECT_TRUE(shown().empty());
+}
