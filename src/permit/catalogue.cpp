@@ -113,6 +113,15 @@ const std::vector<FieldDef>& fieldCatalogue() {
     return all;
 }
 
+bool isTimeValue(const QString& text, int last) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    return ok && t.size() <= 2 && v >= 0 && v <= last;
+}
+
 const QStringList& hourItems() {
     static const QStringList items = [] {
         QStringList l;

@@ -98,6 +98,14 @@ inline const FieldDef& fieldDef(Field f) {
     return fieldCatalogue()[std::size_t(f)];
 }
 
+// A time box value that can stand on the permit as it is: empty, or a number of at most
+// `last` (23 for hours, 59 for minutes).
+inline constexpr int kLastHour = 23;
+inline constexpr int kLastMinute = 59;
+bool isTimeValue(const QString& text, int last);
+inline bool isHourValue(const QString& text) { return isTimeValue(text, kLastHour); }
+inline bool isMinuteValue(const QString& text) { return isTimeValue(text, kLastMinute); }
+
 // Items of the drop-down lists of the time boxes.
 const QStringList& hourItems();
 const QStringList& minuteItems();

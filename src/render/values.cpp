@@ -36,9 +36,10 @@ QString formatDate(QDate d, bool fourDigitYear) {
 
 QString formatTime(const Permit& p, Field hour, Field minutes, const QString& sep) {
     const QString h = p.text(hour);
-    if (h.trimmed().isEmpty())
-        return {};
     const QString m = p.text(minutes);
+    // A time that cannot be ("30", "75") is left for the hand rather than signed as printed.
+    if (h.trimmed().isEmpty() || !isTimeValue(h, kLastHour) || !isTimeValue(m, kLastMinute))
+        return {};
     return h + sep + (m.trimmed().isEmpty() ? QStringLiteral("00") : m);
 }
 

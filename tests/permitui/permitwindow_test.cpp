@@ -129,6 +129,14 @@ TEST_F(PermitWindowTest, TimeBoxesTakeDigitsOnly) {
     hour->lineEdit()->setFocus();
     QTest::keyClicks(hour->lineEdit(), QStringLiteral("7a:"));
     EXPECT_EQ(hour->currentText(), QStringLiteral("7"));
+    hour->lineEdit()->selectAll();
+    hour->lineEdit()->insert(QStringLiteral("12:30")); // pasted or dropped text counts too
+    EXPECT_EQ(hour->currentText(), QStringLiteral("7"));
+    const QColor normal = hour->lineEdit()->palette().color(QPalette::Text);
+    hour->setEditText(QStringLiteral("30"));
+    EXPECT_EQ(hour->lineEdit()->palette().color(QPalette::Text), QColor(Qt::red)) << "no such hour";
+    hour->setEditText(QStringLiteral("23"));
+    EXPECT_EQ(hour->lineEdit()->palette().color(QPalette::Text), normal);
     EXPECT_EQ(hour->count(), 18);
     EXPECT_EQ(child<QComboBox>(w.get(), "cbm2")->count(), 10);
 }

@@ -132,6 +132,22 @@ TEST(Values, DatesTimesAndDaily) {
     EXPECT_EQ(value(t, QStringLiteral("ЕжПроизвНабл")), QStringLiteral("Титов")) << "producer is the admitter";
 }
 
+TEST(Values, ATimeThatCannotBeIsNotPrinted) {
+    const struct {
+        const char* hour;
+        const char* minute;
+        const char* printed;
+    } cases[] = {{"23", "59", "23-59"}, {"0", "", "0-00"}, {"24", "00", ""},
+                 {"30", "", ""},        {"08", "60", ""}, {"123", "1", ""}};
+    for (const auto& c : cases) {
+        Fixture f;
+        f.set(Field::StartHour, QString::fromLatin1(c.hour));
+        f.set(Field::StartMinute, QString::fromLatin1(c.minute));
+        EXPECT_EQ(value(f.values(), QStringLiteral("ВремяНач")), QString::fromLatin1(c.printed))
+            << c.hour << ':' << c.minute;
+    }
+}
+
 TEST(Values, PristinePermitLeavesPersonsDatesAndTimesBlank) {
     Fixture f;
     f.pristine = true;

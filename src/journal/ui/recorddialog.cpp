@@ -43,9 +43,9 @@ RecordDialog::RecordDialog(QWidget* parent) : QDialog(parent) {
     startDate_->setObjectName(QStringLiteral("dtp1"));
     startDate_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     startDate_->setGeometry(136, 58, 110, 24);
-    startHour_ = timeBox(this, "h1", hourItems(), QRect(252, 58, 56, 24));
+    startHour_ = timeBox(this, "h1", hourItems(), QRect(252, 58, 56, 24), isHourValue);
     colon(58);
-    startMinute_ = timeBox(this, "m1", minuteItems(), QRect(321, 58, 56, 24));
+    startMinute_ = timeBox(this, "m1", minuteItems(), QRect(321, 58, 56, 24), isMinuteValue);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -57,9 +57,9 @@ RecordDialog::RecordDialog(QWidget* parent) : QDialog(parent) {
     endDate_->setObjectName(QStringLiteral("dtp2"));
     endDate_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     endDate_->setGeometry(136, 108, 110, 24);
-    endHour_ = timeBox(this, "h2", hourItems(), QRect(252, 108, 56, 24));
+    endHour_ = timeBox(this, "h2", hourItems(), QRect(252, 108, 56, 24), isHourValue);
     colon(108);
-    endMinute_ = timeBox(this, "m2", minuteItems(), QRect(321, 108, 56, 24));
+    endMinute_ = timeBox(this, "m2", minuteItems(), QRect(321, 108, 56, 24), isMinuteValue);
 
     auto* besc = new QPushButton(QStringLiteral("Отмена"), this);
     besc->setObjectName(QStringLiteral("besc"));

@@ -177,21 +177,21 @@ QWidget* PermitPages::buildWorks() {
     QFont colon = font();
     colon.setBold(true);
     colon.setPixelSize(18);
-    auto time = [&](Field f, int x, const QStringList& items) {
+    auto time = [&](Field f, int x, const QStringList& items, bool (*valid)(const QString&)) {
         place(f, timeBox(timePanel_, fieldDef(f).name.toLatin1().constData(), items,
-                         QRect(x, 18, 46, 24)));
+                         QRect(x, 18, 46, 24), valid));
     };
     auto date = [&](Field f, int x) {
         place(f, new DatePicker(timePanel_))->setGeometry(x, 18, 100, 24);
     };
     date(Field::StartDate, 0);
-    time(Field::StartHour, 104, hourItems());
+    time(Field::StartHour, 104, hourItems(), isHourValue);
     label(timePanel_, QStringLiteral(":"), QPoint(151, 18))->setFont(colon);
-    time(Field::StartMinute, 158, minuteItems());
+    time(Field::StartMinute, 158, minuteItems(), isMinuteValue);
     date(Field::EndDate, 214);
-    time(Field::EndHour, 318, hourItems());
+    time(Field::EndHour, 318, hourItems(), isHourValue);
     label(timePanel_, QStringLiteral(":"), QPoint(365, 18))->setFont(colon);
-    time(Field::EndMinute, 372, minuteItems());
+    time(Field::EndMinute, 372, minuteItems(), isMinuteValue);
 
     auto* daily = place(Field::Daily, new QCheckBox(fieldDef(Field::Daily).label, worksPanel_));
     daily->setGeometry(10, 150, 500, 22);
@@ -355,13 +355,6 @@ bool PermitPages::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QTabWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // Time boxes take digits only (and Backspace, which types no character).
-    if (auto* edit = qobject_cast<QLineEdit*>(watched);
-        edit && qobject_cast<QComboBox*>(edit->parentWidget())) {
-        const QString t = key->text();
-        if (!t.isEmpty() && t[0].isPrint() && !(t[0] >= u'0' && t[0] <= u'9'))
-            return true;
-    }
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
