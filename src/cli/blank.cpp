@@ -32,9 +32,8 @@ QString readError(const QString& path, BlankError error) {
     return {};
 }
 
-// Reads a blank file for a subcommand; prints why when it cannot.
-bool loadForCommand(const QString& path, RenderTable& render, int& exitCode) {
-    const BlankRead read = readblank(path, render);
+// Whether a subcommand can go on with the blank it read; prints why when it cannot.
+bool readOk(const QString& path, const BlankRead& read, int& exitCode) {
     if (read.error != BlankError::none) {
         exitCode = fail(readError(path, read.error));
         return false;
@@ -99,12 +98,14 @@ std::optional<TBlankRecord> parseLine(const QString& line, QString& error) {
 int dump(const QStringList& args) {
     if (args.size() != 1)
         return fail(QStringLiteral("использование: zvq blank dump ФАЙЛ.zvqb"));
-    auto render = std::make_unique<RenderTable>();
+    // The records as stored, so that a dump built again gives the same blank.
+    auto table = std::make_unique<TBlankTable>();
+    const BlankRead read = loadblank(args[0], *table);
     int code = 0;
-    if (!loadForCommand(args[0], *render, code))
+    if (!readOk(args[0], read, code))
         return code;
-    for (const TBlankRecord& r : render->records())
-        print(recordLine(r));
+    for (int i = 0; i < read.count; ++i)
+        print(recordLine(table->records[std::size_t(i)]));
     return 0;
 }
 
@@ -155,7 +156,7 @@ int draw(const QStringList& rawArgs) {
             "использование: zvq blank draw ФАЙЛ.zvqb [--front F.png] [--back B.png] [--pdf P.pdf]"));
     auto render = std::make_unique<RenderTable>();
     int code = 0;
-    if (!loadForCommand(args.positional[0], *render, code))
+    if (!readOk(args.positional[0], readblank(args.positional[0], *render), code))
         return code;
     QImage frontPage = newpage();
     QImage backPage = newpage();
