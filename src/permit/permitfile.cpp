@@ -2,7 +2,14 @@
 
 #include "base/profile.h"
 
+#include <QSet>
 #include <QStringList>
+#include <QStringTokenizer>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace zvq {
 namespace {
@@ -52,6 +59,40 @@ QString unescapeLines(const QString& v) {
     return out;
 }
 
+// The permit's file keys named in the comma-separated list, case-folded. One pass over
+// the list without a copy of each name: a damaged file may list millions.
+QSet<QString> listedKeys(QStringView list) {
+    static const QSet<QString> known = [] {
+        QSet<QString> keys;
+        for (const FieldDef& f : fieldCatalogue())
+            if (!f.fileKey.isEmpty())
+                keys.insert(f.fileKey.toCaseFolded());
+        return keys;
+    }();
+    static const std::pair<qsizetype, qsizetype> lengths = [] {
+        qsizetype lo = std::numeric_limits<qsizetype>::max();
+        qsizetype hi = 0;
+        for (const QString& k : known) {
+            lo = std::min(lo, k.size());
+            hi = std::max(hi, k.size());
+        }
+        return std::pair{lo, hi};
+    }();
+    QSet<QString> listed;
+    QVarLengthArray<QChar, 32> name;
+    for (const QStringView part : QStringTokenizer(list, u',', Qt::SkipEmptyParts)) {
+        if (part.size() < lengths.first || part.size() > lengths.second)
+            continue; // no key has that length
+        name.clear();
+        for (QChar c : part)
+            name.append(c.toCaseFolded());
+        const QString probe = QString::fromRawData(name.constData(), name.size());
+        if (known.contains(probe))
+            listed.insert(QString(probe.constData(), probe.size()));
+    }
+    return listed;
+}
+
 } // namespace
 
 QString formatPermitDate(QDate date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
@@ -87,15 +128,14 @@ Permit loadpermit(const QString& path, QDate today) { return readpermit(ProfileF
 
 Permit readpermit(const ProfileFile& ini, QDate today) {
     Permit p(today);
-    const QStringList multiline =
-        ini.readString(kMain, kMultiline).split(u',', Qt::SkipEmptyParts);
+    const QSet<QString> multiline = listedKeys(ini.readString(kMain, kMultiline));
     const auto& all = fieldCatalogue();
     for (int i = 0; i < int(all.size()); ++i) {
         const FieldDef& f = all[i];
         if (!isTextField(f) || f.fileKey.isEmpty())
             continue;
         QString value = ini.readString(kMain, f.fileKey);
-        if (multiline.contains(f.fileKey, Qt::CaseInsensitive))
+        if (multiline.contains(f.fileKey.toCaseFolded()))
             value = unescapeLines(value);
         p.setText(i, value);
     }
