@@ -5,11 +5,11 @@
 #include <QSet>
 #include <QStringList>
 #include <QStringTokenizer>
-#include <QVarLengthArray>
 
 #include <algorithm>
-#include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace zvq {
 namespace {
@@ -59,38 +59,73 @@ QString unescapeLines(const QString& v) {
     return out;
 }
 
-// The permit's file keys named in the comma-separated list, case-folded. One pass over
-// the list without a copy of each name: a damaged file may list millions.
-QSet<QString> listedKeys(QStringView list) {
-    static const QSet<QString> known = [] {
-        QSet<QString> keys;
+// The permit's file keys, case-folded, each packed into two words when it is made of at
+// most 16 ASCII characters (every key is), so that a name of the multiline list is found
+// by comparing numbers.
+struct PackedKey {
+    quint64 low = 0;
+    quint64 high = 0;
+    auto operator<=>(const PackedKey&) const = default;
+};
+
+std::optional<PackedKey> packed(QStringView name) {
+    if (name.size() > 16)
+        return std::nullopt;
+    PackedKey k;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        (i < 8 ? k.low : k.high) |= quint64(c) << (8 * (i % 8));
+    }
+    return k;
+}
+
+struct KnownKeys {
+    std::vector<std::pair<PackedKey, QString>> keys; // sorted; the key as the catalogue has it
+};
+
+const KnownKeys& knownKeys() {
+    static const KnownKeys known = [] {
+        KnownKeys k;
         for (const FieldDef& f : fieldCatalogue())
             if (!f.fileKey.isEmpty())
-                keys.insert(f.fileKey.toCaseFolded());
-        return keys;
+                k.keys.emplace_back(*packed(f.fileKey), f.fileKey.toCaseFolded());
+        std::sort(k.keys.begin(), k.keys.end());
+        return k;
     }();
-    static const std::pair<qsizetype, qsizetype> lengths = [] {
-        qsizetype lo = std::numeric_limits<qsizetype>::max();
-        qsizetype hi = 0;
-        for (const QString& k : known) {
-            lo = std::min(lo, k.size());
-            hi = std::max(hi, k.size());
-        }
-        return std::pair{lo, hi};
-    }();
-    QSet<QString> listed;
-    QVarLengthArray<QChar, 32> name;
+    return known;
+}
+
+// The permit's file keys named in the comma-separated list, case-folded. One pass over
+// the list without a copy of any name: a damaged file may list millions.
+QSet<QString> listedKeys(QStringView list) {
+    const auto& keys = knownKeys().keys;
+    std::vector<bool> listed(keys.size());
     for (const QStringView part : QStringTokenizer(list, u',', Qt::SkipEmptyParts)) {
-        if (part.size() < lengths.first || part.size() > lengths.second)
-            continue; // no key has that length
-        name.clear();
-        for (QChar c : part)
-            name.append(c.toCaseFolded());
-        const QString probe = QString::fromRawData(name.constData(), name.size());
-        if (known.contains(probe))
-            listed.insert(QString(probe.constData(), probe.size()));
+        const std::optional<PackedKey> name = packed(part);
+        if (!name) {
+            // A name with other characters can still fold to a key's (the Kelvin sign
+            // is a "k"): compared as the profile compares names.
+            if (part.size() > 64)
+                continue;
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (part.compare(keys[i].second, Qt::CaseInsensitive) == 0)
+                    listed[i] = true;
+            continue;
+        }
+        const auto it = std::lower_bound(keys.begin(), keys.end(), *name,
+                                         [](const auto& k, const PackedKey& n) { return k.first < n; });
+        if (it != keys.end() && it->first == *name)
+            listed[std::size_t(it - keys.begin())] = true;
     }
-    return listed;
+    QSet<QString> out;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (listed[i])
+            out.insert(keys[i].second);
+    return out;
 }
 
 } // namespace

@@ -102,22 +102,16 @@ QRect fillBox(qint64 x, qint64 y, qint64 w, qint64 h) {
     return QRect(int(l), int(t), int(clampFar(x + w) - l), int(clampFar(y + h) - t));
 }
 
-// Copies a drawn 32-bit surface onto a page, into the page's own pixels when it is a
-// 24-bit page of the same size (no page-sized allocation per render).
+// Copies a drawn 32-bit surface onto a page of the same size, into the page's own pixels
+// (no page-sized allocation per render).
 void copyPage(const QImage& surface, QImage& page) {
-    if (page.format() != QImage::Format_RGB888 || page.size() != surface.size()) {
+    if (page.size() != surface.size()) {
         page = surface.convertToFormat(page.format());
         return;
     }
-    for (int y = 0; y < surface.height(); ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
-        uchar* to = page.scanLine(y);
-        for (int x = 0; x < surface.width(); ++x, to += 3) {
-            to[0] = uchar(qRed(from[x]));
-            to[1] = uchar(qGreen(from[x]));
-            to[2] = uchar(qBlue(from[x]));
-        }
-    }
+    QPainter p(&page);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, surface);
 }
 
 } // namespace
