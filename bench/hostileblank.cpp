@@ -34,7 +34,7 @@ zvq::TBlankRecord record(int left, int top, int width, int height, int size, con
     return r;
 }
 
-const QStringList kFamilies = {"01МерыЭлУст", "01МерыЧтоГде", "01МерыОгорЗ", "01БригадаСп",
+const QStringList kFamilies = {"01МерыЭлУст", "01МерыЧтоГде", "01МерыОгорЗ",  "01БригадаСп",
                                "02БригадаСп", "01МестСодерж", "02МестСодерж", "01ОтдУказ",
                                "02ОтдУказ",   "01ЕжМест"};
 
@@ -62,7 +62,8 @@ std::vector<zvq::TBlankRecord> hostile(int shape) {
             break;
         default: // 128 lines of one letter, at the smallest size
             out.push_back(record((i * 7) % 700, (i * 3) % 1000, 10, 10, 1,
-                                 QStringLiteral("W\r\n").repeated(85).left(255), QStringLiteral("Arial"), 0));
+                                 QStringLiteral("W\r\n").repeated(85).left(255),
+                                 QStringLiteral("Arial"), 0));
         }
     }
     return out;
@@ -72,7 +73,9 @@ zvq::Permit filledPermit() {
     zvq::Permit p(QDate(2026, 12, 14));
     for (const zvq::FieldDef& f : zvq::fieldCatalogue())
         if (zvq::isTextField(f))
-            p.setText(f.name, QStringLiteral("Отключить выключатель и разъединители, заземлить %1").arg(f.name));
+            p.setText(
+                f.name,
+                QStringLiteral("Отключить выключатель и разъединители, заземлить %1").arg(f.name));
     p.chbdaily = true;
     return p;
 }

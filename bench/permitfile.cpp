@@ -1,8 +1,8 @@
 // Reading a permit file as large as the reader takes (16 MB), in the shapes a damaged or
 // hostile file can have, beside an ordinary permit. Every shape must read well under a
 // second: the profile is indexed once, not scanned once per key.
-#include "base/profile.h"
 #include "permit/permitfile.h"
+#include "base/profile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +18,7 @@ QByteArray ordinary() {
 }
 
 // Fills the file to the reader's limit with `line(i)`, after a [main] header.
-template <typename Line>
-QByteArray filled(Line line) {
+template <typename Line> QByteArray filled(Line line) {
     QByteArray ini = "[main]\r\n";
     ini.reserve(kLimit + 64);
     for (qsizetype i = 0; ini.size() < kLimit; ++i)
@@ -72,7 +71,11 @@ void BM_SavePermitOver16MB(benchmark::State& state) {
         benchmark::DoNotOptimize(ini.bytes());
     }
 }
-BENCHMARK(BM_SavePermitOver16MB)->ArgName("shape")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SavePermitOver16MB)
+    ->ArgName("shape")
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "blanks/blankfile.h"
 #include "blanks/blanktext.h"
+#include "blanks/blankfile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,8 +10,8 @@ using namespace zvq;
 // Any bytes as the text form of a blank (zvq blank build): what it reads is written as a
 // blank file and read back unchanged, and its text reads back as the same records.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const BlankText parsed = parseBlankText(
-        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const BlankText parsed =
+        parseBlankText(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (parsed.records.size() > std::size_t(kBlankSlots))
         __builtin_trap();
     static const auto table = std::make_unique<TBlankTable>();

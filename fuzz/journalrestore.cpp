@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const FieldDef& f : fieldCatalogue())
             if (f.kind == FieldKind::Picker && p.text(f.name).size() > kPickerMaxLength)
                 __builtin_trap();
-        if (!p.dtp1.isValid() || !p.dtp2.isValid() || p.text(u"cbmer0120") != base.text(u"cbmer0120"))
+        if (!p.dtp1.isValid() || !p.dtp2.isValid() ||
+            p.text(u"cbmer0120") != base.text(u"cbmer0120"))
             __builtin_trap();
 
         const RecordEdit shown = recordEdit(t, i, today);

@@ -13,15 +13,16 @@ using namespace zvq;
 namespace {
 
 void check(const Settings& s, const QSize& screen) {
-    const bool ok = s.mode >= 0 && s.mode < Settings::kModeCount && s.e1.size() <= 1 &&
-                    s.e2.size() <= 1 && s.e4.size() <= 1 && s.e5.size() <= 1 &&
-                    s.window.width() >= Settings::kMinimumSize.width() &&
-                    s.window.height() >= Settings::kMinimumSize.height() &&
-                    s.window.width() <= std::max(screen.width(), Settings::kMinimumSize.width()) &&
-                    s.window.height() <= std::max(screen.height(), Settings::kMinimumSize.height()) &&
-                    s.window.top() >= 0 && s.window.left() + s.window.width() >= 300 &&
-                    s.list.width() >= Settings::kListMinimum.width() &&
-                    s.list.height() >= Settings::kListMinimum.height();
+    const bool ok =
+        s.mode >= 0 && s.mode < Settings::kModeCount && s.e1.size() <= 1 && s.e2.size() <= 1 &&
+        s.e4.size() <= 1 && s.e5.size() <= 1 &&
+        s.window.width() >= Settings::kMinimumSize.width() &&
+        s.window.height() >= Settings::kMinimumSize.height() &&
+        s.window.width() <= std::max(screen.width(), Settings::kMinimumSize.width()) &&
+        s.window.height() <= std::max(screen.height(), Settings::kMinimumSize.height()) &&
+        s.window.top() >= 0 && s.window.left() + s.window.width() >= 300 &&
+        s.list.width() >= Settings::kListMinimum.width() &&
+        s.list.height() >= Settings::kListMinimum.height();
     if (!ok)
         __builtin_trap();
 }

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QString& k = keys[i];
-        if (k.compare(u"k", Qt::CaseInsensitive) != 0 && k.compare(u"x", Qt::CaseInsensitive) != 0 &&
-            again.readString(u"main", k) != values[i])
+        if (k.compare(u"k", Qt::CaseInsensitive) != 0 &&
+            k.compare(u"x", Qt::CaseInsensitive) != 0 && again.readString(u"main", k) != values[i])
             __builtin_trap();
     }
     return 0;

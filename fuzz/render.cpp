@@ -4,7 +4,6 @@
 #include "render/pagedraw.h"
 #include "render/renderer.h"
 
-
 #include <cstdint>
 #include <cstring>
 #include <memory>

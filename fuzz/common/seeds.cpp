@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     const QByteArray standard = readAll(kStandardBlankResource);
     auto table = std::make_unique<TBlankTable>();
     const BlankRead read = loadblankstream(standard, *table);
-    const std::vector<TBlankRecord> all(table->records.begin(), table->records.begin() + read.count);
+    const std::vector<TBlankRecord> all(table->records.begin(),
+                                        table->records.begin() + read.count);
     std::vector<TBlankRecord> families;
     for (const TBlankRecord& r : all) {
         const QString t = r.textString();

@@ -84,7 +84,8 @@ QChar foldedChar(char byte) {
     static const std::array<QChar, 256> table = [] {
         std::array<QChar, 256> t;
         for (int b = 0; b < 256; ++b)
-            t[std::size_t(b)] = QChar(char16_t(cp1251::decodeChar(static_cast<unsigned char>(b)))).toCaseFolded();
+            t[std::size_t(b)] =
+                QChar(char16_t(cp1251::decodeChar(static_cast<unsigned char>(b)))).toCaseFolded();
         return t;
     }();
     return table[static_cast<unsigned char>(byte)];
@@ -286,7 +287,8 @@ void ProfileFile::setText(const QByteArray& text) {
             sections_.back().insertAt = quint32(next);
         const QByteArrayView key = lineKey(line);
         if (!key.isNull())
-            keyLines_.push_back(KeyEntry{quint32(sections_.size() - 1), nameHash(key), quint32(start)});
+            keyLines_.push_back(
+                KeyEntry{quint32(sections_.size() - 1), nameHash(key), quint32(start)});
     });
     sortStably(sections_);
     sortStably(keyLines_);
@@ -450,7 +452,8 @@ void ProfileFile::writeAsText(QStringView section, QStringView key, const QStrin
         else
             text.insert(s->insertAt, encoded);
     } else {
-        text += cp1251::encode(QStringLiteral("[") + section.toString() + QStringLiteral("]\r\n")) + encoded;
+        text += cp1251::encode(QStringLiteral("[") + section.toString() + QStringLiteral("]\r\n")) +
+                encoded;
     }
     setText(text);
 }

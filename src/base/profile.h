@@ -95,9 +95,9 @@ private:
     QByteArray text_;
     std::vector<SectionEntry> sections_;
     std::vector<KeyEntry> keyLines_;
-    QHash<qsizetype, QString> replaced_;    // key lines written over, by where they start
-    QHash<qsizetype, Gained> gained_;       // by where the section's header starts
-    std::vector<Gained> addedSections_;     // in the order the writes added them
+    QHash<qsizetype, QString> replaced_; // key lines written over, by where they start
+    QHash<qsizetype, Gained> gained_;    // by where the section's header starts
+    std::vector<Gained> addedSections_;  // in the order the writes added them
 };
 
 // Parses a profile integer: optional sign, decimal digits or $hex / 0x hex, int32 range.

@@ -63,11 +63,11 @@ std::optional<TBlankRecord> parseLine(QStringView line, QString& error) {
 
 QString blankTextLine(const TBlankRecord& r) {
     const QChar tab = u'\t';
-    return QString::number(r.left) + tab + QString::number(r.top) + tab +
-           QString::number(r.width) + tab + QString::number(r.height) + tab +
-           QString::number(r.black) + tab + QString::number(r.kind) + tab +
-           escapeControls(r.fontName()) + tab + QString::number(r.size) + tab +
-           QString::number(r.bold) + tab + escapeControls(r.textString());
+    return QString::number(r.left) + tab + QString::number(r.top) + tab + QString::number(r.width) +
+           tab + QString::number(r.height) + tab + QString::number(r.black) + tab +
+           QString::number(r.kind) + tab + escapeControls(r.fontName()) + tab +
+           QString::number(r.size) + tab + QString::number(r.bold) + tab +
+           escapeControls(r.textString());
 }
 
 BlankText parseBlankText(QStringView text) {

@@ -62,7 +62,10 @@ int build(const QStringList& args) {
         return fail(QStringLiteral("файл %1 слишком велик").arg(args[0]));
     const BlankText parsed = parseBlankText(QString::fromUtf8(source.data));
     if (parsed.errorLine > 0)
-        return fail(QStringLiteral("%1, строка %2: %3").arg(args[0]).arg(parsed.errorLine).arg(parsed.error));
+        return fail(QStringLiteral("%1, строка %2: %3")
+                        .arg(args[0])
+                        .arg(parsed.errorLine)
+                        .arg(parsed.error));
     if (parsed.tooMany)
         return fail(QStringLiteral("%1: больше %2 элементов").arg(args[0]).arg(kBlankSlots));
     const std::vector<TBlankRecord>& records = parsed.records;

@@ -116,8 +116,9 @@ QSet<QString> listedKeys(QStringView list) {
                     listed[i] = true;
             continue;
         }
-        const auto it = std::lower_bound(keys.begin(), keys.end(), *name,
-                                         [](const auto& k, const PackedKey& n) { return k.first < n; });
+        const auto it =
+            std::lower_bound(keys.begin(), keys.end(), *name,
+                             [](const auto& k, const PackedKey& n) { return k.first < n; });
         if (it != keys.end() && it->first == *name)
             listed[std::size_t(it - keys.begin())] = true;
     }
