@@ -4,12 +4,11 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
-// A blank file is read whole: inflate, then records copied into the table and drawn. Any bytes must give a blank or a refusal, never a crash or a hang.
-// Inputs whose first byte is odd are taken as a payload and wrapped in a valid stream
-// first, so that record decoding sees arbitrary bytes too.
+// Any bytes as a blank file, read into the render table and drawn. Inputs whose first byte
+// is odd are taken as a payload and wrapped in a valid stream first, so that the records
+// themselves see arbitrary bytes too.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray stream(reinterpret_cast<const char*>(data), qsizetype(size));
     if (size > 0 && (data[0] & 1)) {
@@ -18,20 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         compress2(reinterpret_cast<Bytef*>(stream.data()), &len, data + 1, uLong(size - 1), 1);
         stream.truncate(qsizetype(len));
     }
-    const auto payload = zvq::inflateblank(stream);
-    if (!payload)
+    static const auto render = std::make_unique<zvq::RenderTable>();
+    const zvq::BlankRead read = zvq::readblankstream(stream, *render);
+    if (read.error != zvq::BlankError::none)
         return 0;
-    static auto table = std::make_unique<zvq::TBlankTable>();
-    const qsizetype bytes = payload->bytes.size();
-    if (bytes % zvq::kBlankRecordSize != 0 || bytes > qsizetype(sizeof(zvq::TBlankTable)))
+    if (read.count < 0 || read.count > zvq::kBlankSlots)
         __builtin_trap();
-    std::memcpy(table->records.data(), payload->bytes.constData(), size_t(bytes));
-    // Whatever geometry and sizes the records hold, drawing them must stay harmless.
+    // What the render table holds is what a page can show, whatever the file held.
+    for (const zvq::TBlankRecord& r : render->records())
+        if (r.width < 0 || r.height < 0 || r.size < 1 || r.size > zvq::kLargestFontSize ||
+            r.left < -zvq::kSheetReach || r.left > zvq::kSheetWidth + zvq::kSheetReach ||
+            r.top < -zvq::kSheetReach || r.top > zvq::kSheetHeight + zvq::kSheetReach)
+            __builtin_trap();
     static QImage front = zvq::newpage();
     static QImage back = zvq::newpage();
     static zvq::PageDrawer drawer;
-    drawer.drawpages(std::span<const zvq::TBlankRecord>(table->records.data(),
-                                                        size_t(bytes / zvq::kBlankRecordSize)),
-                     front, back);
+    drawer.drawpages(render->records(), front, back);
     return 0;
 }

@@ -1,22 +1,20 @@
 // Replays inputs through a fuzz target when libFuzzer is not available:
 //   fuzz_x FILE...        runs each file
 //   fuzz_x --random N     runs N pseudo-random inputs (fixed seed, mutations of each other)
-#include <QGuiApplication>
-
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    LLVMFuzzerInitialize(&argc, &argv);
     if (argc == 3 && std::strcmp(argv[1], "--random") == 0) {
         std::mt19937 rng(12345);
         std::vector<uint8_t> buf;

@@ -105,7 +105,12 @@ BlankRead loadblank(const QString& path, TBlankTable& table) {
         result.error = BlankError::unreadable;
         return result;
     }
-    const std::optional<BlankPayload> payload = inflateblank(file.data);
+    return loadblankstream(file.data, table);
+}
+
+BlankRead loadblankstream(QByteArrayView stream, TBlankTable& table) {
+    BlankRead result;
+    const std::optional<BlankPayload> payload = inflateblank(stream);
     if (!payload) {
         result.error = BlankError::corrupt;
         return result;
@@ -118,11 +123,27 @@ BlankRead loadblank(const QString& path, TBlankTable& table) {
     return result;
 }
 
-BlankRead readblank(const QString& path, RenderTable& render) {
-    const BlankRead result = loadblank(path, render.table);
-    if (result.error == BlankError::none)
-        render.count = result.count;
+namespace {
+
+BlankRead intoRenderTable(const BlankRead& result, RenderTable& render) {
+    if (result.error != BlankError::none)
+        return result;
+    render.count = result.count;
+    for (int i = 0; i < result.count; ++i) {
+        TBlankRecord& r = render.table.records[std::size_t(i)];
+        r = heldToSheet(r);
+    }
     return result;
+}
+
+} // namespace
+
+BlankRead readblank(const QString& path, RenderTable& render) {
+    return intoRenderTable(loadblank(path, render.table), render);
+}
+
+BlankRead readblankstream(QByteArrayView stream, RenderTable& render) {
+    return intoRenderTable(loadblankstream(stream, render.table), render);
 }
 
 BlankSaveResult saveblank(const QString& path, std::span<const BlankElement> elements,

@@ -44,13 +44,18 @@ struct BlankRead {
     bool cut = false; // more than 513 records in the file; the rest ignored
 };
 
-// Reads a blank file into slots 0..count-1 of `table`. On any error the table is left
-// exactly as it was.
+// Reads a blank file into slots 0..count-1 of `table`, the records exactly as stored (the
+// editor's reader: what it saves again must be what was there). On any error the table
+// is left exactly as it was.
 BlankRead loadblank(const QString& path, TBlankTable& table);
+// The same from the file's bytes.
+BlankRead loadblankstream(QByteArrayView stream, TBlankTable& table);
 
-// Fills the render table from a blank file and sets its count. A missing or damaged
-// file leaves the render table as it was.
+// Fills the render table from a blank file and sets its count, every record held to the
+// sheet (heldToSheet). A missing or damaged file leaves the render table as it was.
 BlankRead readblank(const QString& path, RenderTable& render);
+// The same from the file's bytes.
+BlankRead readblankstream(QByteArrayView stream, RenderTable& render);
 
 // One element as the blank editor holds it, with its slot number (`elementslot`).
 struct BlankElement {

@@ -40,7 +40,22 @@ void TBlankRecord::setTextString(const QString& value) { setShortString(text, va
 int screenfontsize(int size, int dpi) {
     if (dpi == 96 || dpi <= 0)
         return size;
-    return size * 96 / dpi;
+    return int(qint64(size) * 96 / dpi);
+}
+
+TBlankRecord heldToSheet(const TBlankRecord& stored) {
+    TBlankRecord r = stored;
+    auto hold = [](qint64 from, qint64 length, int extent, std::int32_t& start,
+                   std::int32_t& span) {
+        const qint64 first = std::clamp<qint64>(from, -kSheetReach, extent + kSheetReach);
+        const qint64 last = std::clamp<qint64>(from + length, -kSheetReach, extent + kSheetReach);
+        start = std::int32_t(first);
+        span = std::int32_t(std::max<qint64>(0, last - first));
+    };
+    hold(stored.left, stored.width, kSheetWidth, r.left, r.width);
+    hold(stored.top, stored.height, kSheetHeight, r.top, r.height);
+    r.size = std::clamp(stored.size, 1, kLargestFontSize);
+    return r;
 }
 
 } // namespace zvq

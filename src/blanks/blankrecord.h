@@ -69,7 +69,26 @@ struct TBlankTable {
 };
 static_assert(sizeof(TBlankTable) == 184680);
 
-// The blank in use, read by the text fitting and the renderer: records 0 to count - 1.
+// The sheet both sides of a blank lie on: 777 pixels wide; the front side from row 0, the
+// back side from row 1110 to row 2204.
+inline constexpr int kSheetWidth = 777;
+inline constexpr int kSheetHeight = 2205;
+// How far beyond the sheet an element can still show anything: more than the longest text
+// (255 characters) runs at the largest font, so an edge held here draws what it did before.
+inline constexpr int kSheetReach = 1 << 18;
+// The largest font size in use; the editor offers 8 to 25.
+inline constexpr int kLargestFontSize = 48;
+
+// A record as the text fitting and the renderer use it. A blank is a file anyone can copy
+// into the working folder, so its numbers may be anything; here they become numbers a
+// page can show and arithmetic on them cannot overflow: each edge is held within
+// kSheetReach of the sheet (an element spanning the sheet still spans it), a negative width
+// or height is zero, the size is 1 to kLargestFontSize. Within those limits nothing
+// changes, and strings, kind, colour and weight are never touched.
+TBlankRecord heldToSheet(const TBlankRecord& stored);
+
+// The blank in use, read by the text fitting and the renderer: records 0 to count - 1,
+// each held to the sheet (readblank does it); the blank's file is never changed by that.
 // Its owner (the main window, the CLI) keeps it for the program's life and passes it on;
 // at 185 KB it belongs on the heap.
 struct RenderTable {

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "permit/permitfile.h"
+#include "base/textescape.h"
 
 #include <cstdio>
 
@@ -45,39 +46,9 @@ int fail(const QString& message) {
     return 1;
 }
 
-QString escape(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+QString escape(const QString& text) { return escapeControls(text); }
 
-QString unescape(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const QChar n = text[++i];
-        switch (n.unicode()) {
-        case 'r': out += u'\r'; break;
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        default: out += n; // "\\" and any other escaped character stand for themselves
-        }
-    }
-    return out;
-}
+QString unescape(const QString& text) { return unescapeControls(text); }
 
 Args parseArgs(const QStringList& args, const QStringList& valueOptions) {
     Args out;

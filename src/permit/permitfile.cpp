@@ -5,7 +5,14 @@
 #include "base/twodigits.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
+#include <QStringTokenizer>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace zvq {
 namespace {
@@ -52,6 +59,76 @@ QString unescapeLines(const QString& v) {
         const QChar n = v[++i];
         out += n == u'r' ? QChar(u'\r') : n == u'n' ? QChar(u'\n') : n;
     }
+    return out;
+}
+
+// The permit's file keys, case-folded, each packed into two words when it is made of at
+// most 16 ASCII characters (every key is), so that a name of the multiline list is found
+// by comparing numbers.
+struct PackedKey {
+    quint64 low = 0;
+    quint64 high = 0;
+    auto operator<=>(const PackedKey&) const = default;
+};
+
+std::optional<PackedKey> packed(QStringView name) {
+    if (name.size() > 16)
+        return std::nullopt;
+    PackedKey k;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        (i < 8 ? k.low : k.high) |= quint64(c) << (8 * (i % 8));
+    }
+    return k;
+}
+
+struct KnownKeys {
+    std::vector<std::pair<PackedKey, QString>> keys; // sorted; the key as the catalogue has it
+};
+
+const KnownKeys& knownKeys() {
+    static const KnownKeys known = [] {
+        KnownKeys k;
+        for (const FieldDef& f : fieldCatalogue())
+            if (!f.fileKey.isEmpty())
+                k.keys.emplace_back(*packed(f.fileKey), f.fileKey.toCaseFolded());
+        std::sort(k.keys.begin(), k.keys.end());
+        return k;
+    }();
+    return known;
+}
+
+// The permit's file keys named in the comma-separated list, case-folded. One pass over
+// the list without a copy of any name: a damaged file may list millions.
+QSet<QString> listedKeys(QStringView list) {
+    const auto& keys = knownKeys().keys;
+    std::vector<bool> listed(keys.size());
+    for (const QStringView part : QStringTokenizer(list, u',', Qt::SkipEmptyParts)) {
+        const std::optional<PackedKey> name = packed(part);
+        if (!name) {
+            // A name with other characters can still fold to a key's (the Kelvin sign
+            // is a "k"): compared as the profile compares names.
+            if (part.size() > 64)
+                continue;
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (part.compare(keys[i].second, Qt::CaseInsensitive) == 0)
+                    listed[i] = true;
+            continue;
+        }
+        const auto it =
+            std::lower_bound(keys.begin(), keys.end(), *name,
+                             [](const auto& k, const PackedKey& n) { return k.first < n; });
+        if (it != keys.end() && it->first == *name)
+            listed[std::size_t(it - keys.begin())] = true;
+    }
+    QSet<QString> out;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (listed[i])
+            out.insert(keys[i].second);
     return out;
 }
 
@@ -105,13 +182,12 @@ PermitRead readPermitFile(const QString& path, QDate today) {
 
 Permit readpermit(const ProfileFile& ini, QDate today) {
     Permit p(today);
-    const QStringList multiline =
-        ini.readString(kMain, kMultiline).split(u',', Qt::SkipEmptyParts);
+    const QSet<QString> multiline = listedKeys(ini.readString(kMain, kMultiline));
     for (const FieldDef& f : fieldCatalogue()) {
         if (!isTextField(f) || f.fileKey.isEmpty())
             continue;
         QString value = ini.readString(kMain, f.fileKey);
-        if (multiline.contains(f.fileKey, Qt::CaseInsensitive))
+        if (multiline.contains(f.fileKey.toCaseFolded()))
             value = unescapeLines(value);
         p.setText(f.id, value);
     }

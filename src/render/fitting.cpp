@@ -51,7 +51,7 @@ std::pair<QString, QString> Fitter::fitLine(const TBlankRecord& element, const Q
     if (len < 2)
         return {text, QString()};
     Measure& m = measure(element, element.isBold());
-    const int usable = element.width - element.size;
+    const qint64 usable = qint64(element.width) - element.size;
     auto exact = [&](qsizetype count) {
         return m.exact.horizontalAdvance(text.left(count));
     };
@@ -105,26 +105,36 @@ QString Fitter::dashFill(const TBlankRecord& element, const QString& line) {
     if (line.endsWith(u'-'))
         return line;
     const QFontMetrics& fm = measure(element, false).exact;
-    const int target = element.width - 16;
+    const qint64 target = qint64(element.width) - 16;
     QString out = line + u' ';
+    // The line goes into an element of at most 255 characters: dashes beyond that would be
+    // cut off, so an element however wide gets no more than fill its text.
+    const qsizetype room = TBlankRecord::kTextMax - out.size();
+    if (room <= 0)
+        return out;
+    const int most = int((room + 1) / 2);
     // "- " pairs are measured once and then checked, which finds the same first length
     // that reaches the target as measuring after every pair would.
     const int start = fm.horizontalAdvance(out);
     if (start >= target)
         return out;
     const int pair = std::max(1, fm.horizontalAdvance(QStringLiteral("- ")));
-    int k = std::max(1, (target - start + pair - 1) / pair);
+    int k = int(std::clamp<qint64>((target - start + pair - 1) / pair, 1, most));
     auto width = [&](int pairsCount) {
         return fm.horizontalAdvance(out + QStringLiteral("- ").repeated(pairsCount));
     };
     while (k > 1 && width(k - 1) >= target)
         --k;
-    while (width(k) < target)
+    while (k < most && width(k) < target)
         ++k;
     return out + QStringLiteral("- ").repeated(k);
 }
 
 void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
+    // A blank uses a handful of fonts for its families; a fitter that has seen many blanks
+    // starts afresh.
+    if (measures_.size() > 64)
+        measures_.clear();
     // Safety measures: three columns cut row by row, each row starting on the same line.
     for (auto& column : v.measureLines)
         column.fill(QString());

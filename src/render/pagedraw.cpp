@@ -1,6 +1,9 @@
 #include "render/pagedraw.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,9 +25,26 @@ void substituteFonts() {
     (void)done;
 }
 
-QFont makeFont(const QString& family, bool bold, bool italic) {
+// The family a blank's font name is drawn in: the name itself when it is installed, else
+// what the font configuration makes of it (an alias such as "Times New Roman", or its
+// default face). Drawing in the resolved family gives the same faces, and lets all names
+// that resolve alike share one font engine and its glyphs, however many names a blank
+// holds.
+QString drawnFamily(const QString& name) {
+    static QMutex lock;
+    static QHash<QString, QString> resolved;
+    const QMutexLocker locker(&lock);
+    const auto it = resolved.constFind(name);
+    if (it != resolved.constEnd())
+        return *it;
+    if (resolved.size() >= 2 * kBlankSlots) // the names of many blanks: start afresh
+        resolved.clear();
     substituteFonts();
-    QFont f(family);
+    return *resolved.insert(name, QFontInfo(QFont(name)).family());
+}
+
+QFont makeFont(const QString& family, bool bold, bool italic) {
+    QFont f(drawnFamily(family));
     f.setBold(bold);
     f.setItalic(italic);
     // Text on the original surfaces is not kerned; kerning would change where lines break.
@@ -33,10 +53,6 @@ QFont makeFont(const QString& family, bool bold, bool italic) {
 }
 
 constexpr QRgb kTemplateColour = qRgb(0, 0, 255);
-
-// The editor offers 8 to 25 points; any other stored size is held to what a page can show,
-// so that a damaged blank cannot ask for glyphs of gigantic size.
-int fontPoints(int size) { return std::clamp(size, 1, 300); }
 
 // Calls draw(line, index) for every line of an element's text: the text gets a CR LF
 // appended and is cut at each CR, the CR and the character after it being dropped, until
@@ -62,8 +78,9 @@ void forEachLine(const QString& text, Draw draw) {
 // values are held where they cannot overflow.
 qint64 R(double v) { return qint64(std::nearbyint(std::clamp(v, -1e12, 1e12))); }
 
-// A blank may hold any geometry. Coordinates this far off every device stay out of sight
-// when clamped, and arithmetic on them cannot overflow.
+// The elements are held to the sheet (heldToSheet), but a printer's scale is whatever the
+// device reports: coordinates this far off every device stay out of sight when clamped,
+// and arithmetic on them cannot overflow.
 constexpr qint64 kFar = qint64(1) << 24;
 
 qint64 clampFar(qint64 v) { return std::clamp(v, -kFar, kFar); }
@@ -77,6 +94,18 @@ QRect fillBox(qint64 x, qint64 y, qint64 w, qint64 h) {
     const qint64 l = clampFar(x);
     const qint64 t = clampFar(y);
     return QRect(int(l), int(t), int(clampFar(x + w) - l), int(clampFar(y + h) - t));
+}
+
+// Copies a drawn 32-bit surface onto a page of the same size, into the page's own pixels
+// (no page-sized allocation per render).
+void copyPage(const QImage& surface, QImage& page) {
+    if (page.size() != surface.size()) {
+        page = surface.convertToFormat(page.format());
+        return;
+    }
+    QPainter p(&page);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, surface);
 }
 
 } // namespace
@@ -96,7 +125,7 @@ int pagefontpixels(int size) {
 
 QFont pagefont(const QString& family, int size, bool bold, bool italic) {
     QFont f = makeFont(family, bold, italic);
-    f.setPixelSize(pagefontpixels(fontPoints(size)));
+    f.setPixelSize(pagefontpixels(size));
     return f;
 }
 
@@ -129,8 +158,16 @@ const PageDrawer::Font& PageDrawer::font(const TBlankRecord& element, bool itali
 
 void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& frontPage,
                            QImage& backPage) {
-    frontPage.fill(Qt::white);
-    backPage.fill(Qt::white);
+    // Text blends several times faster onto 32-bit pixels than onto the pages' 24-bit ones,
+    // which matters for a blank full of large letters: the drawing goes to 32-bit surfaces
+    // that are copied onto the pages at the end.
+    for (auto [page, surface] : {std::pair{&frontPage, &front_}, std::pair{&backPage, &back_}}) {
+        if (surface->size() != page->size())
+            *surface = QImage(page->size(), QImage::Format_RGB32);
+        surface->setDotsPerMeterX(page->dotsPerMeterX());
+        surface->setDotsPerMeterY(page->dotsPerMeterY());
+        surface->fill(Qt::white);
+    }
     // The fonts are built before painting starts: the cache may grow and move its entries.
     // A blank uses a handful of fonts; a cache that has seen many blanks starts afresh.
     if (fonts_.size() > 64)
@@ -144,21 +181,22 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
     };
     Side front;
     Side back;
-    front.painter.begin(&frontPage);
-    back.painter.begin(&backPage);
+    front.painter.begin(&front_);
+    back.painter.begin(&back_);
     for (const TBlankRecord& e : elements) {
         const bool onBack = e.top > kBackTop;
         Side& side = onBack ? back : front;
         QPainter& p = side.painter;
-        const qint64 x = e.left;
-        const qint64 y = onBack ? qint64(e.top) - kBackTop : e.top;
+        const int x = e.left;
+        const int y = onBack ? e.top - kBackTop : e.top;
+        const QRect box(x, y, e.width, e.height);
         if (e.isBlack()) {
-            p.fillRect(fillBox(x, y, e.width, e.height), Qt::black);
+            p.fillRect(box, Qt::black);
             continue;
         }
-        p.fillRect(fillBox(x, y, e.width, e.height), Qt::white);
-        if (e.text[0] == 0 || !isNear(x, y))
-            continue; // one empty line, or text far off the page: nothing to draw
+        p.fillRect(box, Qt::white);
+        if (e.text[0] == 0)
+            continue; // one empty line: nothing to draw
         const bool italic = e.isTemplate();
         const Font& f = font(e, italic);
         if (side.font != &f) {
@@ -168,15 +206,26 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
         }
         forEachLine(e.textString(), [&](QStringView line, int index) {
             if (!line.isEmpty())
-                p.drawText(QPoint(int(x) + 1, int(y) + index * f.lineHeight + f.ascent),
-                           line.toString());
+                p.drawText(QPoint(x + 1, y + index * f.lineHeight + f.ascent), line.toString());
         });
     }
+    front.painter.end();
+    back.painter.end();
+    copyPage(front_, frontPage);
+    copyPage(back_, backPage);
 }
 
 void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
                    const PrintScale& scale, int printSide) {
     const int indent = int(clampFar(R(scale.sx * 1)));
+    // The fonts met on this page, kept for it: a font built anew for every element would be
+    // resolved anew each time, since the font cache lets go of what nothing holds.
+    struct PrintFont {
+        QFont font;
+        int ascent = 0;
+        int lineHeight = 0; // the extent of "I", as on the page surfaces
+    };
+    QHash<QByteArray, PrintFont> fonts;
     for (const TBlankRecord& e : elements) {
         // The other side's elements would land off the sheet, where a printer cuts them
         // away; in a document (a PDF, a spooled job) they would still be there, invisible,
@@ -198,17 +247,25 @@ void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
         if (e.text[0] == 0 || !isNear(x, y))
             continue;
         const bool italic = e.isTemplate();
-        QFont f = makeFont(e.fontName(), e.isBold(), italic);
-        f.setPointSize(fontPoints(e.size));
-        painter.setFont(f);
+        const std::span<const std::uint8_t> name = e.fontNameBytes();
+        QByteArray key(reinterpret_cast<const char*>(name.data()), qsizetype(name.size()));
+        key += QByteArray::number(e.size) + (e.isBold() ? "b" : "r") + (italic ? "i" : "u");
+        auto font = fonts.find(key);
+        if (font == fonts.end()) {
+            QFont f = makeFont(e.fontName(), e.isBold(), italic);
+            f.setPointSize(e.size);
+            // Made for the device, so that the painter takes it as it is, engine and all.
+            const QFont onDevice(f, painter.device());
+            const QFontMetrics m(onDevice, painter.device());
+            font = fonts.insert(key, PrintFont{onDevice, m.ascent(), m.height()});
+        }
+        painter.setFont(font->font);
         painter.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
-        const QFontMetrics m(f, painter.device());
-        const int ascent = m.ascent();
-        const int lineHeight = m.height(); // the extent of "I", as on the page surfaces
         forEachLine(e.textString(), [&](QStringView line, int index) {
             if (!line.isEmpty())
-                painter.drawText(QPoint(int(x) + indent, int(y) + index * lineHeight + ascent),
-                                 line.toString());
+                painter.drawText(
+                    QPoint(int(x) + indent, int(y) + index * font->lineHeight + font->ascent),
+                    line.toString());
         });
     }
 }

@@ -32,11 +32,12 @@ int pagefontpixels(int size);
 // fitting: the element's font name ("Arial" and "Arial Narrow" resolve to their
 // metric-compatible Liberation faces), pagefontpixels(size), bold when bold = 1.
 QFont pagefont(const TBlankRecord& element, bool italic);
-// The same for a font described by its parts (size in points).
+// The same for a font described by its parts (size in points, 1 to kLargestFontSize).
 QFont pagefont(const QString& family, int size, bool bold, bool italic);
 
-// Draws a blank's elements onto the two page surfaces. Keeps the fonts it has built, so
-// one drawer serves render after render.
+// Draws a blank's elements onto the two page surfaces. The elements are held to the sheet
+// (heldToSheet), as the render table holds them. Keeps the fonts it has built, so one
+// drawer serves render after render.
 class PageDrawer {
 public:
     // Paints both surfaces white, then every element in record order, a later one covering
@@ -58,6 +59,8 @@ private:
     const Font& font(const TBlankRecord& element, bool italic);
 
     std::vector<Font> fonts_;
+    QImage front_; // where the pages are drawn before they are copied
+    QImage back_;
 };
 
 // How the 777 x 1095 units of a page map onto a printer sheet: scale factors and the

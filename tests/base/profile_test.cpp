@@ -95,3 +95,60 @@ TEST(Profile, GarbageGivesDefaults) {
     p.setBytes(garbage);
     EXPECT_EQ(p.readInteger(u"main", u"x", 17), 17);
 }
+
+TEST(Profile, FirstSectionAndFirstKeyOfANameWinAlsoForWrites) {
+    ProfileFile p = fromText(u"k=before any section\r\n[Главная]\r\nКлюч=1\r\nключ=2\r\n\r\n"
+                             u"[other]\r\nk=x\r\n[ГЛАВНАЯ]\r\nlate=3\r\n");
+    EXPECT_FALSE(p.contains(u"", u"k"));
+    EXPECT_EQ(p.readString(u"главная", u"КЛЮЧ"), QStringLiteral("1"));
+    EXPECT_FALSE(p.contains(u"главная", u"late")) << "a later section of the name is not read";
+    p.writeString(u"главная", u"ключ", QStringLiteral("один"));
+    p.writeString(u"ГЛАВНАЯ", u"new", QStringLiteral("a"));
+    p.writeString(u"главная", u"NEW", QStringLiteral("b")); // the added line is written over
+    p.writeString(u"added", u"k", QStringLiteral("1"));
+    p.writeString(u"ADDED", u"j", QStringLiteral("2"));
+    EXPECT_EQ(p.readString(u"главная", u"new"), QStringLiteral("b"));
+    EXPECT_EQ(p.readString(u"Added", u"J"), QStringLiteral("2"));
+    EXPECT_EQ(p.keys(u"главная"), QStringList({"ключ", "NEW"}));
+    EXPECT_EQ(p.bytes(), cp1251::encode(u"k=before any section\r\n[Главная]\r\nключ=один\r\nключ=2\r\n"
+                                        u"NEW=b\r\n\r\n[other]\r\nk=x\r\n[ГЛАВНАЯ]\r\nlate=3\r\n"
+                                        u"[added]\r\nk=1\r\nj=2\r\n"));
+}
+
+// Names that would not read back as themselves are written as the platform's functions
+// write them: the line goes in as it is, and it reads as whatever it spells.
+TEST(Profile, OddNamesAreWrittenAsPlainLines) {
+    ProfileFile p = fromText(u"[main]\r\na=1\r\n\r\n");
+    p.writeString(u"main", u"b=c", QStringLiteral("v"));
+    p.writeString(u"main", u" padded ", QStringLiteral("w"));
+    p.writeString(u"x]y", u"k", QStringLiteral("z"));
+    EXPECT_EQ(p.readString(u"main", u"b"), QStringLiteral("c=v"));
+    EXPECT_FALSE(p.contains(u"main", u"b=c"));
+    EXPECT_EQ(p.readString(u"main", u"padded"), QStringLiteral("w"));
+    EXPECT_EQ(p.readString(u"x", u"k"), QStringLiteral("z"));
+    p.writeString(u"main", u"a", QStringLiteral("2"));
+    EXPECT_EQ(p.bytes(), cp1251::encode(u"[main]\r\na=2\r\nb=c=v\r\n padded =w\r\n\r\n[x]y]\r\nk=z\r\n"));
+}
+
+TEST(Profile, ManyKeysReadAsFewDo) {
+    QString text = QStringLiteral("[main]\n");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("key%1=%2\n").arg(i % 15000).arg(i);
+    for (int s = 0; s < 6000; ++s)
+        text += QStringLiteral("[s%1]\nkey=%1\n").arg(s % 5000);
+    ProfileFile p = fromText(text);
+    for (int i : {0, 1, 4999, 14999})
+        EXPECT_EQ(p.readInteger(u"main", QStringLiteral("KEY%1").arg(i), -1), i);
+    EXPECT_FALSE(p.contains(u"main", u"key15000"));
+    for (int s : {0, 999, 4999})
+        EXPECT_EQ(p.readInteger(QStringLiteral("S%1").arg(s), u"key", -1), s);
+    EXPECT_EQ(p.keys(u"main").size(), 15000);
+    p.writeInteger(u"s7", u"key", 70);
+    p.writeInteger(u"s7", u"other", 71);
+    EXPECT_EQ(p.readInteger(u"s7", u"key", -1), 70);
+    ProfileFile again;
+    again.setBytes(p.bytes());
+    EXPECT_EQ(again.readInteger(u"s7", u"key", -1), 70);
+    EXPECT_EQ(again.readInteger(u"s7", u"other", -1), 71);
+    EXPECT_EQ(again.readInteger(u"s8", u"key", -1), 8);
+}

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace zvq;
 
@@ -298,4 +299,68 @@ TEST(BlankRecord, ScreenFontSize) {
     for (int size = 8; size <= 25; ++size)
         EXPECT_EQ(screenfontsize(size, 120), at120[size - 8]) << size;
     EXPECT_EQ(screenfontsize(10, 144), 6);
+}
+
+TEST(BlankRecord, HeldToTheSheetForUse) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kFar = kSheetReach;
+    struct Case {
+        const char* name;
+        int left, top, width, height, size;
+        int heldLeft, heldTop, heldWidth, heldHeight, heldSize;
+    };
+    const Case cases[] = {
+        {"on the sheet", 25, 1111, 726, 17, 10, 25, 1111, 726, 17, 10},
+        {"partly off", -100, -50, 300, 80, 25, -100, -50, 300, 80, 25},
+        {"spanning the sheet", -1000000000, -1000000000, 2000000000, 2000000000, 10,
+         -kFar, -kFar, 777 + 2 * kFar, 2205 + 2 * kFar, 10},
+        {"ending left of and above it", kMin, kMin, kMax, kMax, 10,
+         -kFar, -kFar, kFar - 1, kFar - 1, 10},
+        {"right of and below it", kMax, kMax, kMax, kMax, 10, 777 + kFar, 2205 + kFar, 0, 0, 10},
+        {"inverted", 100, 100, -50, kMin, 10, 100, 100, 0, 0, 10},
+        {"no font size", 0, 0, 10, 10, kMin, 0, 0, 10, 10, 1},
+        {"a giant font", 0, 0, 10, 10, kMax, 0, 0, 10, 10, kLargestFontSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBlankRecord stored;
+        stored.left = c.left;
+        stored.top = c.top;
+        stored.width = c.width;
+        stored.height = c.height;
+        stored.size = c.size;
+        stored.kind = 2;
+        stored.black = 7;
+        stored.setTextString(QStringLiteral("01МерыЭлУст"));
+        const TBlankRecord held = heldToSheet(stored);
+        EXPECT_EQ(held.left, c.heldLeft);
+        EXPECT_EQ(held.top, c.heldTop);
+        EXPECT_EQ(held.width, c.heldWidth);
+        EXPECT_EQ(held.height, c.heldHeight);
+        EXPECT_EQ(held.size, c.heldSize);
+        EXPECT_EQ(held.kind, 2);
+        EXPECT_EQ(held.black, 7);
+        EXPECT_EQ(held.textString(), QStringLiteral("01МерыЭлУст"));
+    }
+}
+
+TEST(BlankFile, TheRenderTableHoldsWhatTheEditorsReaderKeeps) {
+    TBlankRecord far;
+    far.left = std::numeric_limits<int>::min();
+    far.width = std::numeric_limits<int>::max();
+    far.size = 1000;
+    const QByteArray stream = deflateblank(std::vector{far});
+
+    auto render = std::make_unique<RenderTable>();
+    ASSERT_EQ(readblankstream(stream, *render).error, BlankError::none);
+    ASSERT_EQ(render->count, 1);
+    EXPECT_EQ(render->table.records[0].left, -kSheetReach);
+    EXPECT_EQ(render->table.records[0].size, kLargestFontSize);
+
+    auto table = std::make_unique<TBlankTable>();
+    ASSERT_EQ(loadblankstream(stream, *table).count, 1);
+    EXPECT_EQ(table->records[0].left, far.left);
+    EXPECT_EQ(table->records[0].width, far.width);
+    EXPECT_EQ(table->records[0].size, 1000);
 }

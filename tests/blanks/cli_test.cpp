@@ -40,12 +40,18 @@ TEST(BlankCli, DumpWritesFieldsAsReadAndBuildIsItsInverse) {
     odd.setTextString(QStringLiteral("a\\b\tc\r\nд"));
     TBlankRecord plain;
     plain.setFontName(QStringLiteral("Arial"));
-    const QString path = box.write("odd.zvqb", deflateblank(std::vector{odd, plain}));
+    // Numbers no editor writes are dumped as stored, not as a render would use them.
+    TBlankRecord far;
+    far.left = -2147483647 - 1;
+    far.width = 2147483647;
+    far.size = 2147483647;
+    const QString path = box.write("odd.zvqb", deflateblank(std::vector{odd, plain, far}));
 
     const test::CliRun dump = blankCommand({QStringLiteral("dump"), path});
     ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
     EXPECT_EQ(dump.out, QStringLiteral("-3\t1200\t40\t12\t7\t2\tArial Narrow\t25\t2\ta\\\\b\\tc\\r\\nд\n"
-                                       "0\t0\t0\t0\t0\t0\tArial\t0\t0\t\n"));
+                                       "0\t0\t0\t0\t0\t0\tArial\t0\t0\t\n"
+                                       "-2147483648\t0\t2147483647\t0\t0\t0\t\t2147483647\t0\t\n"));
 
     const QString source = box.write("odd.txt", ("# a comment\n\n" + dump.out).toUtf8());
     const QString rebuilt = box.path() + "/rebuilt.zvqb";

@@ -148,7 +148,7 @@ TEST(PageDraw, TemplatesAreBlueAndNothingIsClipped) {
     EXPECT_EQ(kind3.greyish, kind3.pixels);
 }
 
-TEST(PageDraw, AnyGeometryDrawsWithoutHarm) {
+TEST(PageDraw, AnyGeometryReadFromABlankDrawsWithoutHarm) {
     constexpr int kMin = std::numeric_limits<int>::min();
     constexpr int kMax = std::numeric_limits<int>::max();
     TBlankRecord huge = box(kMax, kMax, kMax, kMax, false, QStringLiteral("x"));
@@ -156,7 +156,9 @@ TEST(PageDraw, AnyGeometryDrawsWithoutHarm) {
     TBlankRecord negative = box(kMin, kMin, kMax, kMax, true);
     TBlankRecord inverted = box(100, 100, -50, -50, true);
     TBlankRecord wide = box(-1000, 500, kMax, 20, true);
-    const std::vector<TBlankRecord> elements = {huge, negative, inverted, wide};
+    std::vector<TBlankRecord> elements = {huge, negative, inverted, wide};
+    for (TBlankRecord& e : elements)
+        e = heldToSheet(e); // as the render table holds them
     const Pages p(elements);
     EXPECT_EQ(inkIn(p.front).bounds, QRect(0, 500, 777, 20));
     EXPECT_EQ(inkIn(p.back).pixels, 0);

@@ -1,5 +1,7 @@
+#include "blanks/blankfile.h"
 #include "render/fitting.h"
 #include "render/pagedraw.h"
+#include "render/renderer.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <vector>
 
 using namespace zvq;
@@ -142,4 +146,48 @@ TEST(Fitting, FamiliesUseTheFirstThenTheSecondElement) {
     EXPECT_TRUE(empty.brigadeLines[0].isEmpty());
     EXPECT_EQ(empty.brigadeNames[0], dashName());
     EXPECT_EQ(dashName().size(), 74);
+}
+
+// Blanks a probe found: one overflowed "width - size" in the fitting, one "width - 16" in
+// the dashes, and one made the dashes run to 2^31 pixels (minutes and gigabytes). Each is
+// a blank of the families' elements with one number no editor writes, read as a file.
+TEST(Fitting, DamagedBlanksFitInBoundedLines) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        int width;
+        int size;
+    };
+    const Case cases[] = {
+        {"size near INT_MIN", 599, kMin + 1},
+        {"width near INT_MIN", kMin + 1, 10},
+        {"width near INT_MAX", kMax - 1, 10},
+    };
+    Permit permit(QDate(2026, 12, 12));
+    permit.setText(brigadeField(1), QStringLiteral("Богданов К.Ю."));
+    permit.setText(brigadeSpecialityField(1), QStringLiteral("электромонтер"));
+    permit.setText(measureField(1, 1), QStringLiteral("ПС 110 кВ"));
+    FillOptions options;
+    options.dashEmpty = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TBlankRecord> records;
+        for (const char* name : {"01БригадаСп", "02БригадаСп", "01МерыЭлУст", "01МерыЧтоГде",
+                                 "01МерыОгорЗ"})
+            records.push_back(element(QString::fromUtf8(name), c.width, c.size));
+        auto blank = std::make_unique<RenderTable>();
+        ASSERT_EQ(readblankstream(deflateblank(records), *blank).error, BlankError::none);
+
+        Fitter fitter;
+        const TemplateValues v = permitValues(*blank, permit, options, false, fitter);
+        // However narrow or wide the elements, the values are cut into lines from their start.
+        EXPECT_TRUE(v.substituteTemplates(QStringLiteral("01БригадаСп")).startsWith(u'Б'));
+        EXPECT_TRUE(v.substituteTemplates(QStringLiteral("01МерыЭлУст")).startsWith(u'П'));
+        for (const auto& [name, value] : v.all()) {
+            if (name.contains(QStringLiteral("Меры"))) {
+                EXPECT_LE(value.size(), TBlankRecord::kTextMax + 1) << name.toStdString();
+            }
+        }
+    }
 }
