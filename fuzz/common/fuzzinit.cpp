@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The same hashes in every run, so that an input takes the same path again.
+    QHashSeed::setDeterministicGlobalSeed();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application gets arguments of its own: the fuzzer's flags are not Qt's. It lives
