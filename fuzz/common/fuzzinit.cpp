@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 QString fuzzScratch() {
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                       ? QStringLiteral("/dev/shm/zvq-fuzz-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/zvq-fuzz-XXXXXX"));
+    // TMPDIR when the caller names one (scripts/fuzz does, and removes it afterwards).
+    const bool memory =
+        qEnvironmentVariableIsEmpty("TMPDIR") && QDir(QStringLiteral("/dev/shm")).exists();
+    static const QTemporaryDir dir((memory ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+                                   QStringLiteral("/zvq-fuzz-XXXXXX"));
     return dir.path();
 }
