@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The same hashes in every run, so that an input takes the same path again.
+    QHashSeed::setDeterministicGlobalSeed();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application gets arguments of its own: the fuzzer's flags are not Qt's. It lives
@@ -20,8 +23,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 QString fuzzScratch() {
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                       ? QStringLiteral("/dev/shm/zvq-fuzz-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/zvq-fuzz-XXXXXX"));
+    // TMPDIR when the caller names one (scripts/fuzz does, and removes it afterwards).
+    const bool memory =
+        qEnvironmentVariableIsEmpty("TMPDIR") && QDir(QStringLiteral("/dev/shm")).exists();
+    static const QTemporaryDir dir((memory ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+                                   QStringLiteral("/zvq-fuzz-XXXXXX"));
     return dir.path();
 }

@@ -76,7 +76,10 @@ inline constexpr int kSheetHeight = 2205;
 // How far beyond the sheet an element can still show anything: more than the longest text
 // (255 characters) runs at the largest font, so an edge held here draws what it did before.
 inline constexpr int kSheetReach = 1 << 18;
-// The largest font size in use; the editor offers 8 to 25.
+// The largest font size an element is drawn with: about twice the editor's largest (25),
+// 64 pixels on a page. Larger letters are drawn as outlines, each hundreds of times slower
+// than from the glyph cache, so a blank of 513 large texts would hold the renderer for
+// seconds.
 inline constexpr int kLargestFontSize = 48;
 
 // A record as the text fitting and the renderer use it. A blank is a file anyone can copy

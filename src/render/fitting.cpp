@@ -108,7 +108,7 @@ QString Fitter::dashFill(const TBlankRecord& element, const QString& line) {
     const qint64 target = qint64(element.width) - 16;
     QString out = line + u' ';
     // The line goes into an element of at most 255 characters: dashes beyond that would be
-    // cut off, so an element however wide gets no more than fill its text.
+    // cut off, so an element however wide gets no more dashes than fill its text.
     const qsizetype room = TBlankRecord::kTextMax - out.size();
     if (room <= 0)
         return out;
