@@ -3,6 +3,7 @@
 // scripts/fuzz-seeds; the output is the same on every run.
 #include "workspace/desktop.h"
 #include "workspace/settings.h"
+#include "base/ziparchive.h"
 #include "blanks/blankfile.h"
 #include "blanks/blanktext.h"
 #include "blanks/standardblank.h"
@@ -117,10 +118,10 @@ int main(int argc, char** argv) {
     saveini(ini, s, false, false);
     write("loadini", "defaults.ini", readAll(ini));
     write("profile", "settings.ini", readAll(ini));
-    s.e4 = QStringLiteral(".");
-    s.dt2 = s.sk = s.chbcut = true;
+    s.fill.timeSeparator = QStringLiteral(".");
+    s.fill.fourDigitYear = s.fill.noDeclension = s.fill.dashEmpty = true;
     s.mode = 0;
-    s.banner = QStringLiteral("\"в кавычках\"");
+    s.fill.banner = QStringLiteral("\"в кавычках\"");
     QFile::remove(ini);
     saveini(ini, s, false, false);
     write("loadini", "changed.ini", readAll(ini));
@@ -158,5 +159,16 @@ int main(int argc, char** argv) {
     registerfiletypes(QStringLiteral("/opt/zolvek/zolvek"));
     write("desktopentry", "entry.desktop",
           readAll(scratch.filePath(QStringLiteral("applications/") + kDesktopEntryName)));
+
+    // A container shaped like the workbook the journal export patches: a deflated part and
+    // a stored one.
+    const std::optional<QByteArray> zip = zipArchive(
+        {{QStringLiteral("xl/worksheets/sheet1.xml"), QByteArray("<worksheet><sheetView/></worksheet>")},
+         {QStringLiteral("media/image1.png"), QByteArray("\x89PNG\r\n\x1a\n", 8), true}});
+    if (!zip) {
+        std::fprintf(stderr, "cannot build a zip container\n");
+        return 1;
+    }
+    write("ziparchive", "workbook.zip", *zip);
     return 0;
 }
