@@ -55,14 +55,7 @@ protected:
                              .id(QStringLiteral("ID%1").arg(n)));
         });
     }
-    QStringList numbersOnDisk() const {
-        Journal j(dir);
-        QStringList out;
-        if (j.logread() == JournalResult::Done)
-            for (qsizetype i = 0; i < j.table().count(); ++i)
-                out << j.table().field(i, jf::number);
-        return out;
-    }
+    QStringList numbersOnDisk() const { return test::numbersInJournal(dir); }
     QStringList shownNumbers() const {
         QStringList out;
         for (qsizetype i : session.view())

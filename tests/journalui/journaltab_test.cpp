@@ -92,14 +92,7 @@ protected:
                 t.append(record(r, QStringLiteral("ID%1").arg(t.count())));
         });
     }
-    QStringList numbersOnDisk() const {
-        Journal j(dir);
-        QStringList out;
-        if (j.logread() == JournalResult::Done)
-            for (qsizetype i = 0; i < j.table().count(); ++i)
-                out << j.table().field(i, jf::number);
-        return out;
-    }
+    QStringList numbersOnDisk() const { return test::numbersInJournal(dir); }
     QStringList shownNumbers() const {
         QStringList out;
         const auto* m = tab.grid()->journalModel();

@@ -1,6 +1,7 @@
 #include "output/pagescale.h"
 #include "output/permitsheets.h"
 
+#include "support/blankelement.h"
 #include "support/pdftools.h"
 #include "support/sandbox.h"
 
@@ -10,17 +11,6 @@
 using namespace zvq;
 
 namespace {
-
-TBlankRecord blackBox(int left, int top, int width, int height) {
-    TBlankRecord r;
-    r.inuse = 1;
-    r.left = left;
-    r.top = top;
-    r.width = width;
-    r.height = height;
-    r.black = 1;
-    return r;
-}
 
 QPageLayout layout(QPageSize::PageSizeId size, double marginPoints) {
     const QMarginsF m(marginPoints, marginPoints, marginPoints, marginPoints);
@@ -72,8 +62,8 @@ TEST(PageScale, TheWholeSheetInXAndYWithOffsetsInBlankUnits) {
 // still refer to the sheet; a sheet of other proportions is covered all the same.
 TEST(PageScale, BlankCoordinatesReferToTheSheet) {
     test::Sandbox box;
-    const std::vector<TBlankRecord> elements = {blackBox(100, 200, 300, 400),
-                                                blackBox(0, 1111, 777, 1095)};
+    const std::vector<TBlankRecord> elements = {test::BlankElement(100, 200, 300, 400).black(),
+                                                test::BlankElement(0, 1111, 777, 1095).black()};
     for (const QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
         const QString path = box.path() + QStringLiteral("/sheet.pdf");
         {

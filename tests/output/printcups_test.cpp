@@ -4,6 +4,7 @@
 
 #include "cupstest.h"
 #include "printfixture.h"
+#include "support/blankelement.h"
 #include "support/pdftools.h"
 
 using namespace zvq;
@@ -11,17 +12,6 @@ using namespace zvq;
 namespace {
 
 using PrintThroughCups = test::CupsTest;
-
-TBlankRecord blackBox(int left, int top, int width, int height) {
-    TBlankRecord r;
-    r.inuse = 1;
-    r.left = left;
-    r.top = top;
-    r.width = width;
-    r.height = height;
-    r.black = 1;
-    return r;
-}
 
 } // namespace
 
@@ -115,8 +105,8 @@ TEST_F(PrintThroughCups, TheWholePermitOnASimplexPrinterIsStillOneJob) {
 TEST_F(PrintThroughCups, BlankCoordinatesReferToThePrintersSheet) {
     ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
     RenderTable blank;
-    blank.table.records[0] = blackBox(100, 200, 300, 400);
-    blank.table.records[1] = blackBox(100, 1310, 300, 400); // the back: 200 rows down
+    blank.table.records[0] = test::BlankElement(100, 200, 300, 400).black();
+    blank.table.records[1] = test::BlankElement(100, 1310, 300, 400).black(); // the back: 200 rows down
     blank.count = 2;
     PermitSource source;
     source.blank = &blank;

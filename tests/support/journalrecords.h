@@ -4,9 +4,11 @@
 // others stay empty.
 //   t.append(test::journalRecord().number(u"12").start(u"15.03.24", u"08").id(u"ID0"));
 #include "journal/journalrecord.h"
+#include "journal/journalstore.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -59,6 +61,16 @@ inline JournalRecordBuilder journalRecord() {
 }
 
 // One record as "Journal.dat" holds it: 107 fields, each a length byte and its bytes.
+// The numbers of the records in the journal file of `dir`, as another workstation reads them.
+inline QStringList numbersInJournal(const QString& dir) {
+    Journal j(dir);
+    QStringList out;
+    if (j.logread() == JournalResult::Done)
+        for (qsizetype i = 0; i < j.table().count(); ++i)
+            out << j.table().field(i, jf::number);
+    return out;
+}
+
 inline QByteArray journalBytes(const TJournalRecord& r) {
     QByteArray out;
     for (int k = 0; k < kJournalFields; ++k)
