@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace zvq {
@@ -24,12 +26,21 @@ struct ArchiveDiscard {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveDiscard>;
 
-// A source over bytes in memory; `data` must outlive it.
+// A source over a copy of the bytes that the source owns. libzip may free the buffer of a
+// source it rewrites (a failed write of a damaged container does), so it must never be
+// given memory that belongs to someone else.
 Source bufferSource(const QByteArray& data) {
     zip_error_t error;
     zip_error_init(&error);
-    Source s(zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error));
+    void* copy = data.isEmpty() ? nullptr : std::malloc(std::size_t(data.size()));
+    if (copy)
+        std::memcpy(copy, data.constData(), std::size_t(data.size()));
+    Source s(data.isEmpty() || copy
+                 ? zip_source_buffer_create(copy, zip_uint64_t(data.size()), copy ? 1 : 0, &error)
+                 : nullptr);
     zip_error_fini(&error);
+    if (!s)
+        std::free(copy);
     return s;
 }
 
