@@ -62,9 +62,9 @@ QString unescapeLines(const QString& v) {
     return out;
 }
 
-// The permit's file keys, case-folded, each packed into two words when it is made of at
-// most 16 ASCII characters (every key is), so that a name of the multiline list is found
-// by comparing numbers.
+// A name case-folded and packed into two words when the folded name is made of at most
+// 16 ASCII characters, as every file key of the permit is: a name of the multiline list is
+// then found among the keys by comparing numbers, and a name that does not pack is none.
 struct PackedKey {
     quint64 low = 0;
     quint64 high = 0;
@@ -76,18 +76,18 @@ std::optional<PackedKey> packed(QStringView name) {
         return std::nullopt;
     PackedKey k;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        char16_t c = name[i].unicode();
-        if (c >= 0x80)
+        const char16_t c = name[i].toCaseFolded().unicode();
+        if (c == 0 || c >= 0x80)
             return std::nullopt;
-        if (c >= u'A' && c <= u'Z')
-            c += u'a' - u'A';
         (i < 8 ? k.low : k.high) |= quint64(c) << (8 * (i % 8));
     }
     return k;
 }
 
 struct KnownKeys {
-    std::vector<std::pair<PackedKey, QString>> keys; // sorted; the key as the catalogue has it
+    std::vector<std::pair<PackedKey, QString>> keys; // sorted; the key case-folded
+    qsizetype shortest = 0;
+    qsizetype longest = 0;
 };
 
 const KnownKeys& knownKeys() {
@@ -97,6 +97,11 @@ const KnownKeys& knownKeys() {
             if (!f.fileKey.isEmpty())
                 k.keys.emplace_back(*packed(f.fileKey), f.fileKey.toCaseFolded());
         std::sort(k.keys.begin(), k.keys.end());
+        k.shortest = k.longest = k.keys.front().second.size();
+        for (const auto& key : k.keys) {
+            k.shortest = std::min(k.shortest, key.second.size());
+            k.longest = std::max(k.longest, key.second.size());
+        }
         return k;
     }();
     return known;
@@ -105,20 +110,15 @@ const KnownKeys& knownKeys() {
 // The permit's file keys named in the comma-separated list, case-folded. One pass over
 // the list without a copy of any name: a damaged file may list millions.
 QSet<QString> listedKeys(QStringView list) {
-    const auto& keys = knownKeys().keys;
+    const KnownKeys& known = knownKeys();
+    const auto& keys = known.keys;
     std::vector<bool> listed(keys.size());
     for (const QStringView part : QStringTokenizer(list, u',', Qt::SkipEmptyParts)) {
+        if (part.size() < known.shortest || part.size() > known.longest)
+            continue; // no key has that length
         const std::optional<PackedKey> name = packed(part);
-        if (!name) {
-            // A name with other characters can still fold to a key's (the Kelvin sign
-            // is a "k"): compared as the profile compares names.
-            if (part.size() > 64)
-                continue;
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                if (part.compare(keys[i].second, Qt::CaseInsensitive) == 0)
-                    listed[i] = true;
+        if (!name)
             continue;
-        }
         const auto it =
             std::lower_bound(keys.begin(), keys.end(), *name,
                              [](const auto& k, const PackedKey& n) { return k.first < n; });

@@ -189,8 +189,9 @@ TEST(PermitFile, PathsAreRecognisedByTheirExactExtension) {
 TEST(PermitFile, MultilineListNamesKeysWithoutRegardToCase) {
     ProfileFile ini;
     ini.setBytes(cp1251::encode(
-        u"[main]\r\nmultiline=,CBOU01,junk, cbou02,cbou03,Cbou03,,\u0436\r\n"
-        u"cbou01=a\\nb\r\ncbou02=c\\nd\r\ncbou03=e\\\\f\r\ncbou04=g\\nh\r\n"));
+        QStringLiteral("[main]\r\nmultiline=,CBOU01,junk, cbou02,cbou03,Cbou03,,\u0436,cbou04") +
+        QChar(0) +
+        QStringLiteral("\r\ncbou01=a\\nb\r\ncbou02=c\\nd\r\ncbou03=e\\\\f\r\ncbou04=g\\nh\r\n")));
     const Permit p = readpermit(ini, kToday);
     EXPECT_EQ(p.text(instructionField(1)), QStringLiteral("a\nb"));
     EXPECT_EQ(p.text(instructionField(2)), QStringLiteral("c\\nd")) << "a name with a blank is another name";
