@@ -40,9 +40,13 @@ void print(const QString& line) {
     std::fputc('\n', stdout);
 }
 
-int fail(const QString& message) {
-    const QByteArray utf8 = (QStringLiteral("zvq: ") + message).toUtf8();
+void warn(const QString& line) {
+    const QByteArray utf8 = line.toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
+}
+
+int fail(const QString& message) {
+    warn(QStringLiteral("zvq: ") + message);
     return 1;
 }
 

@@ -27,8 +27,10 @@ struct Registrar {
     explicit Registrar(Command command) { registerCommand(std::move(command)); }
 };
 
-// UTF-8 output. fail() prints a one-line message to stderr and returns the exit code 1.
+// UTF-8 output. warn() prints a line to stderr; fail() prints a one-line message there and
+// returns the exit code 1.
 void print(const QString& line);
+void warn(const QString& line);
 int fail(const QString& message);
 
 // Backslash, CR, LF and TAB inside a field written as \\ \r \n \t, so one record stays

@@ -54,6 +54,12 @@ std::optional<PermitInput> loadPermitInput(const Args& a, int& exitCode, qsizety
 
 namespace {
 
+// What the blank does not show whole goes to stderr; the output itself stays as it is.
+void reportOverflows(const Renderer& renderer) {
+    for (const Overflow& o : renderer.overflows())
+        warn(QStringLiteral("не поместилось: %1, %2").arg(o.name, o.amount()));
+}
+
 int values(const QStringList& args) {
     const Args a = parseArgs(args, permitInputOptions());
     if (a.error)
@@ -66,6 +72,9 @@ int values(const QStringList& args) {
     const TemplateValues v = permitValues(*l->blank, l->permit, l->fill, false, fitter);
     for (const auto& [name, value] : v.all())
         print(name + u'\t' + escape(value));
+    Renderer r;
+    r.layout(*l->blank, l->permit, l->fill, false);
+    reportOverflows(r);
     return 0;
 }
 
@@ -84,6 +93,7 @@ int render(const QStringList& args) {
         return code;
     Renderer r;
     r.dorender(*l->blank, l->permit, l->fill, false);
+    reportOverflows(r);
     if (!r.frontPage().save(front, "PNG") || !r.backPage().save(back, "PNG"))
         return fail(QStringLiteral("не удалось записать картинки"));
     const QString pdf = a.option(QStringLiteral("--pdf"));
@@ -130,12 +140,13 @@ int exportCommand(const QStringList& args) {
 
 const Registrar valuesCommand({QStringLiteral("values"),
                                QStringLiteral("values НАРЯД [--blank ФАЙЛ] [--settings ФАЙЛ]\n"
-                                              "    значения всех шаблонов: ИМЯ<TAB>ЗНАЧЕНИЕ"),
+                                              "    значения всех шаблонов: ИМЯ<TAB>ЗНАЧЕНИЕ;\n"
+                                              "    в stderr — что не поместилось на бланке"),
                                values});
 const Registrar renderCommand(
     {QStringLiteral("render"),
      QStringLiteral("render НАРЯД --front F.png --back B.png [--pdf P.pdf] [--blank ФАЙЛ] "
-                    "[--settings ФАЙЛ]\n    наряд на бланке: две страницы"),
+                    "[--settings ФАЙЛ]\n    наряд на бланке: две страницы; в stderr — что не поместилось"),
      render});
 
 const Registrar exportCommandRegistrar(

@@ -33,24 +33,39 @@ qreal Fitter::Measure::advance(QChar c) {
     return *it;
 }
 
-Fitter::Measure& Fitter::measure(const TBlankRecord& element, bool bold) {
-    const QString key = element.fontName() + u'|' + QString::number(element.size) + u'|' +
-                        QString::number(bold);
+Fitter::Measure& Fitter::measure(const TBlankRecord& element, int size, bool bold, bool italic) {
+    const QString key = element.fontName() + u'|' + QString::number(size) + u'|' +
+                        QString::number(bold) + QString::number(italic);
     auto it = measures_.find(key);
     if (it == measures_.end()) {
         // Measured on a page surface, so the metrics are those of the drawing.
         static const QImage device = newpage();
-        const QFont font = pagefont(element.fontName(), element.size, bold, true);
+        const QFont font = pagefont(element.fontName(), size, bold, italic);
         it = measures_.insert(key, Measure{QFontMetrics(font, &device), QFontMetricsF(font, &device), {}});
     }
     return *it;
+}
+
+qsizetype Fitter::shownCharacters(const TBlankRecord& element, int size, bool italic, QStringView line) {
+    const QFontMetrics& fm = measure(element, size, element.isBold(), italic).exact;
+    // Drawn from one pixel inside the left edge; the right edge is the element's own.
+    const qint64 room = qint64(element.width) - 1;
+    if (fm.horizontalAdvance(line.toString()) <= room)
+        return line.size();
+    qsizetype low = 0;
+    qsizetype high = line.size(); // low characters fit, high do not
+    while (high - low > 1) {
+        const qsizetype mid = (low + high) / 2;
+        (fm.horizontalAdvance(line.left(mid).toString()) <= room ? low : high) = mid;
+    }
+    return low;
 }
 
 std::pair<QString, QString> Fitter::fitLine(const TBlankRecord& element, const QString& text) {
     const qsizetype len = text.size();
     if (len < 2)
         return {text, QString()};
-    Measure& m = measure(element, element.isBold());
+    Measure& m = measure(element, element.size, element.isBold(), true);
     const qint64 usable = qint64(element.width) - element.size;
     auto exact = [&](qsizetype count) {
         return m.exact.horizontalAdvance(text.left(count));
@@ -104,7 +119,7 @@ QString Fitter::dashFill(const TBlankRecord& element, const QString& line) {
         return line;
     if (line.endsWith(u'-'))
         return line;
-    const QFontMetrics& fm = measure(element, false).exact;
+    const QFontMetrics& fm = measure(element, element.size, false, true).exact;
     const qint64 target = qint64(element.width) - 16;
     QString out = line + u' ';
     // The line goes into an element of at most 255 characters: dashes beyond that would be
@@ -138,25 +153,39 @@ void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
     // Safety measures: three columns cut row by row, each row starting on the same line.
     for (auto& column : v.measureLines)
         column.fill(QString());
+    v.measureCut = MeasureCut();
     const QString stems[3] = {QStringLiteral("01МерыЭлУст"), QStringLiteral("01МерыЧтоГде"),
                               QStringLiteral("01МерыОгорЗ")};
     const TBlankRecord* measures[3];
     for (int c = 0; c < 3; ++c)
         measures[c] = findElement(blank, stems[c]);
     if (measures[0] && measures[1] && measures[2]) {
+        // The rows are cut as long as any text is left, beyond the 23 lines too: the lines
+        // past the last are not shown, but what they would have held is reported.
+        int lastRow = -1;
+        for (int r = 0; r < kMeasureRows; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (!v.measureCells[c][r].isEmpty())
+                    lastRow = r;
         int next[3] = {0, 0, 0};
-        for (int r = 0; r < kMeasureRows; ++r) {
+        for (int r = 0; r < kMeasureRows && (next[0] < kMeasureLines || r <= lastRow); ++r) {
             for (int c = 0; c < 3; ++c) {
                 QString rest = v.measureCells[c][r];
                 do {
-                    std::tie(v.measureLines[c][next[c]], rest) = fitLine(*measures[c], rest);
+                    QString line;
+                    std::tie(line, rest) = fitLine(*measures[c], rest);
+                    const int row = line.isEmpty() ? -1 : r;
+                    if (next[c] < kMeasureLines) {
+                        v.measureLines[c][next[c]] = line;
+                        v.measureCut.rows[c][next[c]] = row;
+                    } else if (row >= 0) {
+                        v.measureCut.rowsBeyond[c].push_back(row);
+                    }
                     ++next[c];
-                } while (next[c] < kMeasureLines && !rest.isEmpty());
+                } while ((next[c] < kMeasureLines || r <= lastRow) && !rest.isEmpty());
             }
             const int line = std::max({next[0], next[1], next[2]});
             std::fill(std::begin(next), std::end(next), line);
-            if (line >= kMeasureLines)
-                break;
         }
         for (int c = 0; c < 3; ++c)
             for (QString& line : v.measureLines[c])
@@ -169,26 +198,42 @@ void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
                 v.brigadeNames[i] = dashName();
 
     const QString filler = options_.dashes ? pairs(kDashPairs) : QString();
-    auto family = [&](std::array<QString, kLineCount>& lines, const QString& stem, const QString& text) {
+    // A family's lines from its first and later elements. Every line begins where the rest
+    // before it began, since the rest is always a tail of the text; a line that begins
+    // within the text itself, not in its dashes, holds some of it.
+    auto family = [&](std::array<QString, kLineCount>& lines, FamilyCut& cut, const TBlankRecord* first,
+                      const TBlankRecord* later, const QString& text, const QString& dashes) {
         lines.fill(QString());
-        const TBlankRecord* first = findElement(blank, twoDigits(1) + stem);
-        const TBlankRecord* later = findElement(blank, twoDigits(2) + stem);
+        cut = FamilyCut();
         if (!first || !later)
             return;
-        QString rest = text.isEmpty() ? text : text + filler;
-        for (int i = 0; i < kLineCount && !rest.isEmpty(); ++i)
+        const qsizetype whole = text.size() + (text.isEmpty() ? 0 : dashes.size());
+        QString rest = text.isEmpty() ? text : text + dashes;
+        for (int i = 0; i < kLineCount && !rest.isEmpty(); ++i) {
+            const qsizetype start = whole - rest.size();
+            if (start < text.size())
+                cut.starts[i] = start;
             std::tie(lines[i], rest) = fitLine(i == 0 ? *first : *later, rest);
+        }
+        // What is left of the text itself, without the dashes, needs lines the family lacks.
+        qsizetype left = rest.size() - (text.isEmpty() ? 0 : dashes.size());
+        if (left <= 0)
+            return;
+        cut.beyondFrom = text.size() - left;
+        for (QString lost = text.right(left); !lost.isEmpty(); ++cut.linesBeyond)
+            lost = fitLine(*later, lost).second;
     };
-    family(v.brigadeLines, QStringLiteral("БригадаСп"), v.brigadeText);
-    family(v.placeLines, QStringLiteral("МестСодерж"), v.placeText);
-    family(v.instructionLines, QStringLiteral("ОтдУказ"), v.instructionsText);
-
-    v.dailyLines.fill(QString());
-    if (const TBlankRecord* daily = findElement(blank, QStringLiteral("01ЕжМест"))) {
-        QString rest = v.dailyPlaceText;
-        for (int i = 0; i < kLineCount && !rest.isEmpty(); ++i)
-            std::tie(v.dailyLines[i], rest) = fitLine(*daily, rest);
-    }
+    auto numbered = [&](int line, const char* stem) {
+        return findElement(blank, twoDigits(line) + QString::fromUtf8(stem));
+    };
+    family(v.brigadeLines, v.brigadeCut, numbered(1, "БригадаСп"), numbered(2, "БригадаСп"),
+           v.brigadeText, filler);
+    family(v.placeLines, v.placeCut, numbered(1, "МестСодерж"), numbered(2, "МестСодерж"),
+           v.placeText, filler);
+    family(v.instructionLines, v.instructionCut, numbered(1, "ОтдУказ"), numbered(2, "ОтдУказ"),
+           v.instructionsText, filler);
+    const TBlankRecord* daily = numbered(1, "ЕжМест");
+    family(v.dailyLines, v.dailyCut, daily, daily, v.dailyPlaceText, QString());
 }
 
 } // namespace zvq

@@ -34,8 +34,13 @@ public:
     // The line completed with " - - -" up to the element's width less 16.
     QString dashFill(const TBlankRecord& element, const QString& line);
 
-    // Fills every line list of the values from the blank's numbered template elements.
+    // Fills every line list of the values from the blank's numbered template elements, and
+    // records where the lines were cut and what the families could not hold.
     void splitLists(TPermitValues& values, std::span<const TBlankRecord> blank);
+
+    // How many leading characters of one line of text stay within the element's edges when
+    // it is drawn as the pages draw it, in the element's font at `size` points.
+    qsizetype shownCharacters(const TBlankRecord& element, int size, bool italic, QStringView line);
 
 private:
     // The exact metrics of a font and the advance of each character met so far, which
@@ -46,7 +51,7 @@ private:
         QHash<char16_t, qreal> advances;
         qreal advance(QChar c);
     };
-    Measure& measure(const TBlankRecord& element, bool bold);
+    Measure& measure(const TBlankRecord& element, int size, bool bold, bool italic);
 
     FitOptions options_;
     QHash<QString, Measure> measures_;

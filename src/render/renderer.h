@@ -4,6 +4,7 @@
 #include "blanks/blankrecord.h"
 #include "permit/permit.h"
 #include "render/fitting.h"
+#include "render/overflow.h"
 #include "render/pagedraw.h"
 #include "render/values.h"
 
@@ -32,17 +33,25 @@ public:
 
     // The working copy of the last render: the elements as drawn.
     const std::vector<TBlankRecord>& workingCopy() const { return copy_; }
+    // What the last render could not show whole: families first, then one-line values.
+    const std::vector<Overflow>& overflows() const { return overflows_; }
 
     const QImage& frontPage() const { return frontPage_; }
     const QImage& backPage() const { return backPage_; }
     bool renderBusy() const { return busy_; }
 
 private:
+    // Holds a one-line value to its element: with `shrink`, a value too wide is drawn smaller
+    // down to the smallest size and only then cut; without, it runs over the edge as it
+    // always has. Returns how many characters of the value are not shown within the element.
+    int fitValue(TBlankRecord& element, const QString& value, bool shrink);
+
     PageDrawer drawer_;
     Fitter fitter_;
     QImage frontPage_;
     QImage backPage_;
     std::vector<TBlankRecord> copy_;
+    std::vector<Overflow> overflows_;
     bool busy_ = false;
 };
 

@@ -20,16 +20,6 @@ QString field(const Permit& p, Field f) {
     return p.text(f).trimmed();
 }
 
-// Joins the non-empty parts, each followed by the separator, then drops the last separator.
-QString joined(const QStringList& parts, const QString& sep) {
-    QString out;
-    for (const QString& p : parts)
-        if (!p.isEmpty())
-            out += p + sep;
-    out.chop(sep.size());
-    return out;
-}
-
 QString formatDate(QDate d, bool fourDigitYear) {
     return d.toString(fourDigitYear ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy"));
 }
@@ -100,16 +90,22 @@ QString timeSeparator(const QString& typed) {
 TPermitValues gatherValues(const Permit& p, const FillOptions& s) {
     TPermitValues v;
     const QString memberSep = listSeparator(s.specialitySeparator);
-    QStringList entries;
+    const QString brigadeSep = listSeparator(s.brigadeSeparator);
     for (int i = 0; i < kBrigadeSize; ++i) {
         const QString name = field(p, brigadeField(i + 1));
         const QString speciality = field(p, brigadeSpecialityField(i + 1));
         v.brigadeNames[i] = name;
-        v.brigadeEntries[i] =
-            name.isEmpty() ? QString() : speciality.isEmpty() ? name : name + memberSep + speciality;
-        entries << v.brigadeEntries[i];
+        if (name.isEmpty())
+            continue;
+        if (!v.brigadeText.isEmpty())
+            v.brigadeText += brigadeSep;
+        v.brigadeText += name;
+        v.brigadeSources.emplace_back(brigadeField(i + 1), v.brigadeText.size());
+        if (!speciality.isEmpty()) {
+            v.brigadeText += memberSep + speciality;
+            v.brigadeSources.emplace_back(brigadeSpecialityField(i + 1), v.brigadeText.size());
+        }
     }
-    v.brigadeText = joined(entries, listSeparator(s.brigadeSeparator));
 
     // Filled names first, in their order.
     int to = 0;
@@ -119,14 +115,23 @@ TPermitValues gatherValues(const Permit& p, const FillOptions& s) {
 
     v.dailyPlaceText = field(p, Field::DailyPlace);
     v.placeText = field(p, Field::Place);
+    v.placeSources.emplace_back(Field::Place, v.placeText.size());
     const QString what = field(p, Field::What);
-    if (!v.placeText.isEmpty() && !what.isEmpty())
+    if (!v.placeText.isEmpty() && !what.isEmpty()) {
         v.placeText += QStringLiteral(" - ") + what;
+        v.placeSources.emplace_back(Field::What, v.placeText.size());
+    }
 
-    QStringList instructions;
-    for (int i = 1; i <= kInstructionCount; ++i)
-        instructions << field(p, instructionField(i));
-    v.instructionsText = joined(instructions, listSeparator(s.instructionSeparator));
+    const QString instructionSep = listSeparator(s.instructionSeparator);
+    for (int i = 1; i <= kInstructionCount; ++i) {
+        const QString instruction = field(p, instructionField(i));
+        if (instruction.isEmpty())
+            continue;
+        if (!v.instructionsText.isEmpty())
+            v.instructionsText += instructionSep;
+        v.instructionsText += instruction;
+        v.instructionSources.emplace_back(instructionField(i), v.instructionsText.size());
+    }
 
     for (int c = 0; c < kMeasureColumns; ++c)
         for (int r = 0; r < kMeasureRows; ++r)
@@ -220,6 +225,11 @@ TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPer
 void TemplateValues::add(const QString& name, const QString& value) {
     index_.insert(name, int(values_.size()));
     values_.emplace_back(name, value);
+}
+
+const QString* TemplateValues::value(const QString& name) const {
+    const auto it = index_.constFind(name);
+    return it == index_.constEnd() ? nullptr : &values_[*it].second;
 }
 
 QString TemplateValues::substituteTemplates(const QString& text) const {

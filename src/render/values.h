@@ -17,16 +17,45 @@ inline constexpr int kLineCount = 10;     // lines of the brigade, place, instru
 inline constexpr int kMeasureLines = 23;  // lines of each measures column
 inline constexpr int kFirstAdmission = 11;
 
+// The fields a family's text is made of, each with the offset in the text where its part
+// ends: what did not fit is traced back to the fields it came from.
+using TextSources = std::vector<std::pair<Field, qsizetype>>;
+
+// How a family's text was cut into its lines: where each line begins in the text (-1 for a
+// line that received nothing of it, dashes at most), and what the text still needed after
+// the family's last line.
+struct FamilyCut {
+    std::array<qsizetype, kLineCount> starts;
+    int linesBeyond = 0;
+    qsizetype beyondFrom = -1; // where in the text the first line beyond begins
+
+    FamilyCut() { starts.fill(-1); }
+};
+
+// The same for each column of the safety measures: the row each line was cut from (-1 for
+// a line with no text), and the rows of the lines the table needed after its 23rd.
+struct MeasureCut {
+    std::array<std::array<int, kMeasureLines>, kMeasureColumns> rows;
+    std::array<std::vector<int>, kMeasureColumns> rowsBeyond;
+
+    MeasureCut() {
+        for (auto& column : rows)
+            column.fill(-1);
+    }
+};
+
 // What one render derives from the permit before substituting templates. Slot and line
 // arrays are 0-based: brigadeNames[0] is "01ЧленБр".
 struct TPermitValues {
     std::array<QString, kBrigadeSize + 1> brigadeNames; // the eleventh slot stays empty
-    std::array<QString, kBrigadeSize> brigadeEntries;
     QString brigadeText;
     QString placeText;
     QString instructionsText;
     QString dailyPlaceText;
     std::array<std::array<QString, kMeasureRows>, kMeasureColumns> measureCells;
+    TextSources brigadeSources;
+    TextSources placeSources;
+    TextSources instructionSources;
 
     // Filled by splitLists.
     std::array<QString, kLineCount> brigadeLines;
@@ -34,6 +63,11 @@ struct TPermitValues {
     std::array<QString, kLineCount> instructionLines;
     std::array<QString, kLineCount> dailyLines;
     std::array<std::array<QString, kMeasureLines>, kMeasureColumns> measureLines;
+    FamilyCut brigadeCut;
+    FamilyCut placeCut;
+    FamilyCut instructionCut;
+    FamilyCut dailyCut;
+    MeasureCut measureCut;
 };
 
 // The separators as the values use them: "," becomes ", "; a single blank stays one blank.
@@ -53,6 +87,9 @@ public:
     // The value of an element's text when the whole text is a template name (cut to 255
     // characters), else the text unchanged.
     QString substituteTemplates(const QString& text) const;
+    // The whole value of a template name, before the cut to 255 characters; null when the
+    // text is no template name.
+    const QString* value(const QString& name) const;
     bool isTemplateName(const QString& text) const { return index_.contains(text); }
 
     const std::vector<std::pair<QString, QString>>& all() const { return values_; }

@@ -38,6 +38,7 @@ void loadini(const QString& file, Settings& s, const QSize& screen) {
     s.fill.noDeclension = ini.readBool(kMain, u"sk", s.fill.noDeclension);
     s.fill.fourDigitYear = ini.readBool(kMain, u"dt2", s.fill.fourDigitYear);
     s.fill.dashEmpty = ini.readBool(kMain, u"chbcut", s.fill.dashEmpty);
+    s.fill.shrinkUnfitted = ini.readBool(kMain, u"shrink", s.fill.shrinkUnfitted);
 
     const QRect cur = s.window.isValid() ? s.window : centredWindow(screen);
     int x = ini.readInteger(kMain, u"x", cur.x());
@@ -77,6 +78,7 @@ bool saveini(const QString& file, const Settings& s, bool datafallback, bool max
     ini.writeBool(kMain, u"sk", s.fill.noDeclension);
     ini.writeBool(kMain, u"dt2", s.fill.fourDigitYear);
     ini.writeBool(kMain, u"chbcut", s.fill.dashEmpty);
+    ini.writeBool(kMain, u"shrink", s.fill.shrinkUnfitted);
     if (!maximized) {
         ini.writeInteger(kMain, u"x", s.window.x());
         ini.writeInteger(kMain, u"y", s.window.y());

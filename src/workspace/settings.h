@@ -20,6 +20,7 @@ struct FillOptions {
     bool noDeclension = false;  // "Не склонять фамилии"
     bool fourDigitYear = false; // "В датах год - четыре цифры"
     bool dashEmpty = false;     // "Отчеркивать незаполненное"
+    bool shrinkUnfitted = false; // "Ужимать не поместившиеся значения"
 };
 
 // Every option the settings file keeps. The defaults are the controls' design-time

@@ -390,3 +390,39 @@ TEST_F(PermitWindowTest, WordExportLeavesOneDocumentAndOpensIt) {
     ASSERT_EQ(messages.shown().size(), 1u) << "only the export nobody could open is reported";
     EXPECT_TRUE(messages.shown()[0].text.contains(opened.back()));
 }
+
+// Six long instructions need eight lines of the seven the standard blank has.
+TEST_F(PermitWindowTest, WhatDoesNotFitIsMarkedOnItsFieldsAndListed) {
+    QString text = QStringLiteral("[main]\r\nversion=QZ\r\n");
+    for (int k = 1; k <= 6; ++k)
+        text += QStringLiteral("cbou0%1=Указание %1: перед началом работ проверить отсутствие напряжения "
+                               "на всех токоведущих частях и установить переносные заземления\r\n")
+                    .arg(k);
+    auto w = start({permitFile("long.zvqp", text)});
+    PermitTab* tab = w->permitTab();
+    auto* status = child<QToolButton>(w.get(), "sbunfit");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->toolTip().contains(QStringLiteral("Отдельные указания (1 строка)")));
+    const QList<Field> marked = tab->pages()->markedFields();
+    ASSERT_FALSE(marked.isEmpty());
+    EXPECT_EQ(marked.last(), instructionField(6));
+    EXPECT_FALSE(marked.contains(instructionField(1)));
+    QWidget* last = child<QWidget>(w.get(), "cbou06");
+    EXPECT_TRUE(last->toolTip().startsWith(QStringLiteral("Не поместилось на бланке — Отдельные указания: 1 строка")));
+    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("cbou06_mark")), nullptr);
+
+    // The status takes the user to the first field that lost text.
+    tab->pages()->setCurrentIndex(0);
+    status->click();
+    EXPECT_EQ(tab->pages()->currentIndex(), 1);
+    EXPECT_EQ(focusedField(), fieldDef(marked.first()).name);
+
+    // Shortened, it fits: the marks, the hints and the status go.
+    for (int k = 3; k <= 6; ++k)
+        this->text(w.get(), fieldDef(instructionField(k)).name.toLatin1().constData())->clear();
+    tab->dorender();
+    EXPECT_TRUE(tab->pages()->markedFields().isEmpty());
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("cbou06_mark")), nullptr);
+    EXPECT_TRUE(last->toolTip().isEmpty() || !last->toolTip().contains(QStringLiteral("Не поместилось")));
+}

@@ -51,6 +51,23 @@ TEST(RenderCommand, WritesBothPagesAndAPdf) {
     EXPECT_TRUE(zvq::test::readAll(pdf).startsWith("%PDF"));
 }
 
+// Six long instructions need eight lines; the standard blank has seven.
+TEST(RenderCommand, SaysWhatDidNotFitAndStillSucceeds) {
+    zvq::test::Sandbox box;
+    const QString permit = QStringLiteral(ZVQ_FIXTURES "/long-instructions.zvqp");
+    const QString front = box.path() + "/f.png", back = box.path() + "/b.png";
+    const QString lost = QStringLiteral("не поместилось: ОтдУказ, 1 строка\n");
+    zvq::test::CliRun r = zvq::test::runZvq({"render", permit, "--front", front, "--back", back}, box.path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, lost);
+    r = zvq::test::runZvq({"values", permit}, box.path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, lost);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("НадписьСверху\t"))) << "the values themselves as before";
+    r = zvq::test::runZvq({"values", kPermit}, box.path());
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
 TEST(RenderCommand, UserErrorsExitWithOne) {
     zvq::test::Sandbox box;
     for (const QStringList& args :

@@ -83,6 +83,7 @@ TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
     s.fill.banner = QStringLiteral("Осторожно!");
     s.fill.timeSeparator = QStringLiteral(".");
     s.fill.noDeclension = true;
+    s.fill.shrinkUnfitted = true;
     s.window = QRect(10, 20, 1000, 700);
     ASSERT_TRUE(saveini(f, s, false, false));
 
@@ -97,6 +98,8 @@ TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
     EXPECT_EQ(back.fill.banner, s.fill.banner);
     EXPECT_EQ(back.fill.timeSeparator, s.fill.timeSeparator);
     EXPECT_TRUE(back.fill.noDeclension);
+    EXPECT_TRUE(back.fill.shrinkUnfitted);
+    EXPECT_FALSE(back.fill.dashEmpty);
     EXPECT_EQ(back.window, s.window);
 }
 

@@ -1,6 +1,7 @@
 #include "permit/ui/permitpages.h"
 
 #include "widgets/datepicker.h"
+#include "widgets/fieldmark.h"
 #include "widgets/label.h"
 #include "widgets/tabbar.h"
 #include "widgets/timebox.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace zvq {
 namespace {
@@ -48,6 +50,38 @@ PermitPages::PermitPages(QWidget* parent) : QTabWidget(parent) {
     }
     wireFields();
     setPermit(Permit());
+}
+
+PermitPages::~PermitPages() = default;
+
+void PermitPages::markOverflows(const std::vector<Overflow>& overflows) {
+    // One hint per field, naming every value of it that was lost.
+    std::map<Field, QStringList> lost;
+    for (const Overflow& o : overflows)
+        for (const Field f : o.fields)
+            lost[f] << o.title() + QStringLiteral(": ") + o.amount();
+    marks_.clear();
+    for (const auto& [field, what] : lost)
+        marks_.emplace_back(field, std::make_unique<FieldMark>(
+                                       widget(field), QStringLiteral("Не поместилось на бланке — ") +
+                                                          what.join(QStringLiteral("; "))));
+}
+
+QList<Field> PermitPages::markedFields() const {
+    QList<Field> fields;
+    for (const auto& mark : marks_)
+        fields << mark.first;
+    return fields;
+}
+
+void PermitPages::showField(Field field) {
+    setCurrentIndex(int(fieldDef(field).page));
+    QWidget* w = widget(field);
+    if (w->parentWidget() == measuresPanel_)
+        scrollMeasures(w->y() - 2 * kMeasureRow); // the row and two above it in sight
+    if (auto* picker = qobject_cast<Picker*>(w))
+        w = picker->textBox();
+    w->setFocus();
 }
 
 template <typename W> W* PermitPages::place(Field field, W* widget) {

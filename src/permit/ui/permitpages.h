@@ -2,10 +2,12 @@
 
 #include "permit/permit.h"
 #include "permit/ui/hintpopup.h"
+#include "render/overflow.h"
 
 #include <QTabWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QScrollBar;
@@ -13,6 +15,7 @@ class QScrollBar;
 namespace zvq {
 
 class BookStore;
+class FieldMark;
 class Picker;
 
 // The input panel's page control `pc`: the pages "Лица", "Работы" and "Меры" with every
@@ -22,6 +25,7 @@ class PermitPages : public QTabWidget {
     Q_OBJECT
 public:
     explicit PermitPages(QWidget* parent = nullptr);
+    ~PermitPages() override;
 
     // Shows a permit; emits no change.
     void setPermit(const Permit& permit);
@@ -41,6 +45,14 @@ public:
     // The "Меры" page's scroll position: 0..192.
     void scrollMeasures(int position);
     QScrollBar* scroller() const { return scroller_; }
+
+    // Marks the fields whose values the blank does not show whole, each with a hint that
+    // says what was lost; the marks of the previous render go.
+    void markOverflows(const std::vector<Overflow>& overflows);
+    // The fields marked now, in field order.
+    QList<Field> markedFields() const;
+    // Shows the page of a field and puts the keyboard focus into it.
+    void showField(Field field);
 
     HintPopup* hintPopup() const { return hintPopup_; }
     // The "?" button beside "Лица": the popup near the bottom of the window.
@@ -69,6 +81,7 @@ private:
     bool loading_ = false;
     std::vector<Picker*> pickers_;
     std::array<QWidget*, kFieldCount> widgets_{};
+    std::vector<std::pair<Field, std::unique_ptr<FieldMark>>> marks_;
     QWidget* personsPanel_ = nullptr;
     QWidget* worksPanel_ = nullptr;
     QWidget* measuresPanel_ = nullptr;

@@ -159,6 +159,39 @@ void PermitTab::buildToolbar() {
                          QStringLiteral("x-office-document"));
     sbword_->setEnabled(false);
     connect(sbword_, &QToolButton::clicked, this, &PermitTab::exportToWord);
+
+    // What the blank does not show whole; a click takes the user to the first such field.
+    sbunfit_ = toolButton(ptools_, "sbunfit", QString(), QStringLiteral("dialog-warning"), QSize());
+    sbunfit_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QPalette red = sbunfit_->palette();
+    red.setColor(QPalette::ButtonText, QColor(190, 0, 0));
+    sbunfit_->setPalette(red);
+    sbunfit_->hide();
+    connect(sbunfit_, &QToolButton::clicked, this, [this] {
+        const QList<Field> marked = pages_->markedFields();
+        if (marked.isEmpty())
+            return;
+        if (pages_->isHidden())
+            showPanel();
+        pages_->showField(marked.first());
+    });
+}
+
+void PermitTab::showOverflows() {
+    const std::vector<Overflow>& overflows = renderer_.overflows();
+    pages_->markOverflows(overflows);
+    QStringList items;
+    for (const Overflow& o : overflows)
+        items << o.title() + QStringLiteral(" (") + o.amount() + u')';
+    sbunfit_->setVisible(!items.isEmpty());
+    unfitText_ = QStringLiteral("Не поместилось: ") + items.join(QStringLiteral(", "));
+    sbunfit_->setToolTip(QStringLiteral("Не поместилось на бланке:\n") + items.join(u'\n'));
+    elideOverflowStatus();
+}
+
+void PermitTab::elideOverflowStatus() {
+    const int room = sbunfit_->width() - sbunfit_->iconSize().width() - 16;
+    sbunfit_->setText(sbunfit_->fontMetrics().elidedText(unfitText_, Qt::ElideRight, std::max(room, 0)));
 }
 
 void PermitTab::connectFolders(const Folders* folders, BookStore* books, BookList* list,
@@ -225,6 +258,9 @@ void PermitTab::layoutToolbar() {
                        (tw - (regRight + sbword_->width() + sbprint_->width() + cbblank_->width())) / 2 -
                        20,
                    2);
+    const int statusLeft = cbblank_->x() + cbblank_->width() + 8;
+    sbunfit_->setGeometry(statusLeft, 2, std::max(0, sbprint_->x() - 8 - statusLeft), 37);
+    elideOverflowStatus();
 }
 
 void PermitTab::hidePanel() {
@@ -319,6 +355,7 @@ void PermitTab::afterPause() {
 
 void PermitTab::dorender() {
     renderer_.dorender(*blank_, pages_->permit(), settings_.fill, session_.pristine());
+    showOverflows();
     previewPending_ = true;
     emit rendered();
 }

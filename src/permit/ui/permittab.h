@@ -108,6 +108,10 @@ protected:
 private:
     void buildToolbar();
     void layoutToolbar();
+    // The status of the last render: the values the blank does not show whole, on the
+    // fields and in the toolbar.
+    void showOverflows();
+    void elideOverflowStatus();
     void hidePanel();
     void showPanel();
     bool wheel(QWheelEvent* event);
@@ -135,6 +139,8 @@ private:
     QToolButton* cbblank_ = nullptr;
     QToolButton* sbprint_ = nullptr;
     QToolButton* sbword_ = nullptr;
+    QToolButton* sbunfit_ = nullptr;
+    QString unfitText_;
     PermitPreview* preview_ = nullptr;
     QWidget* btpan_ = nullptr;
     PermitPages* pages_ = nullptr;

@@ -59,6 +59,7 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     chbsklon_ = check("chbsklon", "Не склонять фамилии");
     chbdata_ = check("chbdata", "В датах год - четыре цифры");
     chbcut_ = check("chbcut", "Отчеркивать незаполненное");
+    chbshrink_ = check("chbshrink", "Ужимать не поместившиеся значения");
 
     auto* head = new QLabel(QStringLiteral("Использовать разделители:"), gb2_);
     head->setObjectName(QStringLiteral("lseparators"));
@@ -91,7 +92,7 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
         readOptions();
         emit optionsChanged();
     };
-    for (QCheckBox* c : {chbhyper_, chbnoback_, chbsklon_, chbdata_})
+    for (QCheckBox* c : {chbhyper_, chbnoback_, chbsklon_, chbdata_, chbshrink_})
         connect(c, &QCheckBox::clicked, this, optionChanged);
     for (QLineEdit* e : {ezap_, eztime_, euzap_, ezzap_})
         connect(e, &QLineEdit::textChanged, this, optionChanged);
@@ -119,6 +120,7 @@ void SettingsTab::showSettings() {
     chbsklon_->setChecked(f.noDeclension);
     chbdata_->setChecked(f.fourDigitYear);
     chbcut_->setChecked(f.dashEmpty);
+    chbshrink_->setChecked(f.shrinkUnfitted);
     showing_ = false;
 }
 
@@ -133,6 +135,7 @@ void SettingsTab::readOptions() {
     f.noDeclension = chbsklon_->isChecked();
     f.fourDigitYear = chbdata_->isChecked();
     f.dashEmpty = chbcut_->isChecked();
+    f.shrinkUnfitted = chbshrink_->isChecked();
 }
 
 void SettingsTab::resizeEvent(QResizeEvent*) {

@@ -59,6 +59,7 @@ private:
     QGroupBox* gb2_ = nullptr;
     QLineEdit* edatapath_ = nullptr;
     QCheckBox* chbhyper_ = nullptr;
+    QCheckBox* chbshrink_ = nullptr;
     QCheckBox* chbnoback_ = nullptr;
     QCheckBox* chbsklon_ = nullptr;
     QCheckBox* chbdata_ = nullptr;
