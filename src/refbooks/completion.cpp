@@ -1,6 +1,7 @@
 #include "refbooks/completion.h"
 
 #include "base/cp1251.h"
+#include "refbooks/keyboardlayout.h"
 
 namespace zvq {
 namespace {
@@ -33,6 +34,12 @@ std::optional<QString> BookLines::complete(const QString& search) const {
         if (keys_[i].startsWith(wanted))
             return lines_[i];
     return std::nullopt;
+}
+
+std::optional<QString> BookLines::completeTyped(const QString& typed) const {
+    if (std::optional<QString> asTyped = complete(typed))
+        return asTyped;
+    return complete(latintocyr(typed));
 }
 
 } // namespace zvq

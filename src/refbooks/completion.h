@@ -21,6 +21,13 @@ public:
     // and entries alike. The line comes back trimmed, in its own case.
     std::optional<QString> complete(const QString& search) const;
 
+    // What a picker offers for the text typed so far: the first line that begins with the
+    // text as typed, and only when none does, the first that begins with the text read
+    // through the Latin layout (latintocyr). Punctuation typed in the Russian layout
+    // ("0.4") therefore completes as it stands, while Latin keys still find Cyrillic lines.
+    // Both searches compare as many characters as were typed.
+    std::optional<QString> completeTyped(const QString& typed) const;
+
 private:
     QStringList lines_;
     QStringList keys_;

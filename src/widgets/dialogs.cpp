@@ -1,5 +1,6 @@
 #include "widgets/dialogs.h"
 
+#include "widgets/filedialogcolumns.h"
 #include "widgets/msgbox.h"
 
 #include <QCursor>
@@ -38,8 +39,14 @@ protected:
     }
 };
 
-QString runFileDialog(QFileDialog& dialog, const QString& start, const QString& name = {}) {
+// Qt's own dialog, so that it can be placed, with its file list in Russian.
+void useOwnDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileDialogColumns(&dialog));
+}
+
+QString runFileDialog(QFileDialog& dialog, const QString& start, const QString& name = {}) {
+    useOwnDialog(dialog);
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (!start.isEmpty())
         dialog.setDirectory(start);
@@ -80,8 +87,13 @@ QString saveFileDialog(QWidget* parent, const QString& title, const QString& sta
 QString chooseFolder(QWidget* parent, const QString& title, const QString& start) {
     if (DialogScript* s = DialogScript::active())
         return s->take(title, start);
-    return QFileDialog::getExistingDirectory(
-        parent, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(parent, title, start);
+    useOwnDialog(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace zvq

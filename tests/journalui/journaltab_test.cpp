@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -620,4 +622,54 @@ TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndLeavesOneWorkbook) {
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.back(), opts + workbooks.first());
     EXPECT_TRUE(shown().empty());
+}
+
+// F5 and Ctrl+F work wherever the focus is in the window while the journal page is shown,
+// and not while another page is; the hints name them.
+TEST_F(JournalTabTest, F5ReloadsAndCtrlFGoesToTheSearchWhileThePageIsShown) {
+    QTabWidget window;
+    auto* other = new QLineEdit;
+    window.addTab(other, QStringLiteral("Наряд"));
+    auto* journal = new JournalTab;
+    journal->setDatapath(dir);
+    journal->setFlashTime(0ms);
+    window.addTab(journal, QStringLiteral("Журнал"));
+    window.resize(1000, 600);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    put({{u"1", u"01.03.24"}});
+    window.setCurrentWidget(journal);
+    journal->tabActivated();
+    auto* efind = journal->findChild<QLineEdit*>(QStringLiteral("efind"));
+    auto rows = [&] { return journal->grid()->model()->rowCount(); };
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(efind->toolTip(),
+              QStringLiteral("Выборка по фрагменту текста (регистр не учитывается) (Ctrl+F)"));
+    EXPECT_EQ(journal->findChild<QToolButton*>(QStringLiteral("sbupd"))->toolTip(),
+              QStringLiteral("Обновить журнал из файла [F5]"));
+
+    // The focus outside the page: on the tab bar.
+    put({{u"2", u"02.03.24"}});
+    window.tabBar()->setFocus();
+    QTest::keyClick(window.tabBar(), Qt::Key_F5);
+    EXPECT_EQ(rows(), 2);
+    efind->setText(QStringLiteral("ПС"));
+    journal->grid()->setFocus();
+    QTest::keyClick(journal->grid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(efind->hasFocus());
+    EXPECT_EQ(efind->selectedText(), QStringLiteral("ПС")); // to be typed over
+    efind->clear();
+    settle();
+
+    // Another page shown: the keys are not the journal's.
+    put({{u"3", u"03.03.24"}});
+    window.setCurrentWidget(other);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_F5);
+    QTest::keyClick(other, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(other->hasFocus());
 }

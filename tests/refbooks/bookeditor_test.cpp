@@ -17,6 +17,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace zvq;
 
 namespace {
@@ -56,6 +59,19 @@ struct Editor {
     QString tree() const { return outline(form->book()); }
     QString file(int n) const { return outline(loadBook(books.path(n)).tree); }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) const { QTest::keyClick(tv(), k, mods); }
+    // The in-place editor of a node's text, while one is open.
+    QLineEdit* nameEditor() const {
+        return tv()->isEditing() ? qobject_cast<QLineEdit*>(QApplication::focusWidget()) : nullptr;
+    }
+    // Ends the edit in progress with Enter, after typing `name` over the selected text.
+    void name(const QString& name = {}) const {
+        QLineEdit* editor = nameEditor();
+        ASSERT_NE(editor, nullptr);
+        test::type(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the delegate commits on the next turn of the loop
+        ASSERT_FALSE(tv()->isEditing());
+    }
     void clickButton(const char* name) const {
         QTest::mouseClick(form->findChild<QAbstractButton*>(QString::fromLatin1(name)),
                           Qt::LeftButton);
@@ -161,10 +177,19 @@ TEST(Editor, AddsUnderTheSelectionOrAtTheTopLevel) {
                                        "0:Подразделения|1:Подразделение 1|1:Подразделение 2"));
     EXPECT_TRUE(e.tv()->itemAtIndex(0)->isExpanded());
     EXPECT_EQ(e.tv()->selectedIndex(), 0);
+    // The new entry waits for its name; the selection stays, so Ins adds beside it.
+    e.name(QStringLiteral("Южные сети"));
+    EXPECT_EQ(e.form->book().text(2), QStringLiteral("Южные сети"));
+    EXPECT_EQ(e.tv()->selectedIndex(), 0);
+    e.key(Qt::Key_Insert);
+    e.name();
+    EXPECT_EQ(e.form->book().text(3), QStringLiteral("Новая запись"));
+    EXPECT_EQ(e.form->book().level(3), 1);
 
     // Entries under entries are allowed.
     e.tv()->selectIndex(2);
     e.clickButton("sbadd");
+    e.name();
     EXPECT_EQ(e.form->book().level(3), 2);
 
     // A press beside the items clears the selection; Ins then adds at the top level.
@@ -172,6 +197,7 @@ TEST(Editor, AddsUnderTheSelectionOrAtTheTopLevel) {
                       QPoint(5, e.tv()->viewport()->height() - 3));
     EXPECT_EQ(e.tv()->selectedIndex(), -1);
     e.key(Qt::Key_Insert);
+    e.name();
     EXPECT_EQ(e.form->book().level(e.form->book().size() - 1), 0);
     EXPECT_EQ(e.form->book().text(e.form->book().size() - 1), QStringLiteral("Новая запись"));
 
@@ -181,6 +207,8 @@ TEST(Editor, AddsUnderTheSelectionOrAtTheTopLevel) {
     e.key(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(e.form->book().size(), size);
     EXPECT_EQ(e.file(1), outline(parseBook(defaultBook(1)).tree)); // nothing saved
+    MsgboxScript answers; // the question about the unsaved edits: No
+    e.key(Qt::Key_Escape);
 }
 
 TEST(Editor, RenamesInPlaceWithRunsOfBlanksReduced) {
@@ -328,10 +356,15 @@ TEST(Editor, SavesWithCtrlSAndKeepsWhatWasSavedOnCancel) {
     const QByteArray before = test::readAll(e.books.path(2));
     QSignalSpy saves(&e.store, &BookStore::bookChanged);
     QColor flashed;
+    MsgboxScript script;
+    script.answer(MsgAnswer::No);
     test::whenShown(e.form, [&] {
         e.tv()->selectIndex(-1);
         e.key(Qt::Key_Insert);
+        // Saved while the new entry's name is typed: with that name.
+        test::type(e.nameEditor(), QStringLiteral("Мастер"));
         e.key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(e.tv()->isEditing());
         EXPECT_TRUE(e.form->isVisible()); // the dialog stays open
         // The tree flashes light grey for a moment.
         if (auto* flash = e.tv()->findChild<Flash*>()) {
@@ -339,21 +372,117 @@ TEST(Editor, SavesWithCtrlSAndKeepsWhatWasSavedOnCancel) {
             flashed = flash->grab().toImage().pixelColor(5, 5);
         }
         e.key(Qt::Key_Insert); // not saved
-        e.key(Qt::Key_Escape);
+        e.name();
+        e.key(Qt::Key_Escape); // the question: No
     });
     e.form->edit(2, QString());
+    ASSERT_EQ(script.shown().size(), 1u);
     ASSERT_EQ(saves.count(), 1);
     EXPECT_EQ(saves.front().front().toInt(), 2);
     EXPECT_EQ(flashed, QColor(221, 221, 221));
     const BookTree file = loadBook(e.books.path(2)).tree;
     EXPECT_EQ(file.size(), parseBook(before).tree.size() + 1);
-    EXPECT_EQ(file.text(file.size() - 1), QStringLiteral("Новая запись"));
+    EXPECT_EQ(file.text(file.size() - 1), QStringLiteral("Мастер"));
     EXPECT_EQ(e.store.book(2).tree, file) << "the store holds what was saved";
 
-    // Closing without any save saves nothing.
+    // Closing without any edit asks nothing and saves nothing.
     test::whenShown(e.form, [&] { e.clickButton("bcanc"); });
     e.form->edit(2, QString());
     EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(script.shown().size(), 1u);
+}
+
+// Esc, "Отмена" and the close box with edits not yet saved ask first: Yes saves and
+// closes, No closes and loses them, Cancel stays with them. Without edits (the picker's
+// text put in front is none) nothing is asked.
+TEST(Editor, ClosingWithUnsavedEditsAsksWhetherToSaveThem) {
+    struct Case {
+        const char* how;
+        MsgAnswer answer;
+    } cases[] = {
+        {"Esc", MsgAnswer::Yes},  {"Esc", MsgAnswer::No},        {"Esc", MsgAnswer::Cancel},
+        {"bcanc", MsgAnswer::No}, {"close box", MsgAnswer::Yes}, {"close box", MsgAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        const std::string how = std::string(c.how) + " " + std::to_string(int(c.answer));
+        Editor e;
+        e.books.writeBytes(1, defaultBook(1));
+        const QString before = e.file(1);
+        auto close = [&] {
+            if (c.how == std::string("Esc"))
+                e.key(Qt::Key_Escape);
+            else if (c.how == std::string("bcanc"))
+                e.clickButton("bcanc");
+            else
+                e.form->close();
+        };
+
+        MsgboxScript script;
+        e.open(1, QStringLiteral("нет такого"));
+        close();
+        EXPECT_TRUE(script.shown().empty()) << how;
+        EXPECT_FALSE(e.form->isVisible()) << how;
+
+        e.open(1, QStringLiteral("Центральные"));
+        e.key(Qt::Key_F2);
+        test::type(e.nameEditor(), QStringLiteral("Западные сети"));
+        script.answer(c.answer);
+        close(); // the name being typed counts as typed
+        ASSERT_EQ(script.shown().size(), 1u) << how;
+        const ShownMessage& asked = script.shown()[0];
+        EXPECT_EQ(asked.text, QStringLiteral("Сохранить изменения в справочнике?"));
+        EXPECT_EQ(asked.caption, QStringLiteral(" Подтверждение"));
+        EXPECT_EQ(asked.icon, MsgIcon::Question);
+        EXPECT_EQ(asked.buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(asked.owner, e.form);
+        EXPECT_EQ(e.form->isVisible(), c.answer == MsgAnswer::Cancel) << how;
+        EXPECT_EQ(e.form->book().text(1), QStringLiteral("Западные сети")) << how;
+        EXPECT_EQ(e.file(1), c.answer == MsgAnswer::Yes ? outline(e.form->book()) : before) << how;
+        if (c.answer == MsgAnswer::Cancel) { // still asks while the edits are not saved
+            script.answer(MsgAnswer::No);
+            close();
+            EXPECT_EQ(script.shown().size(), 2u) << how;
+            EXPECT_FALSE(e.form->isVisible()) << how;
+        }
+    }
+}
+
+// The rename editor, opened at once for a new entry, shows dark text on a light ground,
+// its text selected to be typed over.
+TEST(Editor, ANewEntryWaitsForItsNameInAReadableEditor) {
+    auto luminance = [](QColor c) { return qGray(c.rgb()); };
+    Editor e;
+    e.books.writeBytes(1, defaultBook(1));
+    e.open(1, QStringLiteral("Организация"));
+    e.key(Qt::Key_Insert);
+    QLineEdit* editor = e.nameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Новая запись"));
+    EXPECT_EQ(editor->selectedText(), editor->text());
+    EXPECT_EQ(e.tv()->itemAt(editor->geometry().center()), e.tv()->itemAtIndex(2));
+
+    for (const bool selected : {true, false}) {
+        if (!selected)
+            editor->deselect();
+        const QImage img = editor->grab().toImage();
+        // Along the text (the caret stands after it): the ink is the darkest pixel, the
+        // ground the commonest colour.
+        const QRect inside = editor->rect().adjusted(3, 3, -3, -3);
+        const int textWidth = editor->fontMetrics().horizontalAdvance(editor->text());
+        int darkest = 255;
+        std::map<QRgb, int> along;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left() + 2; x < inside.left() + textWidth - 4; ++x) {
+                darkest = std::min(darkest, luminance(img.pixelColor(x, y)));
+                ++along[img.pixel(x, y)];
+            }
+        const auto commonest = std::max_element(
+            along.begin(), along.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        ASSERT_NE(commonest, along.end());
+        EXPECT_GT(luminance(QColor(commonest->first)), 180) << "selected " << selected;
+        EXPECT_LT(darkest, 90) << "selected " << selected;
+    }
+    e.name();
 }
 
 TEST(Editor, AFailedSaveIsReportedAndTheEditsStayOnScreen) {

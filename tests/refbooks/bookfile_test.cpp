@@ -331,3 +331,38 @@ TEST(Completion, FirstTrimmedLineThatBeginsWithTheTextCaseIgnored) {
     }
     EXPECT_FALSE(BookLines().complete(QStringLiteral("a")).has_value());
 }
+
+// The text as typed is looked for first, and its reading through the Latin layout only
+// when no line begins with it: punctuation typed in the Russian layout stays punctuation,
+// Latin keys still find Cyrillic lines.
+TEST(Completion, TheTextAsTypedComesBeforeItsLatinLayoutReading) {
+    const BookLines lines(QStringList{
+        QStringLiteral("Дом культуры"),
+        QStringLiteral("  ВЛ 0ю4 Ф. 2"),
+        QStringLiteral("\tВЛ 0.4 кВ Ф. 1"),
+        QStringLiteral("ljv"),
+        QStringLiteral("Ф, 2 ВЛ 10 кВ "),
+    });
+    struct Case {
+        const char* typed;
+        const char* candidate; // "" for none
+    } cases[] = {
+        {"ВЛ 0.", "ВЛ 0.4 кВ Ф. 1"}, // not "ВЛ 0ю", though that line comes first
+        {"вл 0.4 КВ", "ВЛ 0.4 кВ Ф. 1"},
+        {"ВЛ 0ю", "ВЛ 0ю4 Ф. 2"},
+        {"Ф, 2", "Ф, 2 ВЛ 10 кВ"},
+        {"lj", "ljv"},            // as typed, though "до" begins an earlier line
+        {"ljv ", "Дом культуры"}, // nothing begins with it: read as "дом "
+        {"LJV RE", "Дом культуры"},
+        {"lji", ""},
+        {"ВЛ 0,", ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> found = lines.completeTyped(QString::fromUtf8(c.typed));
+        if (*c.candidate)
+            EXPECT_EQ(found, std::optional(QString::fromUtf8(c.candidate))) << c.typed;
+        else
+            EXPECT_EQ(found, std::nullopt) << c.typed;
+    }
+    EXPECT_EQ(BookLines().completeTyped(QStringLiteral("a")), std::nullopt);
+}

@@ -168,8 +168,8 @@ TEST(BookList, OpensAtTheNodeThatBeginsWithThePickersText) {
     w.list->toggleFor(p);
 
     p->setValue(QStringLiteral("ПС 110 кВ \"Прекрасная\", В2"));
-    w.list->toggleFor(p); // the picker's text is read as typed in the Latin layout: "," is "б"
-    EXPECT_EQ(w.tv()->selectedIndex(), 0);
+    w.list->toggleFor(p); // as typed: its "," is not read as the Latin layout's "б"
+    EXPECT_EQ(w.tv()->selectedIndex(), 5);
     w.list->toggleFor(p);
 
     p->setValue(QStringLiteral("ПС 110 кВ \"Прек"));

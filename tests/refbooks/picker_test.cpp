@@ -5,6 +5,7 @@
 #include "bookfixture.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
@@ -55,7 +56,6 @@ TEST(Picker, LookAndSizes) {
     EXPECT_EQ(p.findChild<QWidget*>(QStringLiteral("rightpanel"))->geometry(),
               QRect(180, 2, 18, 20));
     EXPECT_EQ(p.textBox()->geometry(), QRect(22, 4, 158, 16));
-    EXPECT_EQ(p.textBox()->maxLength(), 255);
     EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("dotsbutton"))->text(),
               QStringLiteral("..."));
 
@@ -91,6 +91,49 @@ TEST(Picker, ValueIsCutTo255CharactersAndEveryChangeIsReported) {
     EXPECT_EQ(changes.count(), 2);
 }
 
+// A character outside the basic plane is one character of the value (one byte in the
+// file), though it takes two UTF-16 halves: the cut keeps 255 characters and never splits
+// one, whether the text is set, typed or pasted.
+TEST(Picker, TheCutCountsCharactersNotHalves) {
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two halves
+    auto characters = [](const QString& s) { return s.toUcs4().size(); };
+    Picker p;
+    p.show();
+    p.textBox()->setFocus();
+
+    struct Case {
+        QString set;
+        QString kept;
+    } cases[] = {
+        {pair + QString(255, u'б'), pair + QString(254, u'б')},
+        {QString(254, u'б') + pair + u'в', QString(254, u'б') + pair},
+        {QString(255, u'б') + pair, QString(255, u'б')},
+        {QString(200, u'б') + pair + pair, QString(200, u'б') + pair + pair},
+    };
+    for (const Case& c : cases) {
+        p.setValue(c.set);
+        EXPECT_EQ(p.value(), c.kept);
+        EXPECT_LE(characters(p.value()), 255);
+    }
+
+    // Typing at the limit adds nothing; typing before it adds up to the limit.
+    p.setValue(pair + QString(254, u'б'));
+    p.textBox()->end(false);
+    test::type(p.textBox(), QStringLiteral("в"));
+    EXPECT_EQ(p.value(), pair + QString(254, u'б'));
+    p.setValue(pair + QString(253, u'б'));
+    p.textBox()->end(false);
+    test::type(p.textBox(), QStringLiteral("вг"));
+    EXPECT_EQ(p.value(), pair + QString(253, u'б') + u'в');
+
+    // A paste in the middle keeps as much of the pasted text as fits, and the rest after it.
+    p.setValue(pair + QString(250, u'б'));
+    p.textBox()->setCursorPosition(2);
+    p.textBox()->insert(QStringLiteral("вгдежз"));
+    EXPECT_EQ(p.value(), pair + QStringLiteral("вгде") + QString(250, u'б'));
+    EXPECT_EQ(p.textBox()->cursorPosition(), 6);
+}
+
 TEST(Picker, LatinKeysCompleteFromTheBookAndEnterAcceptsTheCompletion) {
     PickerWindow w(2);
     w.books.writeBook(2, "Ответственные\n\tЕвсеев\n\t  Долгов А.А. гр. V \n\tдобров\n");
@@ -103,13 +146,6 @@ TEST(Picker, LatinKeysCompleteFromTheBookAndEnterAcceptsTheCompletion) {
     EXPECT_EQ(p->completion(), QStringLiteral("Долгов А.А. гр. V"));
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), QStringLiteral("лгов А.А. гр. V"));
-    // The rest of the candidate is shown right after the typed text (both edit boxes draw
-    // their text 2 px in).
-    const int textEnd =
-        p->textBox()->x() + 2 + p->textBox()->fontMetrics().horizontalAdvance(p->value());
-    EXPECT_GT(box->x() + 2, textEnd);
-    EXPECT_LE(box->x() + 2, textEnd + 5);
-    EXPECT_EQ(box->y(), p->textBox()->y());
 
     QTest::keyClick(p->textBox(), Qt::Key_Return);
     EXPECT_EQ(p->value(), QStringLiteral("Долгов А.А. гр. V"));
@@ -129,15 +165,70 @@ TEST(Picker, LatinKeysCompleteFromTheBookAndEnterAcceptsTheCompletion) {
     EXPECT_EQ(w[1]->value(), QStringLiteral("ДОБx"));
 }
 
-TEST(Picker, TheDotKeyIsReadAsYu) {
+TEST(Picker, TextTypedInTheRussianLayoutCompletesWithItsPunctuation) {
     PickerWindow w(1, 7);
     w.books.writeBytes(7, defaultBook(7));
     Picker* p = w[0];
-    test::type(p->textBox(), QStringLiteral("ТП 100 РУ 0"));
-    EXPECT_TRUE(completionBox(p)->isVisible());
-    EXPECT_EQ(p->completion(), QStringLiteral("ТП 100 РУ 0.4 кВ"));
-    test::type(p->textBox(), QStringLiteral("."));
+    test::type(p->textBox(), QStringLiteral("ВЛ 0.4"));
+    ASSERT_TRUE(completionBox(p)->isVisible());
+    EXPECT_EQ(p->completion(), QStringLiteral("ВЛ 0.4 КВ ТП 115 Ф. 1"));
+    EXPECT_EQ(completionBox(p)->text(), QStringLiteral(" КВ ТП 115 Ф. 1"));
+    test::type(p->textBox(), QStringLiteral(" КВ ТП 115 Ф, 3"));
     EXPECT_FALSE(completionBox(p)->isVisible());
+}
+
+// Where the rest of the candidate is drawn: red ink that continues the black ink of the
+// typed text as the same word drawn in one piece would, whatever margins the text box has.
+TEST(Picker, TheRestOfTheCandidateContinuesTheTypedTextAsOneWord) {
+    auto inkColumns = [](const QImage& img, auto isInk) {
+        int first = img.width();
+        int last = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (isInk(img.pixelColor(x, y))) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair(first, last);
+    };
+    auto black = [](QColor c) { return c.red() < 110 && c.green() < 110 && c.blue() < 110; };
+    auto red = [](QColor c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; };
+    // The gap between the last black and the first red column when "Цен" and "тральные
+    // сети" are drawn one after the other as one word.
+    auto gapInOneWord = [&](const QFont& font) {
+        QImage img(400, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        painter.setFont(font);
+        const QString head = QStringLiteral("Цен");
+        painter.setPen(Qt::black);
+        painter.drawText(10, 28, head);
+        painter.setPen(Qt::red);
+        painter.drawText(10 + QFontMetrics(font).horizontalAdvance(head), 28,
+                         QStringLiteral("тральные сети"));
+        painter.end();
+        return inkColumns(img, red).first - inkColumns(img, black).second;
+    };
+
+    for (const int leftMargin : {0, 7}) {
+        PickerWindow w(1, 1);
+        w.books.writeBytes(1, defaultBook(1));
+        Picker* p = w[0];
+        p->textBox()->setTextMargins(leftMargin, 0, 0, 0);
+        test::type(p->textBox(), QStringLiteral("Цен"));
+        ASSERT_TRUE(completionBox(p)->isVisible());
+        ASSERT_EQ(completionBox(p)->text(), QStringLiteral("тральные сети"));
+        QApplication::processEvents();
+        const QImage shot = p->grab().toImage();
+        const auto [firstBlack, lastBlack] =
+            inkColumns(shot.copy(p->textBox()->geometry()), black);
+        const auto [firstRed, lastRed] = inkColumns(shot, red);
+        ASSERT_GE(lastBlack, 0);
+        ASSERT_GT(lastRed, firstRed);
+        const int gap = firstRed - (p->textBox()->x() + lastBlack);
+        EXPECT_NEAR(gap, gapInOneWord(p->textBox()->font()), 1) << "margin " << leftMargin;
+        EXPECT_EQ(completionBox(p)->y(), p->textBox()->y());
+    }
 }
 
 TEST(Picker, CompletionBoxHidesOnEditingKeysClicksAndLeaving) {

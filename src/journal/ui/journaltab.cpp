@@ -6,6 +6,7 @@
 #include "journal/ui/perioddialog.h"
 #include "journal/ui/recorddialog.h"
 #include "output/ui/exportmessage.h"
+#include "widgets/keyhint.h"
 #include "widgets/msgbox.h"
 #include "widgets/toolbutton.h"
 #include "widgets/waitcursor.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,7 +74,9 @@ JournalTab::JournalTab(QWidget* parent) : QWidget(parent), session_(new JournalS
     auto* reloadAction = new QAction(QIcon::fromTheme(QStringLiteral("view-refresh")),
                                      QStringLiteral("Обновить журнал из файла"), this);
     reloadAction->setShortcut(Qt::Key_F5);
-    reloadAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // Wherever the focus is in the window, while this page is the one shown: a hidden
+    // page's shortcut does not fire.
+    reloadAction->setShortcutContext(Qt::WindowShortcut);
     connect(reloadAction, &QAction::triggered, this, &JournalTab::reload);
     addAction(reloadAction);
 
@@ -136,7 +140,14 @@ QWidget* JournalTab::buildToolbar() {
     searchEdit_->setObjectName(QStringLiteral("efind"));
     searchEdit_->setFrame(false);
     searchEdit_->setMaxLength(64);
-    searchEdit_->setToolTip(QStringLiteral("Выборка по фрагменту текста (регистр не учитывается)"));
+    const QKeySequence findKeys(Qt::CTRL | Qt::Key_F);
+    searchEdit_->setToolTip(hintWithKeys(
+        QStringLiteral("Выборка по фрагменту текста (регистр не учитывается)"), findKeys));
+    // The search box from anywhere on the page, its text selected to be typed over.
+    new QShortcut(findKeys, this, this, [this] {
+        searchEdit_->setFocus(Qt::ShortcutFocusReason);
+        searchEdit_->selectAll();
+    });
     searchEdit_->setGeometry(25, 2, 271, 23);
     connect(searchEdit_, &QLineEdit::textChanged, this, &JournalTab::searchChanged);
 

@@ -157,6 +157,8 @@ void BookEditor::openBook(int n, const QString& value) {
     if (select < 0 && !value.trimmed().isEmpty())
         select = book_.insertFirst(value);
     showTree(select, {});
+    // The picker's text put in front is no edit of the user's.
+    modified_ = false;
     tree_->setFocus();
 }
 
@@ -187,8 +189,13 @@ void BookEditor::addNode() {
     if (sel >= 0)
         expanded.insert(book_.id(sel));
     const int added = book_.addChild(sel, kNewEntry);
+    modified_ = true;
     showTree(sel, expanded);
-    tree_->scrollToItem(tree_->itemAtIndex(added));
+    // The new entry waits for its name, its text selected to be typed over; the selection
+    // stays where it was, so the next Ins adds beside it.
+    QTreeWidgetItem* item = tree_->itemAtIndex(added);
+    tree_->scrollToItem(item);
+    tree_->editItem(item, 0);
 }
 
 void BookEditor::renameNode() {
@@ -205,6 +212,8 @@ void BookEditor::nodeRenamed(QTreeWidgetItem* item) {
     if (i < 0)
         return;
     const QString text = editedText(item->text(0));
+    if (book_.text(i) != text)
+        modified_ = true;
     book_.setText(i, text);
     if (item->text(0) != text) {
         const QSignalBlocker block(tree_);
@@ -230,6 +239,7 @@ void BookEditor::deleteNode() {
     const int parent = book_.parent(sel);
     const QSet<quint32> expanded = tree_->expandedIds();
     book_.remove(sel);
+    modified_ = true;
     int select = parent;
     if (sel < book_.size() && book_.level(sel) == lv)
         select = sel;
@@ -256,6 +266,7 @@ void BookEditor::sortNodes() {
         book_.sortChildren(sel, collator);
     else
         book_.sortAll(collator);
+    modified_ = true;
     showTree(sel >= 0 ? book_.indexOfId(selId) : -1, expanded);
 }
 
@@ -267,17 +278,20 @@ void BookEditor::nodeDropped(int target) {
     const QSet<quint32> expanded = tree_->expandedIds();
     if (book_.move(from, target) < 0)
         return;
+    modified_ = true;
     showTree(book_.indexOfId(movedId), expanded);
 }
 
 bool BookEditor::writeBook() {
     if (bookNumber_ < 0)
         return false;
+    tree_->finishEditing(); // a name being typed is saved with the rest
     if (!store_->save(bookNumber_, book_)) {
         msgbox(this, QStringLiteral("Не удалось сохранить справочник!   "),
                QStringLiteral("Ошибка"), MsgIcon::Error);
         return false;
     }
+    modified_ = false;
     return true;
 }
 
@@ -290,6 +304,24 @@ void BookEditor::saveAndClose() {
     if (bookNumber_ >= 0 && !writeBook())
         return; // the edits stay on screen when the file could not be written
     accept();
+}
+
+void BookEditor::reject() {
+    tree_->finishEditing();
+    if (modified_) {
+        switch (msgbox(this, QStringLiteral("Сохранить изменения в справочнике?"),
+                       QStringLiteral("Подтверждение"), MsgIcon::Question,
+                       MsgButtons::YesNoCancel)) {
+        case MsgAnswer::Yes:
+            saveAndClose();
+            return;
+        case MsgAnswer::No:
+            break;
+        default:
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 void BookEditor::showMenu(QPoint pos) {

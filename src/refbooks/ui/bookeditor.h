@@ -36,6 +36,13 @@ public:
 
     const BookTree& book() const { return book_; }
 
+    // Edits not yet saved.
+    bool isModified() const { return modified_; }
+
+    // Esc, "Отмена" and the close box: with edits not yet saved, the question whether to
+    // save them first (Yes saves and closes, No closes, Cancel stays).
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +71,7 @@ private:
     BookTree book_;
     int bookNumber_ = -1;
     bool rebuilding_ = false;
+    bool modified_ = false;
 
     QWidget* toolbar_ = nullptr;
     QToolButton* addButton_ = nullptr;

@@ -191,7 +191,11 @@ void BookList::toggleFor(Picker* picker) {
     activateWindow();
     tree_->setFocus();
 
-    const int found = findnode(book_, latintocyr(picker->value()));
+    // As typed first, so the picker's punctuation ("0.4", "Прекрасная\", В2") finds its own
+    // node; read through the Latin layout only when nothing begins with it.
+    int found = findnode(book_, picker->value());
+    if (found < 0)
+        found = findnode(book_, latintocyr(picker->value()));
     if (found >= 0) {
         tree_->selectIndex(found);
         toggled_ = false; // opening the found node's group was not the user's click

@@ -20,6 +20,7 @@ const QString kNodeMime = QString::fromLatin1(BookTreeWidget::kNodeMimeType);
 
 const QColor kGroupText(255, 85, 85);
 const QColor kSelectedBack(238, 238, 238);
+const QColor kEditorSelection(173, 214, 255);
 
 } // namespace
 
@@ -106,6 +107,17 @@ void BookTreeWidget::selectIndex(int index) {
     }
     setCurrentItem(item);
     scrollToItem(item);
+}
+
+void BookTreeWidget::finishEditing() {
+    if (!isEditing())
+        return;
+    for (QTreeWidgetItem* item : items_)
+        if (QWidget* editor = indexWidget(indexFromItem(item))) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return;
+        }
 }
 
 void BookTreeWidget::setDroptarget(int index) {
@@ -209,6 +221,24 @@ void BookItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(opt.rect.adjusted(2, 0, -2, 0),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, opt.text);
     painter->restore();
+}
+
+// The tree's palette makes the highlight light grey for its selected rows; an editor that
+// inherited it would draw its selected text white on light grey, unreadable. The editor
+// draws dark text on white, its selection light blue.
+QWidget* BookItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    QPalette pal = editor->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::Highlight, kEditorSelection);
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    editor->setPalette(pal);
+    editor->setAutoFillBackground(true);
+    return editor;
 }
 
 } // namespace zvq

@@ -47,6 +47,8 @@ public:
 
     // A node's text is being edited in place.
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Ends an edit in progress, keeping what was typed (as Enter would).
+    void finishEditing();
 
     // Lets the selected node be dragged onto other nodes of this tree (the editor).
     void enableNodeDrag();
@@ -81,6 +83,8 @@ public:
     explicit BookItemDelegate(BookTreeWidget* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
 
 private:
     BookTreeWidget* view_;

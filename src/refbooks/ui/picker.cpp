@@ -1,7 +1,6 @@
 #include "refbooks/ui/picker.h"
 
 #include "base/cp1251.h"
-#include "refbooks/keyboardlayout.h"
 #include "refbooks/ui/booktreewidget.h"
 
 #include <QAbstractButton>
@@ -10,6 +9,7 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -17,8 +17,7 @@ namespace zvq {
 namespace {
 
 constexpr int kPanelWidth = 18;
-constexpr int kBorder = 2;         // the client area starts inside the single border
-constexpr int kEditTextMargin = 2; // where a frameless QLineEdit starts drawing its text
+constexpr int kBorder = 2; // the client area starts inside the single border
 const QColor kBorderColour(122, 122, 122);
 const QColor kGlyphColour(128, 128, 128);
 
@@ -90,6 +89,48 @@ void ArrowButton::paintEvent(QPaintEvent*) {
     }
 }
 
+// Holds the text box to its length in characters as the permit file counts them, one for
+// each character the user sees (a pair of UTF-16 halves is one character). QLineEdit's own
+// limit counts halves, so it would keep one character less of a text holding such a pair,
+// or split the pair. What a key or a paste adds beyond the limit is dropped, as that limit
+// drops it: the characters just before the caret.
+class LengthLimit : public QValidator {
+public:
+    LengthLimit(qsizetype limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+
+    State validate(QString& text, int& pos) const override {
+        qsizetype excess = characters(text) - limit_;
+        if (excess <= 0)
+            return Acceptable;
+        qsizetype from = std::clamp<qsizetype>(pos, 0, text.size());
+        const qsizetype to = from;
+        for (; excess > 0 && from > 0; --excess) {
+            --from;
+            if (from > 0 && text[from].isLowSurrogate() && text[from - 1].isHighSurrogate())
+                --from;
+        }
+        text.remove(from, to - from);
+        pos = int(from);
+        if (excess > 0) // nothing before the caret: the end goes
+            text = cp1251::truncated(text, limit_);
+        pos = std::min(pos, int(text.size()));
+        return Acceptable;
+    }
+
+private:
+    static qsizetype characters(const QString& text) {
+        qsizetype n = text.size();
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+                --n;
+                ++i;
+            }
+        return n;
+    }
+
+    qsizetype limit_;
+};
+
 } // namespace
 
 Picker::Picker(QWidget* parent) : QWidget(parent) {
@@ -113,7 +154,7 @@ Picker::Picker(QWidget* parent) : QWidget(parent) {
     edit_->setObjectName(QStringLiteral("textbox"));
     edit_->setFrame(false);
     edit_->setFont(msSansSerif(13));
-    edit_->setMaxLength(kMaxLength);
+    edit_->setValidator(new LengthLimit(kMaxLength, edit_));
     edit_->installEventFilter(this);
 
     completionBox_ = new QLineEdit(this);
@@ -137,7 +178,10 @@ Picker::Picker(QWidget* parent) : QWidget(parent) {
         emit listRequested(this);
     });
     connect(dots_, &QToolButton::clicked, this, [this] { emit editorRequested(this); });
-    connect(edit_, &QLineEdit::textChanged, this, [this] { emit changed(this); });
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        placeCompletion();
+        emit changed(this);
+    });
 }
 
 QString Picker::value() const {
@@ -159,8 +203,7 @@ void Picker::resizeEvent(QResizeEvent*) {
     dots_->setGeometry(0, 0, kPanelWidth, panelHeight);
     edit_->setGeometry(kBorder + kPanelWidth + 2, kBorder + 2, w - 2 * kPanelWidth - 6,
                        panelHeight - 4);
-    completionBox_->setGeometry(completionBox_->x(), edit_->y(), completionBox_->width(),
-                                edit_->height());
+    placeCompletion();
 }
 
 void Picker::paintEvent(QPaintEvent*) {
@@ -235,26 +278,39 @@ bool Picker::textBoxKey(QKeyEvent* event) {
 
 void Picker::typed(const QString& chars) {
     // The characters count as appended at the end, wherever the caret is.
-    const QString search = latintocyr(QString(edit_->text() + chars));
+    const QString typedText = edit_->text() + chars;
     const std::optional<QString> candidate =
-        store_ ? store_->lines(book_).complete(search) : std::nullopt;
+        store_ ? store_->lines(book_).completeTyped(typedText) : std::nullopt;
     if (!candidate) {
         hideCompletion();
         return;
     }
     completion_ = *candidate;
-    completionBox_->setText(candidate->mid(search.size()));
+    completionBox_->setText(candidate->mid(typedText.size()));
     completionBox_->setCursorPosition(0);
-    // The rest of the candidate starts 3 px after the typed character: the completion box
-    // is moved left by the margin at which an edit box draws its text.
-    const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const int caretX = caret.x() + caret.width() / 2;
-    const int left =
-        edit_->x() + caretX + edit_->fontMetrics().horizontalAdvance(chars) + 3 - kEditTextMargin;
-    completionBox_->setGeometry(left, edit_->y(), std::max(0, edit_->geometry().right() + 1 - left),
-                                edit_->height());
     completionBox_->show();
     completionBox_->raise();
+    // Placed now after the text as it stands, and again once the text box has taken the
+    // key (textChanged), so the rest continues the typed text.
+    placeCompletion();
+}
+
+// The rest of the candidate starts where the text box's text ends, as one word. Both
+// places come from the line edits' own caret rectangles, which hold their frames, text
+// margins and scrolling in any style and font.
+void Picker::placeCompletion() {
+    if (!completionBox_->isVisible())
+        return;
+    auto caretX = [](const QLineEdit* e) {
+        const QRect caret = e->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return caret.x() + caret.width() / 2;
+    };
+    const QString after = edit_->text().mid(edit_->cursorPosition());
+    const int textEnd = caretX(edit_) + edit_->fontMetrics().horizontalAdvance(after);
+    completionBox_->setCursorPosition(0);
+    const int left = edit_->x() + textEnd - caretX(completionBox_);
+    completionBox_->setGeometry(left, edit_->y(), std::max(0, edit_->geometry().right() + 1 - left),
+                                edit_->height());
 }
 
 void Picker::hideCompletion() {

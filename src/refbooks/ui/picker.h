@@ -64,6 +64,7 @@ protected:
 private:
     bool textBoxKey(QKeyEvent* event);
     void typed(const QString& chars);
+    void placeCompletion();
     void hideCompletion();
 
     int book_ = 0;
