@@ -12,6 +12,7 @@
 #include "refbooks/ui/picker.h"
 #include "render/ui/preview.h"
 #include "widgets/dialogs.h"
+#include "widgets/keyhint.h"
 #include "widgets/msgbox.h"
 #include "widgets/toolbutton.h"
 #include "widgets/waitcursor.h"
@@ -129,10 +130,8 @@ void PermitTab::buildToolbar() {
     };
     for (const auto& [name, hint, icon, keys, command] : commands) {
         // The keys a desktop user expects, named in the hint after the command.
-        QToolButton* b = toolButton(ptools_, name,
-                                    QString::fromUtf8(hint) + QStringLiteral(" (") +
-                                        keys.toString(QKeySequence::NativeText) + u')',
-                                    QString::fromUtf8(icon));
+        QToolButton* b =
+            toolButton(ptools_, name, hintWithKeys(QString::fromUtf8(hint), keys), QString::fromUtf8(icon));
         // On this page only: a hidden page's shortcut does not fire.
         new QShortcut(keys, this, this, command);
         b->move(x, 2);
@@ -151,7 +150,7 @@ void PermitTab::buildToolbar() {
     cbblank_->setEnabled(false);
     const QKeySequence printKeys(Qt::CTRL | Qt::Key_P);
     sbprint_ = toolButton(ptools_, "sbprint",
-                          QStringLiteral("Распечатать наряд (") + printKeys.toString(QKeySequence::NativeText) + u')',
+                          hintWithKeys(QStringLiteral("Распечатать наряд"), printKeys),
                           QStringLiteral("document-print"));
     connect(sbprint_, &QToolButton::clicked, this, &PermitTab::print);
     new QShortcut(printKeys, this, this, &PermitTab::print);
