@@ -1,6 +1,7 @@
 #include "permit/ui/permittab.h"
 
 #include "blanks/blankfile.h"
+#include "blanks/ui/blankmanager.h"
 #include "output/ui/exportmessage.h"
 #include "output/ui/pdfcommand.h"
 #include "output/ui/printcontroller.h"
@@ -143,12 +144,12 @@ void PermitTab::buildToolbar() {
     sbreg_->move(x, 2);
     connect(sbreg_, &QToolButton::clicked, this, [this] { emit addToJournal(permit()); });
 
-    // The blank manager is not built yet: shown, but disabled. The export waits for the
-    // folders.
+    // The blank manager and the export wait for the folders.
     cbblank_ = toolButton(ptools_, "cbblank", QStringLiteral("Открыть менеджер бланков"),
                           QStringLiteral("x-office-document"), QSize(350, 37));
     cbblank_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     cbblank_->setEnabled(false);
+    connect(cbblank_, &QToolButton::clicked, this, &PermitTab::openBlankManager);
     const QKeySequence printKeys(Qt::CTRL | Qt::Key_P);
     sbprint_ = toolButton(ptools_, "sbprint",
                           QStringLiteral("Распечатать наряд (") + printKeys.toString(QKeySequence::NativeText) + u')',
@@ -165,6 +166,7 @@ void PermitTab::connectFolders(const Folders* folders, BookStore* books, BookLis
                                BookEditor* editor) {
     folders_ = folders;
     sbword_->setEnabled(true);
+    cbblank_->setEnabled(true);
     pages_->setBookStore(books);
     for (Picker* p : pages_->pickers()) {
         connect(p, &Picker::listRequested, list, &BookList::toggleFor);
@@ -179,6 +181,26 @@ void PermitTab::connectFolders(const Folders* folders, BookStore* books, BookLis
 void PermitTab::loadBlank(const QString& path, const QString& name) {
     cbblank_->setText(name);
     readblank(path, *blank_);
+}
+
+void PermitTab::openBlankManager() {
+    if (!folders_)
+        return;
+    if (!blankManager_) {
+        blankManager_ = new BlankManager(window());
+        // A blank applied, or the one in use renamed or deleted: the permit shows it at once.
+        connect(blankManager_, &BlankManager::blankInUseChanged, this,
+                [this](const QString& name, const QString& path) {
+                    settings_.blank = name;
+                    loadBlank(path, name);
+                    dorender();
+                    buildPreview();
+                    emit settingsEdited();
+                });
+    }
+    if (blankManager_->folder().datapath() != folders_->datapath)
+        blankManager_->setFolder(folders_->datapath, settings_.blank);
+    blankManager_->exec();
 }
 
 void PermitTab::showSettings() {

@@ -20,6 +20,7 @@ class QWheelEvent;
 
 namespace zvq {
 
+class BlankManager;
 class BookEditor;
 class BookList;
 class BookStore;
@@ -82,6 +83,10 @@ public:
     // with the desktop's application for it.
     void exportToWord();
 
+    // The blank manager of `cbblank`, made on its first use.
+    void openBlankManager();
+    BlankManager* blankManager() const { return blankManager_; }
+
     PermitPages* pages() const { return pages_; }
     PermitPreview* preview() const { return preview_; }
     const Renderer& renderer() const { return renderer_; }
@@ -133,6 +138,7 @@ private:
     QWidget* ptools_ = nullptr;
     QToolButton* sbreg_ = nullptr;
     QToolButton* cbblank_ = nullptr;
+    BlankManager* blankManager_ = nullptr;
     QToolButton* sbprint_ = nullptr;
     QToolButton* sbword_ = nullptr;
     PermitPreview* preview_ = nullptr;
