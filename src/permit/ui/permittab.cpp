@@ -1,6 +1,7 @@
 #include "permit/ui/permittab.h"
 
 #include "blanks/blankfile.h"
+#include "blanks/ui/blankeditor.h"
 #include "blanks/ui/blankmanager.h"
 #include "output/ui/exportmessage.h"
 #include "output/ui/pdfcommand.h"
@@ -196,6 +197,23 @@ void PermitTab::openBlankManager() {
                     dorender();
                     buildPreview();
                     emit settingsEdited();
+                });
+        blankManager_->setEditorAvailable(true);
+        connect(blankManager_, &BlankManager::editRequested, this,
+                [this](const QString& name, const QString& path) {
+                    if (!blankEditor_) {
+                        blankEditor_ = new BlankEditor(window());
+                        // A save of the blank in use shows in the permit at once; of another
+                        // blank, not.
+                        connect(blankEditor_, &BlankEditor::saved, this, [this](const QString& saved) {
+                            if (!folders_ || saved != blankpath(folders_->datapath, settings_.blank))
+                                return;
+                            loadBlank(saved, settings_.blank);
+                            dorender();
+                            buildPreview();
+                        });
+                    }
+                    blankEditor_->openBlank(name, path);
                 });
     }
     if (blankManager_->folder().datapath() != folders_->datapath)

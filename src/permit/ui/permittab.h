@@ -20,6 +20,7 @@ class QWheelEvent;
 
 namespace zvq {
 
+class BlankEditor;
 class BlankManager;
 class BookEditor;
 class BookList;
@@ -86,6 +87,8 @@ public:
     // The blank manager of `cbblank`, made on its first use.
     void openBlankManager();
     BlankManager* blankManager() const { return blankManager_; }
+    // The blank editor, made when the manager first opens a blank in it.
+    BlankEditor* blankEditor() const { return blankEditor_; }
 
     PermitPages* pages() const { return pages_; }
     PermitPreview* preview() const { return preview_; }
@@ -139,6 +142,7 @@ private:
     QToolButton* sbreg_ = nullptr;
     QToolButton* cbblank_ = nullptr;
     BlankManager* blankManager_ = nullptr;
+    BlankEditor* blankEditor_ = nullptr;
     QToolButton* sbprint_ = nullptr;
     QToolButton* sbword_ = nullptr;
     PermitPreview* preview_ = nullptr;
