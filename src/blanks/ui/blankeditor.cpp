@@ -190,6 +190,15 @@ void BlankEditor::buildMenu() {
     penNewblock_ = item("pen_newblock", "Новый элемент", {}, &BlankEditor::newElement);
     penClone_ = item("pen_clone", "Клонировать", QKeySequence(Qt::CTRL | Qt::Key_V), &BlankEditor::cloneSelected);
     penDel_ = item("pen_del", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete), &BlankEditor::deleteSelected);
+    // Saving and going back work wherever the focus is in the window.
+    for (const auto& [keys, run] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_S), &BlankEditor::save},
+                                    std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), &BlankEditor::revert}}) {
+        auto* a = new QAction(this);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, run);
+    }
 }
 
 void BlankEditor::buildTemplateList() {
