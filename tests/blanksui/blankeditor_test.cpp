@@ -135,6 +135,7 @@ TEST(BlankEditor, AnEditingSessionSavesExactlyItsChanges) {
     e.doc().select(back);
     whenModal([&] {
         FontDialog* d = e.editor.fontDialog();
+        EXPECT_EQ(d->windowTitle(), " Шрифт элемента");
         auto* size = d->findChild<QComboBox*>("cb_sz");
         auto* style = d->findChild<QComboBox*>("cb_st");
         EXPECT_EQ(size->currentText(), "10");

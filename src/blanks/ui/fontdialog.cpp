@@ -60,6 +60,7 @@ QStringList FontDialog::families() {
 }
 
 bool FontDialog::choose(BlankDocument& document, int id, QWidget* over, const std::function<void()>& changed) {
+    setWindowTitle(QStringLiteral(" Шрифт элемента"));
     document_ = &document;
     id_ = id;
     changed_ = changed;
