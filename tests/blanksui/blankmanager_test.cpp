@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "blanks/blankfile.h"
 #include "blanks/standardblank.h"
+#include "blanks/ui/blankeditor.h"
 #include "blanks/ui/blankmanager.h"
 #include "blanks/ui/renamedialog.h"
 #include "permit/ui/permittab.h"
@@ -299,6 +300,75 @@ TEST(BlankManager, AppliedFromThePermitTabTheBlankShowsAtOnce) {
     EXPECT_EQ(cbblank->text(), "Чёрный");
     EXPECT_EQ(w.settings().blank, "Чёрный");
     EXPECT_EQ(w.permitTab()->renderer().frontPage().pixelColor(100, 100), QColor(Qt::black));
+}
+
+} // namespace
+
+namespace {
+
+// Edit from the manager opens the editor on the blank; saving the blank in use shows in the
+// permit at once, saving another blank leaves the permit as it was.
+TEST(BlankManager, EditedBlankInUseShowsInThePermitOnSave) {
+    test::Sandbox box;
+    MsgboxScript messages;
+    MainWindow w;
+    StartOptions options;
+    options.programPath = box.path() + "/bin/zolvek";
+    w.start(options);
+    w.show();
+    const QString datapath = w.folders().datapath;
+    for (const char* name : {"Мой", "Чужой"}) {
+        QFile file(datapath + QString::fromUtf8(name) + ".zvqb");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::vector<TBlankRecord> records{test::BlankElement(0, 0, 300, 300)};
+        file.write(deflateblank(records));
+    }
+    auto* cbblank = w.findChild<QToolButton*>("cbblank");
+    const auto openAndEdit = [&](int row, bool apply) {
+        whenModal([&, row, apply] {
+            BlankManager* manager = w.permitTab()->blankManager();
+            QListWidget* lv = manager->list();
+            lv->setCurrentRow(row);
+            if (apply)
+                QTest::keyClick(lv, Qt::Key_Return);
+            auto* sb3 = manager->findChild<QToolButton*>("sb3");
+            EXPECT_TRUE(sb3->isEnabled());
+            sb3->click();
+            manager->close(); // already closed by Edit, unless it failed
+        });
+        cbblank->click();
+    };
+    const auto blackInPermit = [&] {
+        return w.permitTab()->renderer().frontPage().pixelColor(100, 100) == QColor(Qt::black);
+    };
+
+    // Listed: standard, Мой, Чужой. "Мой" is applied, then edited.
+    openAndEdit(1, true);
+    EXPECT_EQ(w.settings().blank, "Мой");
+    BlankEditor* editor = w.permitTab()->blankEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle(), " Мой");
+    EXPECT_FALSE(w.permitTab()->blankManager()->isVisible());
+    BlankDocument& doc = editor->document();
+    ASSERT_EQ(doc.count(), 1);
+    doc.select(doc.elementList()[0]);
+    editor->toggleBlack();
+    EXPECT_FALSE(blackInPermit());
+    editor->save();
+    EXPECT_TRUE(blackInPermit());
+
+    // "Чужой" saved white: the permit keeps the black blank in use.
+    openAndEdit(2, false);
+    EXPECT_EQ(editor->windowTitle(), " Чужой");
+    doc.select(doc.elementList()[0]);
+    editor->toggleBlack();
+    editor->toggleBlack();
+    editor->save();
+    EXPECT_FALSE(doc.element(doc.elementList()[0]).black);
+    EXPECT_EQ(w.settings().blank, "Мой");
+    EXPECT_TRUE(blackInPermit());
+    editor->close();
 }
 
 } // namespace

@@ -256,6 +256,9 @@ void BlankManager::renameSelected() {
         return;
     }
     const QString name = askname_->ask(old);
+    // The keys come back to the list, whatever the desktop does with the focus.
+    activateWindow();
+    lv_->setFocus();
     if (name.isEmpty())
         return;
     if (folder_.rename(row, name) != BlankFolder::Outcome::done) {
