@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -287,6 +289,43 @@ TEST(BlankEditor, MenuStatesFollowTheSelection) {
     e.click(260, 115); // the template
     EXPECT_TRUE(enabled("pen_font"));
     EXPECT_TRUE(e.editor.findChild<QAction*>("pen_label")->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BlankEditor, ArrangeTakesTheLeftHalfOfTheWorkArea) {
+    Editor e(sample());
+    e.editor.arrangeWindows(); // unanswered: No
+    EXPECT_EQ(e.messages.shown().back().text, "Выстроить окна для просмотра изменений?");
+    EXPECT_EQ(e.messages.shown().back().caption, " Бланк");
+    e.messages.answer(MsgAnswer::Yes);
+    e.editor.arrangeWindows();
+    const QRect area = e.editor.screen()->availableGeometry();
+    EXPECT_EQ(e.editor.geometry(), QRect(area.left(), area.top(), area.width() / 2, area.height()));
+}
+
+TEST(BlankEditor, KeysScrollOnlyWithoutASelectionAndThePointerOverTheSheet) {
+    Editor e(sample());
+    QScrollBar* bar = e.editor.scrollArea()->verticalScrollBar();
+    QCursor::setPos(e.editor.scrollArea()->mapToGlobal(QPoint(100, 100)));
+    e.key(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 250);
+    e.key(Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 200);
+    e.key(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    e.key(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+
+    // With a selection the keypad's arrows (NumLock on) move the element instead.
+    e.click(100, 115);
+    QTest::keyClick(e.canvas(), Qt::Key_6, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(e.canvas(), Qt::Key_2, Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_EQ(e.editor.coordsText(), "31 , 110     200 * 21");
+    e.key(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 } // namespace

@@ -564,6 +564,21 @@ bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
             QApplication::sendEvent(inplace_, &copy);
             return true;
         }
+        // The area scrolls by the keys above only; its own paging would move the sheet
+        // under a selected element.
+        if (watched != inplace_) {
+            switch (key->key()) {
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down: return true;
+            default: break;
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
