@@ -372,3 +372,46 @@ TEST(BlankManager, EditedBlankInUseShowsInThePermitOnSave) {
 }
 
 } // namespace
+
+namespace {
+
+// Closing the program first lets the editor ask about its changes; Cancel keeps both open.
+TEST(BlankManager, ClosingTheProgramAsksTheEditorFirst) {
+    test::Sandbox box;
+    MsgboxScript messages;
+    MainWindow w;
+    StartOptions options;
+    options.programPath = box.path() + "/bin/zolvek";
+    w.start(options);
+    w.show();
+    QFile file(w.folders().datapath + "Мой.zvqb");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::vector<TBlankRecord> records{test::BlankElement(0, 0, 300, 300)};
+    file.write(deflateblank(records));
+    file.close();
+    whenModal([&] {
+        BlankManager* manager = w.permitTab()->blankManager();
+        manager->list()->setCurrentRow(1);
+        manager->findChild<QToolButton*>("sb3")->click();
+        manager->close();
+    });
+    w.findChild<QToolButton*>("cbblank")->click();
+    BlankEditor* editor = w.permitTab()->blankEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->document().select(editor->document().elementList()[0]);
+    editor->toggleBlack();
+
+    messages.answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "В бланке есть изменения. Сохранить?   ");
+    EXPECT_TRUE(editor->isVisible());
+
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(w.close());
+    auto table = std::make_unique<TBlankTable>();
+    ASSERT_EQ(loadblank(file.fileName(), *table).count, 1);
+    EXPECT_EQ(table->records[0].black, 1);
+}
+
+} // namespace

@@ -221,6 +221,8 @@ void PermitTab::openBlankManager() {
     blankManager_->exec();
 }
 
+bool PermitTab::closeBlankEditor() { return !blankEditor_ || !blankEditor_->isVisible() || blankEditor_->close(); }
+
 void PermitTab::showSettings() {
     pages_->setBanner(settings_.fill.banner);
     preview_->setMode(settings_.mode);

@@ -89,6 +89,9 @@ public:
     BlankManager* blankManager() const { return blankManager_; }
     // The blank editor, made when the manager first opens a blank in it.
     BlankEditor* blankEditor() const { return blankEditor_; }
+    // The editor asks about its unsaved changes before the program closes; false when the
+    // user chose to stay.
+    bool closeBlankEditor();
 
     PermitPages* pages() const { return pages_; }
     PermitPreview* preview() const { return preview_; }
