@@ -208,6 +208,7 @@ TEST(BlankEditor, ClosingAsksOnlyAfterChangesThatMark) {
     auto* inplace = e.canvas()->findChild<QPlainTextEdit*>("inplace");
     ASSERT_TRUE(inplace->isVisible());
     test::typeText(inplace, "бв");
+    EXPECT_EQ(e.doc().element(e.doc().elementList()[1]).text, "Работу начать: aбв");
     EXPECT_FALSE(e.doc().modified());
     EXPECT_TRUE(e.editor.close());
     EXPECT_TRUE(e.messages.shown().empty());

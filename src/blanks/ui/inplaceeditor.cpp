@@ -27,6 +27,7 @@ void InPlaceEditor::start(int id, const QRect& box, const QFont& font) {
     setFont(font);
     QString text = doc_.element(id).text;
     setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    moveCursor(QTextCursor::End); // typing goes on from the end of the text
     setGeometry(box);
     show();
     raise();
