@@ -211,7 +211,7 @@ void MainWindow::dropFiles(const QList<QUrl>& files) { permitTab_->openDropped(f
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
-    if (!permitTab_->askSave()) {
+    if (!permitTab_->closeBlankEditor() || !permitTab_->askSave()) {
         event->ignore();
         return;
     }

@@ -1,6 +1,8 @@
 #include "permit/ui/permittab.h"
 
 #include "blanks/blankfile.h"
+#include "blanks/ui/blankeditor.h"
+#include "blanks/ui/blankmanager.h"
 #include "output/ui/exportmessage.h"
 #include "output/ui/pdfcommand.h"
 #include "output/ui/printcontroller.h"
@@ -142,12 +144,12 @@ void PermitTab::buildToolbar() {
     sbreg_->move(x, 2);
     connect(sbreg_, &QToolButton::clicked, this, [this] { emit addToJournal(permit()); });
 
-    // The blank manager is not built yet: shown, but disabled. The export waits for the
-    // folders.
+    // The blank manager and the export wait for the folders.
     cbblank_ = toolButton(ptools_, "cbblank", QStringLiteral("Открыть менеджер бланков"),
                           QStringLiteral("x-office-document"), QSize(350, 37));
     cbblank_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     cbblank_->setEnabled(false);
+    connect(cbblank_, &QToolButton::clicked, this, &PermitTab::openBlankManager);
     const QKeySequence printKeys(Qt::CTRL | Qt::Key_P);
     sbprint_ = toolButton(ptools_, "sbprint",
                           hintWithKeys(QStringLiteral("Распечатать наряд"), printKeys),
@@ -197,6 +199,7 @@ void PermitTab::connectFolders(const Folders* folders, BookStore* books, BookLis
                                BookEditor* editor) {
     folders_ = folders;
     sbword_->setEnabled(true);
+    cbblank_->setEnabled(true);
     pages_->setBookStore(books);
     for (Picker* p : pages_->pickers()) {
         connect(p, &Picker::listRequested, list, &BookList::toggleFor);
@@ -212,6 +215,45 @@ void PermitTab::loadBlank(const QString& path, const QString& name) {
     cbblank_->setText(name);
     readblank(path, *blank_);
 }
+
+void PermitTab::openBlankManager() {
+    if (!folders_)
+        return;
+    if (!blankManager_) {
+        blankManager_ = new BlankManager(window());
+        // A blank applied, or the one in use renamed or deleted: the permit shows it at once.
+        connect(blankManager_, &BlankManager::blankInUseChanged, this,
+                [this](const QString& name, const QString& path) {
+                    settings_.blank = name;
+                    loadBlank(path, name);
+                    dorender();
+                    buildPreview();
+                    emit settingsEdited();
+                });
+        blankManager_->setEditorAvailable(true);
+        connect(blankManager_, &BlankManager::editRequested, this,
+                [this](const QString& name, const QString& path) {
+                    if (!blankEditor_) {
+                        blankEditor_ = new BlankEditor(window());
+                        // A save of the blank in use shows in the permit at once; of another
+                        // blank, not.
+                        connect(blankEditor_, &BlankEditor::saved, this, [this](const QString& saved) {
+                            if (!folders_ || saved != blankpath(folders_->datapath, settings_.blank))
+                                return;
+                            loadBlank(saved, settings_.blank);
+                            dorender();
+                            buildPreview();
+                        });
+                    }
+                    blankEditor_->openBlank(name, path);
+                });
+    }
+    if (blankManager_->folder().datapath() != folders_->datapath)
+        blankManager_->setFolder(folders_->datapath, settings_.blank);
+    blankManager_->exec();
+}
+
+bool PermitTab::closeBlankEditor() { return !blankEditor_ || !blankEditor_->isVisible() || blankEditor_->close(); }
 
 void PermitTab::showSettings() {
     pages_->setBanner(settings_.fill.banner);

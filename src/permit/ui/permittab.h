@@ -20,6 +20,8 @@ class QWheelEvent;
 
 namespace zvq {
 
+class BlankEditor;
+class BlankManager;
 class BookEditor;
 class BookList;
 class BookStore;
@@ -82,6 +84,15 @@ public:
     // with the desktop's application for it.
     void exportToWord();
 
+    // The blank manager of `cbblank`, made on its first use.
+    void openBlankManager();
+    BlankManager* blankManager() const { return blankManager_; }
+    // The blank editor, made when the manager first opens a blank in it.
+    BlankEditor* blankEditor() const { return blankEditor_; }
+    // The editor asks about its unsaved changes before the program closes; false when the
+    // user chose to stay.
+    bool closeBlankEditor();
+
     PermitPages* pages() const { return pages_; }
     PermitPreview* preview() const { return preview_; }
     const Renderer& renderer() const { return renderer_; }
@@ -137,6 +148,8 @@ private:
     QWidget* ptools_ = nullptr;
     QToolButton* sbreg_ = nullptr;
     QToolButton* cbblank_ = nullptr;
+    BlankManager* blankManager_ = nullptr;
+    BlankEditor* blankEditor_ = nullptr;
     QToolButton* sbprint_ = nullptr;
     QToolButton* sbword_ = nullptr;
     QToolButton* sbunfit_ = nullptr;
