@@ -3,6 +3,8 @@
 #include <Qt>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 namespace zvq {
@@ -34,6 +36,7 @@ BlankRead BlankDocument::open(const QString& path) {
     const BlankRead read = loadblank(path, *table);
     if (read.error != BlankError::none)
         return read;
+    resetGroup();
     store_.clear();
     list_.clear();
     sheet_ = {kFrontPage, kBackPage};
@@ -50,6 +53,8 @@ BlankRead BlankDocument::open(const QString& path) {
 BlankSaveResult BlankDocument::save(const QString& path) {
     if (!opened_)
         return {};
+    // What is written is where the members will be, not where they were picked up.
+    dropGroup();
     // Slots count the elements alone: the page backgrounds are no records, so all 513 slots
     // of a file are the elements'.
     std::vector<BlankElement> out;
@@ -114,7 +119,7 @@ std::vector<int> BlankDocument::drawingOrder() const {
 
 int BlankDocument::elementAt(QPoint p) const {
     for (auto it = sheet_.rbegin(); it != sheet_.rend(); ++it)
-        if (*it >= 0 && element(*it).rect.contains(p))
+        if (*it >= 0 && !hidden(*it) && element(*it).rect.contains(p))
             return *it;
     return -1;
 }
@@ -326,6 +331,8 @@ void BlankDocument::gobehind() {
         return;
     const QRect s = element(selected_).rect;
     for (int id : list_) {
+        if (hidden(id))
+            continue;
         const QRect r = element(id).rect;
         if (r.left() < s.left() + s.width() && s.left() < r.left() + r.width() &&
             r.top() < s.top() + s.height() && s.top() < r.top() + r.height()) {
@@ -367,10 +374,211 @@ void BlankDocument::keyReleased(int qtKey) {
 void BlankDocument::pasted() { modified_ = true; }
 
 QString BlankDocument::coords() const {
+    if (panelShown_)
+        return QStringLiteral("%1 , %2     %3 * %4")
+            .arg(panel_.left() + 1)
+            .arg(panel_.top() + 1)
+            .arg(panel_.width() - 2)
+            .arg(panel_.height() - 2);
     if (selected_ < 0)
         return QStringLiteral("нет выделенных");
     const QRect& r = element(selected_).rect;
     return QStringLiteral("%1 , %2     %3 * %4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+void BlankDocument::resetGroup() {
+    for (Item& item : store_)
+        item.member = item.hidden = false;
+    panelShown_ = band_ = hasMembers_ = cloned_ = dragging_ = false;
+}
+
+std::vector<int> BlankDocument::members() const {
+    std::vector<int> out;
+    for (int id : sheet_)
+        if (id >= 0 && member(id))
+            out.push_back(id);
+    return out;
+}
+
+void BlankDocument::sheetPressed() {
+    previous_ = selected_;
+    clearSelection();
+    hasMembers_ = false;
+    dropGroup();
+}
+
+void BlankDocument::openBand(QPoint sheet) {
+    sheetPressed();
+    band_ = true;
+    panelShown_ = true;
+    bandStart_ = sheet;
+    panel_ = QRect(sheet, QSize(1, 1));
+    anchor_ = sheet;
+}
+
+void BlankDocument::stretchBand(QPoint sheet) {
+    hasMembers_ = false;
+    if (!band_)
+        return;
+    panel_ = QRect(std::min(bandStart_.x(), sheet.x()), std::min(bandStart_.y(), sheet.y()),
+                   std::abs(sheet.x() - bandStart_.x()), std::abs(sheet.y() - bandStart_.y()));
+    groupmembers();
+}
+
+bool BlankDocument::closeBand() {
+    if (!band_)
+        return false;
+    band_ = false;
+    if (!hasMembers_) {
+        resetGroup();
+        return false;
+    }
+    // Exclusive right and bottom edges, as the membership rule measures them.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int id : members()) {
+        const QRect& r = element(id).rect;
+        left = std::min(left, r.left());
+        top = std::min(top, r.top());
+        right = std::max(right, r.left() + r.width());
+        bottom = std::max(bottom, r.top() + r.height());
+    }
+    panel_ = QRect(left - 1, top - 1, right - left + 2, bottom - top + 2);
+    anchor_ = panel_.topLeft();
+    // The smaller panel lies within the band: it takes the same members again.
+    groupmembers();
+    return true;
+}
+
+void BlankDocument::groupmembers() {
+    // Right and bottom edges are exclusive: an element touching the band's edge is out.
+    const int left = panel_.left(), top = panel_.top();
+    const int right = left + panel_.width(), bottom = top + panel_.height();
+    for (Item& item : store_)
+        item.member = false;
+    for (int id : sheet_) {
+        if (id < 0)
+            continue;
+        const QRect& r = element(id).rect;
+        if (r.left() > left && r.top() > top && r.left() + r.width() < right && r.top() + r.height() < bottom) {
+            store_[std::size_t(id)].member = true;
+            hasMembers_ = true;
+        }
+    }
+}
+
+void BlankDocument::hideMembers() {
+    for (int id : list_)
+        if (member(id))
+            store_[std::size_t(id)].hidden = true;
+}
+
+void BlankDocument::grabGroup(QPoint local) {
+    if (!groupFormed())
+        return;
+    dragging_ = true;
+    groupGrab_ = local;
+    hideMembers();
+}
+
+void BlankDocument::dragGroup(QPoint local) {
+    if (dragging_)
+        panel_.translate(local - groupGrab_);
+}
+
+void BlankDocument::releaseGroup(bool leftButton) {
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    if (leftButton) {
+        clampGroup();
+        modified_ = true;
+    }
+}
+
+void BlankDocument::moveGroup(Arrow arrow) {
+    if (!groupFormed())
+        return;
+    hideMembers();
+    panel_.translate(arrow == Arrow::left ? -1 : arrow == Arrow::right ? 1 : 0,
+                     arrow == Arrow::up ? -1 : arrow == Arrow::down ? 1 : 0);
+    clampGroup();
+    modified_ = true;
+}
+
+void BlankDocument::clampGroup() {
+    if (panel_.left() + panel_.width() > sheetWidth_)
+        panel_.moveLeft(sheetWidth_ - panel_.width());
+    if (panel_.top() + panel_.height() > kSheetHeight)
+        panel_.moveTop(kSheetHeight - panel_.height());
+    if (panel_.left() < 0)
+        panel_.moveLeft(0);
+    if (panel_.top() < 0)
+        panel_.moveTop(0);
+}
+
+void BlankDocument::dropGroup() {
+    if (!panelShown_)
+        return;
+    // A band still being dragged open has picked nothing up: nothing moves.
+    const QPoint by = band_ ? QPoint() : groupDisplacement();
+    for (int id : list_)
+        if (member(id))
+            at(id).rect.translate(by);
+    resetGroup();
+}
+
+BlankDocument::GroupClone BlankDocument::cloneGroup() {
+    if (!groupFormed() || cloned_)
+        return GroupClone::notAllowed;
+    const std::vector<int> originals = members();
+    // All copies or none: a half-cloned group would float without the rest of itself.
+    if (count() + int(originals.size()) > kMaxElements)
+        return GroupClone::full;
+    cloned_ = true;
+    const QPoint by = groupDisplacement();
+    for (int id : originals) {
+        Item& item = store_[std::size_t(id)];
+        item.element.rect.translate(by);
+        item.member = item.hidden = false;
+        Element copy = item.element;
+        copy.rect.translate(5, 10);
+        const int fresh = add(copy);
+        store_[std::size_t(fresh)].member = true;
+        store_[std::size_t(fresh)].hidden = true;
+    }
+    hasMembers_ = true;
+    panel_.translate(5, 10);
+    anchor_ = panel_.topLeft();
+    modified_ = true;
+    return GroupClone::cloned;
+}
+
+void BlankDocument::deleteGroup() {
+    if (!groupFormed())
+        return;
+    for (int id : members())
+        remove(id);
+    resetGroup();
+    modified_ = true;
+}
+
+std::optional<BlankDocument::Font> BlankDocument::groupFont() const {
+    if (!groupFormed())
+        return std::nullopt;
+    for (int id : list_)
+        if (member(id))
+            return font(id);
+    return std::nullopt;
+}
+
+void BlankDocument::setGroupFont(const Font& font) {
+    if (!groupFormed())
+        return;
+    for (int id : list_)
+        if (member(id))
+            setFont(id, font);
+    modified_ = true;
+    dropGroup();
 }
 
 int templatePreselect(const QStringList& names, const QString& text, int current) {

@@ -152,14 +152,72 @@ public:
     void markModified() { modified_ = true; }
     void clearModified() { modified_ = false; }
 
-    // The status text: "left , top     width * height" or "нет выделенных".
+    // The status text: "left , top     width * height" or "нет выделенных"; while the group
+    // panel is shown, the members' bounding box in the same form.
     QString coords() const;
+
+    // Group selection. A band dragged over the sheet takes the elements lying strictly
+    // inside it; on release the panel shrinks to their bounding box grown by one pixel and
+    // floats with a picture of them. The members stay where they are until the group is
+    // dropped: then they move by the panel's displacement on the sheet since the anchor.
+    // The panel and the anchor are kept on the sheet, so scrolling the view does not
+    // count as a displacement.
+    //
+    // A press on the sheet (any button): nothing selected, a shown group dropped.
+    void sheetPressed();
+    // The left button opens a band, 1 x 1 at the point.
+    void openBand(QPoint sheet);
+    // The band spans the rectangle between its opening point and this one.
+    void stretchBand(QPoint sheet);
+    // Returns whether a group was formed; with no member the panel goes.
+    bool closeBand();
+    bool bandOpen() const { return band_; }
+    // The panel is shown: a band being dragged open, or a group.
+    bool groupShown() const { return panelShown_; }
+    bool groupFormed() const { return panelShown_ && !band_; }
+    // On the sheet.
+    const QRect& groupPanel() const { return panel_; }
+    QPoint groupDisplacement() const { return panel_.topLeft() - anchor_; }
+    bool member(int id) const { return store_[std::size_t(id)].member; }
+    // A member is hidden from the moment the panel is dragged or moved by a key.
+    bool hidden(int id) const { return store_[std::size_t(id)].hidden; }
+    // The members back to front.
+    std::vector<int> members() const;
+    bool groupCloned() const { return cloned_; }
+
+    // Dragging the panel, in coordinates relative to it.
+    void grabGroup(QPoint local);
+    void dragGroup(QPoint local);
+    bool groupDragging() const { return dragging_; }
+    // With the left button the panel is held on the sheet and the mark set.
+    void releaseGroup(bool leftButton);
+    // Ctrl+arrow: one pixel, held on the sheet.
+    void moveGroup(Arrow arrow);
+    void clampGroup();
+    // The members move by the displacement and show again; the panel goes.
+    void dropGroup();
+
+    enum class GroupClone { cloned, notAllowed, full };
+    // The members are left where the panel put them; their copies, 5 right and 10 down,
+    // become the group. Refused whole when the copies would not fit into the blank, and
+    // once per shown group.
+    GroupClone cloneGroup();
+    void deleteGroup();
+    // The font the group's dialog starts from: the first member in the element list.
+    std::optional<Font> groupFont() const;
+    // Every member takes the font; the group is dropped.
+    void setGroupFont(const Font& font);
 
 private:
     struct Item {
         Element element;
         Pointer pointer = Pointer::arrow;
+        bool member = false;
+        bool hidden = false;
     };
+    void groupmembers();
+    void resetGroup();
+    void hideMembers();
     int add(const Element& e);
     void remove(int id);
     Element& at(int id) { return store_[std::size_t(id)].element; }
@@ -176,6 +234,16 @@ private:
     bool modified_ = false;
     QString currentPath_;
     QString lastSavedPath_;
+
+    bool panelShown_ = false;
+    bool band_ = false;
+    bool hasMembers_ = false;
+    bool cloned_ = false;
+    bool dragging_ = false;
+    QPoint bandStart_;
+    QPoint groupGrab_;
+    QRect panel_;
+    QPoint anchor_;
 };
 
 // The name the template list preselects for an element's text: the first when the text

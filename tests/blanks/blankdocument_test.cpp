@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace zvq;
@@ -357,6 +358,279 @@ TEST(BlankDocument, MarkerOfATemplate) {
     EXPECT_FALSE(BlankDocument::inMarker(e, QPoint(85, 15)));
     e.kind = TBlankRecord::kKindText;
     EXPECT_FALSE(BlankDocument::inMarker(e, QPoint(85, 5)));
+}
+
+} // namespace
+
+namespace {
+
+// Forms a group with a band from one sheet point to another, as the mouse draws it.
+bool band(BlankDocument& doc, QPoint from, QPoint to) {
+    doc.openBand(from);
+    doc.stretchBand((from + to) / 2);
+    doc.stretchBand(to);
+    return doc.closeBand();
+}
+
+std::vector<TBlankRecord> section() {
+    return {Rec(20, 20, 700, 100).black(),              // a frame around the section
+            Rec(100, 100, 50, 20).text("Подпись"),      // inside it
+            Rec(160, 100, 80, 20).templateName("Номер"), // inside it
+            Rec(100, 400, 50, 20).text("Ниже")};        // elsewhere
+}
+
+TEST(BlankGroup, MembersLieStrictlyInsideTheBand) {
+    struct Case {
+        const char* what;
+        QPoint from, to;
+        bool formed;
+    };
+    // The element "Подпись" spans 100..150 across and 100..120 down, right and bottom
+    // edges exclusive.
+    const Case cases[] = {
+        {"around it", {99, 99}, {151, 121}, true},
+        {"drawn from the lower right", {151, 121}, {99, 99}, true},
+        {"drawn from the lower left", {99, 121}, {151, 99}, true},
+        {"touching its left edge", {100, 99}, {151, 121}, false},
+        {"touching its top edge", {99, 100}, {151, 121}, false},
+        {"touching its right edge", {99, 99}, {150, 121}, false},
+        {"touching its bottom edge", {99, 99}, {151, 120}, false},
+        {"over part of it", {99, 99}, {130, 121}, false},
+        {"inside it", {110, 105}, {140, 115}, false},
+        {"a click without a drag", {99, 99}, {99, 99}, false},
+    };
+    for (const Case& c : cases) {
+        Opened o(section());
+        EXPECT_EQ(band(o.doc, c.from, c.to), c.formed) << c.what;
+        EXPECT_EQ(o.doc.groupShown(), c.formed) << c.what;
+        EXPECT_EQ(o.doc.members(), c.formed ? std::vector<int>{o.id(1)} : std::vector<int>{}) << c.what;
+        EXPECT_EQ(o.doc.coords(), c.formed ? "100 , 100     50 * 20" : "нет выделенных") << c.what;
+        EXPECT_FALSE(o.doc.modified()) << c.what;
+    }
+}
+
+TEST(BlankGroup, TheBandFollowsThePointerAndThePanelShrinksToTheMembers) {
+    Opened o(section());
+    o.doc.select(o.id(3));
+    o.doc.openBand({90, 90});
+    EXPECT_EQ(o.doc.selected(), -1);
+    EXPECT_EQ(o.doc.previous(), o.id(3));
+    EXPECT_EQ(o.doc.groupPanel(), QRect(90, 90, 1, 1));
+    // Left of the start and back to the right: the left edge is the start again.
+    o.doc.stretchBand({40, 130});
+    EXPECT_EQ(o.doc.groupPanel(), QRect(40, 90, 50, 40));
+    o.doc.stretchBand({300, 130});
+    EXPECT_EQ(o.doc.groupPanel(), QRect(90, 90, 210, 40));
+    EXPECT_EQ(o.doc.members(), (std::vector<int>{o.id(1), o.id(2)}));
+    EXPECT_TRUE(o.doc.bandOpen());
+    ASSERT_TRUE(o.doc.closeBand());
+    EXPECT_FALSE(o.doc.bandOpen());
+    EXPECT_EQ(o.doc.groupPanel(), QRect(99, 99, 142, 22));
+    EXPECT_EQ(o.doc.coords(), "100 , 100     140 * 20");
+    EXPECT_EQ(o.doc.members(), (std::vector<int>{o.id(1), o.id(2)}));
+    EXPECT_EQ(o.doc.groupDisplacement(), QPoint(0, 0));
+}
+
+TEST(BlankGroup, DroppingMovesTheMembersByTheDisplacement) {
+    struct Case {
+        const char* what;
+        std::function<void(BlankDocument&)> handle;
+        QPoint by;
+    };
+    const Case cases[] = {
+        {"not moved", [](BlankDocument&) {}, {0, 0}},
+        {"Ctrl+Right five times, Ctrl+Down twice",
+         [](BlankDocument& d) {
+             for (int i = 0; i < 5; ++i)
+                 d.moveGroup(Arrow::right);
+             d.moveGroup(Arrow::down);
+             d.moveGroup(Arrow::down);
+         },
+         {5, 2}},
+        {"dragged by the mouse",
+         [](BlankDocument& d) {
+             d.grabGroup({10, 10});
+             d.dragGroup({20, 5});   // the panel moves under the pointer
+             d.dragGroup({40, 50});
+             d.releaseGroup(true);
+         },
+         {40, 35}},
+        {"dragged beyond the right and the bottom",
+         [](BlankDocument& d) {
+             d.grabGroup({10, 10});
+             d.dragGroup({5000, 5000});
+             d.releaseGroup(true);
+         },
+         {kSheetWidth - 241, kSheetHeight - 121}},
+        {"dragged beyond the left and the top",
+         [](BlankDocument& d) {
+             d.grabGroup({10, 10});
+             d.dragGroup({-500, -500});
+             d.releaseGroup(true);
+         },
+         {-99, -99}},
+        {"moved left by keys against the edge",
+         [](BlankDocument& d) {
+             for (int i = 0; i < 150; ++i)
+                 d.moveGroup(Arrow::left);
+         },
+         {-99, 0}},
+    };
+    for (const Case& c : cases) {
+        Opened o(section());
+        ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130})) << c.what;
+        c.handle(o.doc);
+        const bool moved = c.by != QPoint(0, 0);
+        EXPECT_EQ(o.doc.modified(), moved) << c.what;
+        EXPECT_EQ(o.doc.hidden(o.id(1)), moved) << c.what;
+        o.doc.dropGroup();
+        EXPECT_FALSE(o.doc.groupShown()) << c.what;
+        EXPECT_EQ(o.rect(1), QRect(100, 100, 50, 20).translated(c.by)) << c.what;
+        EXPECT_EQ(o.rect(2), QRect(160, 100, 80, 20).translated(c.by)) << c.what;
+        EXPECT_EQ(o.rect(0), QRect(20, 20, 700, 100)) << c.what;
+        EXPECT_EQ(o.rect(3), QRect(100, 400, 50, 20)) << c.what;
+        EXPECT_FALSE(o.doc.member(o.id(1)) || o.doc.hidden(o.id(1))) << c.what;
+        EXPECT_EQ(o.doc.coords(), "нет выделенных") << c.what;
+    }
+}
+
+TEST(BlankGroup, HiddenMembersAreNotUnderThePointer) {
+    Opened o(section());
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    EXPECT_EQ(o.doc.elementAt({110, 110}), o.id(1)); // shown under the picture until moved
+    o.doc.moveGroup(Arrow::down);
+    EXPECT_EQ(o.doc.elementAt({110, 110}), o.id(0)); // the frame behind it
+    // A press on the sheet drops the group; the member is back, one pixel lower.
+    o.doc.sheetPressed();
+    EXPECT_EQ(o.doc.elementAt({110, 110}), o.id(1));
+    EXPECT_EQ(o.rect(1).top(), 101);
+}
+
+TEST(BlankGroup, ADropWhileTheBandIsOpenMovesNothing) {
+    Opened o(section());
+    o.doc.openBand({300, 130});
+    o.doc.stretchBand({90, 90});
+    o.doc.dropGroup();
+    EXPECT_FALSE(o.doc.groupShown());
+    EXPECT_EQ(o.rect(1), QRect(100, 100, 50, 20));
+    EXPECT_FALSE(o.doc.member(o.id(1)));
+}
+
+TEST(BlankGroup, ClonesBecomeTheGroupOncePerGroup) {
+    Opened o(section());
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    for (int i = 0; i < 3; ++i)
+        o.doc.moveGroup(Arrow::right);
+    ASSERT_EQ(o.doc.cloneGroup(), BlankDocument::GroupClone::cloned);
+    EXPECT_TRUE(o.doc.groupCloned());
+    EXPECT_TRUE(o.doc.modified());
+    ASSERT_EQ(o.doc.count(), 6);
+    // The originals stay where the panel had taken them and show again.
+    EXPECT_EQ(o.rect(1), QRect(103, 100, 50, 20));
+    EXPECT_FALSE(o.doc.hidden(o.id(1)) || o.doc.member(o.id(1)));
+    // The copies, in the same order, 5 right and 10 down, float as the group.
+    EXPECT_EQ(o.doc.members(), (std::vector<int>{o.id(4), o.id(5)}));
+    EXPECT_EQ(o.rect(4), QRect(108, 110, 50, 20));
+    EXPECT_EQ(o.doc.element(o.id(5)).text, "Номер");
+    EXPECT_TRUE(o.doc.element(o.id(5)).isTemplate());
+    EXPECT_EQ(o.doc.groupPanel().topLeft(), QPoint(107, 109));
+    EXPECT_EQ(o.doc.groupDisplacement(), QPoint(0, 0));
+    EXPECT_EQ(o.doc.cloneGroup(), BlankDocument::GroupClone::notAllowed);
+    EXPECT_EQ(o.doc.count(), 6);
+
+    o.doc.grabGroup({1, 1});
+    o.doc.dragGroup({1, 301});
+    o.doc.releaseGroup(true);
+    o.doc.dropGroup();
+    EXPECT_FALSE(o.doc.groupCloned());
+    EXPECT_EQ(o.rect(1), QRect(103, 100, 50, 20));
+    EXPECT_EQ(o.rect(4), QRect(108, 410, 50, 20));
+    EXPECT_EQ(o.rect(5), QRect(168, 410, 80, 20));
+    EXPECT_EQ(o.doc.elementslot(o.id(5)), 7); // in front of all others
+
+    // A new group may be cloned again.
+    ASSERT_TRUE(band(o.doc, {90, 400}, {300, 440}));
+    EXPECT_EQ(o.doc.cloneGroup(), BlankDocument::GroupClone::cloned);
+}
+
+TEST(BlankGroup, ACloneThatWouldNotFitIsRefusedWhole) {
+    std::vector<TBlankRecord> records = section();
+    while (records.size() < std::size_t(BlankDocument::kMaxElements - 1))
+        records.push_back(Rec(10, 1500, 40, 20));
+    Opened o(records);
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    o.doc.moveGroup(Arrow::right);
+    o.doc.clearModified();
+    EXPECT_EQ(o.doc.cloneGroup(), BlankDocument::GroupClone::full);
+    EXPECT_EQ(o.doc.count(), BlankDocument::kMaxElements - 1);
+    EXPECT_FALSE(o.doc.groupCloned());
+    EXPECT_FALSE(o.doc.modified());
+    EXPECT_EQ(o.doc.members(), (std::vector<int>{o.id(1), o.id(2)}));
+    EXPECT_EQ(o.rect(1), QRect(100, 100, 50, 20)); // still waiting for the drop
+    EXPECT_EQ(o.doc.groupDisplacement(), QPoint(1, 0));
+
+    // One member fits.
+    o.doc.dropGroup();
+    ASSERT_TRUE(band(o.doc, {90, 90}, {155, 130}));
+    EXPECT_EQ(o.doc.cloneGroup(), BlankDocument::GroupClone::cloned);
+    EXPECT_TRUE(o.doc.full());
+}
+
+TEST(BlankGroup, DeletingRemovesOnlyTheMembers) {
+    Opened o(section());
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    o.doc.moveGroup(Arrow::down);
+    o.doc.deleteGroup();
+    EXPECT_FALSE(o.doc.groupShown());
+    EXPECT_TRUE(o.doc.modified());
+    ASSERT_EQ(o.doc.count(), 2);
+    EXPECT_EQ(o.rect(0), QRect(20, 20, 700, 100));
+    EXPECT_EQ(o.rect(1), QRect(100, 400, 50, 20));
+    EXPECT_EQ(o.doc.drawingOrder(), (std::vector<int>{o.id(0), o.id(1)}));
+}
+
+TEST(BlankGroup, OneFontForTheGroupFromItsFirstListedMember) {
+    Opened o({Rec(100, 100, 50, 20).text("а").font("Arial Narrow").size(12),
+              Rec(160, 100, 80, 20).text("б").bold(),
+              Rec(100, 400, 50, 20).text("в")});
+    // Sent to the back, the second element is the first member back to front, but the
+    // first in the element list stays the font's source.
+    o.doc.select(o.id(1));
+    o.doc.sendToBack();
+    o.doc.clearModified();
+    EXPECT_FALSE(o.doc.groupFont());
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    EXPECT_EQ(o.doc.members().front(), o.id(1));
+    EXPECT_EQ(o.doc.groupFont(), (BlankDocument::Font{"Arial Narrow", 12, false}));
+    o.doc.moveGroup(Arrow::right);
+    const BlankDocument::Font chosen{"Liberation Serif", 14, true};
+    o.doc.setGroupFont(chosen);
+    EXPECT_FALSE(o.doc.groupShown());
+    EXPECT_TRUE(o.doc.modified());
+    EXPECT_EQ(o.doc.font(o.id(0)), chosen);
+    EXPECT_EQ(o.doc.font(o.id(1)), chosen);
+    EXPECT_EQ(o.rect(1).left(), 161);
+    EXPECT_EQ(o.doc.font(o.id(2)), (BlankDocument::Font{"Arial", 10, false}));
+}
+
+TEST(BlankGroup, SavingWritesWhereTheGroupIsAndOpeningForgetsIt) {
+    Opened o(section());
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    o.doc.moveGroup(Arrow::up);
+    ASSERT_EQ(o.doc.save(o.path).status, BlankSave::saved);
+    EXPECT_FALSE(o.doc.groupShown());
+    const auto records = o.saved(o.path);
+    EXPECT_EQ(records[1].top, 99);
+    EXPECT_EQ(records[2].top, 99);
+    EXPECT_EQ(records[3].top, 400);
+
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    o.doc.moveGroup(Arrow::down);
+    ASSERT_EQ(o.doc.revert().error, BlankError::none);
+    EXPECT_FALSE(o.doc.groupShown());
+    EXPECT_EQ(o.doc.members(), std::vector<int>{});
+    EXPECT_EQ(o.rect(1).top(), 99);
+    EXPECT_EQ(o.doc.elementAt({110, 105}), o.id(1));
 }
 
 } // namespace
