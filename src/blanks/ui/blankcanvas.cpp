@@ -1,5 +1,6 @@
 #include "blanks/ui/blankcanvas.h"
 
+#include "blanks/ui/grouppanel.h"
 #include "render/pagedraw.h"
 
 #include <QContextMenuEvent>
@@ -25,6 +26,7 @@ BlankCanvas::BlankCanvas(BlankDocument& document, QWidget* parent) : QWidget(par
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setSheetWidth(kSheetWidth);
+    group_ = new GroupPanel(doc_, this);
 }
 
 void BlankCanvas::setDpi(int dpi) {
@@ -132,11 +134,26 @@ void BlankCanvas::paintEvent(QPaintEvent* event) {
     p.fillRect(toCanvas(QRect(0, kBackTop, kPageWidth, kPageHeight)), kBackPageColour);
     for (int id : doc_.drawingOrder()) {
         const BlankDocument::Element& e = doc_.element(id);
-        if (toCanvas(e.rect).intersects(dirty))
+        if (toCanvas(e.rect).intersects(dirty) && !doc_.hidden(id))
             paintElement(p, e);
     }
     if (doc_.selected() >= 0)
         paintSelection(p, doc_.element(doc_.selected()));
+}
+
+QImage BlankCanvas::snapshot(const QRect& sheetArea, bool membersOnly) {
+    QImage image(sheetArea.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(kNoElement);
+    QPainter p(&image);
+    const QRect area = toCanvas(sheetArea);
+    p.translate(-area.topLeft());
+    p.setClipRect(area);
+    for (int id : doc_.drawingOrder()) {
+        const BlankDocument::Element& e = doc_.element(id);
+        if ((!membersOnly || doc_.member(id)) && e.rect.intersects(sheetArea))
+            paintElement(p, e);
+    }
+    return image;
 }
 
 void BlankCanvas::showPointer(int id) {
@@ -150,10 +167,22 @@ void BlankCanvas::mousePressEvent(QMouseEvent* event) {
     const bool listWasOpen = templateListOpen_;
     emit pressed();
     const QPoint at = toSheet(event->position().toPoint());
+    // Any press away from the group's panel puts its members down first.
+    group_->drop();
     const int id = doc_.elementAt(at);
-    if (id < 0)
-        return;
     const int before = doc_.selected();
+    if (id < 0) {
+        // The sheet or a page background: nothing selected; the left button opens a band.
+        if (event->button() == Qt::LeftButton)
+            group_->openBand(at);
+        else
+            doc_.sheetPressed();
+        if (before >= 0)
+            update(toCanvas(paintedRect(doc_.element(before).rect)));
+        showPointer(-1);
+        emit changed();
+        return;
+    }
     const BlankDocument::Press result = doc_.press(id, at - doc_.element(id).rect.topLeft(), listWasOpen);
     if (before >= 0 && before != id)
         update(toCanvas(paintedRect(doc_.element(before).rect)));
@@ -166,6 +195,10 @@ void BlankCanvas::mousePressEvent(QMouseEvent* event) {
 
 void BlankCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = toSheet(event->position().toPoint());
+    if (doc_.bandOpen()) {
+        group_->stretchBand(at);
+        return;
+    }
     const int selected = doc_.selected();
     // While a button is held the pointer belongs to the element it pressed.
     const int id = (event->buttons() != Qt::NoButton && doc_.mode() != BlankDocument::Mode::idle)
@@ -184,6 +217,10 @@ void BlankCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void BlankCanvas::mouseReleaseEvent(QMouseEvent*) {
+    if (doc_.bandOpen()) {
+        group_->closeBand();
+        return;
+    }
     const int id = doc_.selected();
     if (id < 0) {
         doc_.release();

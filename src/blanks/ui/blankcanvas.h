@@ -3,11 +3,14 @@
 #include "blanks/blankdocument.h"
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
 
 namespace zvq {
+
+class GroupPanel;
 
 // The editor's sheet: both pages on grey, every element painted as the printed page draws
 // it, the selection frame on the selected one. The mouse goes to the document's press,
@@ -19,6 +22,8 @@ public:
     // The sheet's corner in the canvas.
     static constexpr QPoint kOrigin{9, 8};
     static constexpr QColor kSheetColour{0xA0, 0xA0, 0xA0};
+    // Where a snapshot has no element.
+    static constexpr QColor kNoElement{0xFF, 0x00, 0x00};
 
     BlankCanvas(BlankDocument& document, QWidget* parent = nullptr);
 
@@ -34,6 +39,10 @@ public:
     // The pixel size of a stored font size on this screen.
     int fontPixels(int size) const;
     QFont elementFont(const BlankDocument::Element& e) const;
+
+    // The elements over a part of the sheet (all, or the group's members only) on red.
+    QImage snapshot(const QRect& sheetArea, bool membersOnly);
+    GroupPanel* groupPanel() const { return group_; }
 
     // Whether a press is to leave the template list alone (it closes on any press).
     void setTemplateListOpen(bool open) { templateListOpen_ = open; }
@@ -76,6 +85,7 @@ private:
     static QRect paintedRect(const QRect& sheet);
 
     BlankDocument& doc_;
+    GroupPanel* group_ = nullptr;
     std::vector<Font> fonts_;
     int dpi_ = 96;
     int sheetWidth_ = kSheetWidth;

@@ -2,6 +2,7 @@
 
 #include "blanks/ui/blankcanvas.h"
 #include "blanks/ui/fontdialog.h"
+#include "blanks/ui/grouppanel.h"
 #include "blanks/ui/inplaceeditor.h"
 #include "render/values.h"
 #include "widgets/msgbox.h"
@@ -120,8 +121,16 @@ BlankEditor::BlankEditor(QWidget* parent)
         updateStates();
         epop_->popup(global);
     });
+    GroupPanel* grb = canvas_->groupPanel();
+    connect(grb, &GroupPanel::changed, this, &BlankEditor::afterChange);
+    connect(grb, &GroupPanel::menuRequested, this, [this](QPoint sheet, QPoint global) {
+        popupAt_ = sheet;
+        updateStates();
+        epop_->popup(global);
+    });
     for (QObject* o : {static_cast<QObject*>(canvas_), static_cast<QObject*>(fsb_),
-                       static_cast<QObject*>(fsb_->viewport()), static_cast<QObject*>(inplace_)})
+                       static_cast<QObject*>(fsb_->viewport()), static_cast<QObject*>(inplace_),
+                       static_cast<QObject*>(grb->balda())})
         o->installEventFilter(this);
     afterChange();
 }
@@ -190,14 +199,18 @@ void BlankEditor::buildMenu() {
     penNewblock_ = item("pen_newblock", "Новый элемент", {}, &BlankEditor::newElement);
     penClone_ = item("pen_clone", "Клонировать", QKeySequence(Qt::CTRL | Qt::Key_V), &BlankEditor::cloneSelected);
     penDel_ = item("pen_del", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete), &BlankEditor::deleteSelected);
-    // Saving and going back work wherever the focus is in the window.
+    // Saving and going back work wherever the focus is in the window, but not while a group
+    // floats: its keys are the group's.
     for (const auto& [keys, run] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_S), &BlankEditor::save},
                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), &BlankEditor::revert}}) {
         auto* a = new QAction(this);
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
-        connect(a, &QAction::triggered, this, run);
+        connect(a, &QAction::triggered, this, [this, run = run] {
+            if (!doc_.groupShown())
+                (this->*run)();
+        });
     }
 }
 
@@ -252,25 +265,29 @@ void BlankEditor::openBlank(const QString& name, const QString& path) {
 
 QString BlankEditor::coordsText() const { return panel1_->text(); }
 
+GroupPanel* BlankEditor::groupPanel() const { return canvas_->groupPanel(); }
+
 void BlankEditor::showcoords() { panel1_->setText(doc_.coords()); }
 
 void BlankEditor::updateStates() {
     const int s = doc_.selected();
     const bool selected = s >= 0;
     const bool white = selected && !doc_.element(s).black;
+    const bool group = doc_.groupFormed();
     penFront_->setEnabled(selected);
     penBack_->setEnabled(selected);
     esc1_->setEnabled(selected);
     penBlack_->setEnabled(selected);
-    penFont_->setEnabled(white);
+    penFont_->setEnabled(white || group);
     penLabel_->setEnabled(white);
     penLabel_->setChecked(white && doc_.element(s).isTemplate());
-    penNewblock_->setEnabled(!selected);
-    penClone_->setEnabled(selected);
-    penDel_->setEnabled(selected);
+    penNewblock_->setEnabled(!selected && !group);
+    penClone_->setEnabled((selected || group) && !doc_.groupCloned());
+    penDel_->setEnabled(selected || group);
 }
 
 void BlankEditor::afterChange() {
+    canvas_->groupPanel()->follow();
     showcoords();
     updateStates();
     panel0_->update();
@@ -307,7 +324,48 @@ void BlankEditor::newElement() {
     afterChange();
 }
 
+void BlankEditor::dropGroup() {
+    if (!doc_.groupShown())
+        return;
+    canvas_->groupPanel()->drop();
+    afterChange();
+}
+
+void BlankEditor::cloneGroup() {
+    if (canvas_->groupPanel()->cloneGroup() == BlankDocument::GroupClone::full)
+        msgbox(this,
+               QStringLiteral("Копии группы не поместятся в бланк: в нем может быть не больше %1 элементов.   ")
+                   .arg(BlankDocument::kMaxElements),
+               QStringLiteral("Бланк"), MsgIcon::Warning);
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::deleteGroup() {
+    if (msgbox(this, QStringLiteral("Удалить группу элементов?   "), QStringLiteral("Подтверждение"),
+               MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    canvas_->groupPanel()->deleteGroup();
+    afterChange();
+}
+
+void BlankEditor::chooseGroupFont() {
+    const std::optional<BlankDocument::Font> first = doc_.groupFont();
+    if (!first)
+        return;
+    const std::optional<BlankDocument::Font> chosen = fonts_->chooseForGroup(*first, this);
+    if (!chosen)
+        return;
+    doc_.setGroupFont(*chosen); // and the group is put down
+    canvas_->update();
+    afterChange();
+}
+
 void BlankEditor::cloneSelected() {
+    if (doc_.groupFormed()) {
+        cloneGroup();
+        return;
+    }
     if (doc_.selected() < 0)
         return;
     if (!doc_.cloneelement()) {
@@ -320,6 +378,10 @@ void BlankEditor::cloneSelected() {
 }
 
 void BlankEditor::deleteSelected() {
+    if (doc_.groupFormed()) {
+        deleteGroup(); // with a group shown nothing is selected
+        return;
+    }
     if (doc_.selected() < 0)
         return;
     if (msgbox(this, QStringLiteral("Удалить выделенный элемент?   "), QStringLiteral("Подтверждение"),
@@ -347,6 +409,10 @@ void BlankEditor::toggleTemplate() {
 }
 
 void BlankEditor::chooseFont() {
+    if (doc_.groupFormed()) {
+        chooseGroupFont();
+        return;
+    }
     const int id = doc_.selected();
     if (id < 0 || doc_.element(id).black)
         return;
@@ -381,6 +447,7 @@ void BlankEditor::save() {
     if (!doc_.opened())
         return;
     inplace_->finish();
+    dropGroup();
     const QString path = doc_.currentPath();
     if (doc_.save(path).status != BlankSave::saved) {
         msgbox(this, QStringLiteral("Невозможно сохранить - нет доступа!   "), QStringLiteral("Ошибка"),
@@ -399,6 +466,7 @@ void BlankEditor::revert() {
         return;
     inplace_->finish();
     closeTemplateList();
+    dropGroup();
     doc_.revert();
     canvas_->update();
     afterChange();
@@ -482,7 +550,24 @@ void BlankEditor::chooseTemplate() {
     closeTemplateList();
 }
 
+void BlankEditor::groupKey(QKeyEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Control)
+        return;
+    if (event->key() == Qt::Key_Control) {
+        canvas_->groupPanel()->balda()->setFocus();
+        return;
+    }
+    if (const std::optional<BlankDocument::Arrow> arrow = arrowOf(event))
+        canvas_->groupPanel()->moveBy(*arrow);
+}
+
 bool BlankEditor::handleKey(QKeyEvent* event) {
+    // A shown group takes every key, Ctrl+S and Ctrl+Z among them; the menu's shortcuts
+    // still act on it.
+    if (doc_.groupShown()) {
+        groupKey(event);
+        return true;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool shift = mods & Qt::ShiftModifier;
@@ -550,7 +635,8 @@ bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::KeyPress &&
-        (watched == canvas_ || watched == fsb_ || watched == fsb_->viewport() || watched == inplace_)) {
+        (watched == canvas_ || watched == fsb_ || watched == fsb_->viewport() || watched == inplace_ ||
+         watched == canvas_->groupPanel()->balda())) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (handleKey(key))
             return true;
@@ -586,6 +672,7 @@ bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
 void BlankEditor::resizeEvent(QResizeEvent*) {
     const int w = width(), h = height();
     closeTemplateList();
+    dropGroup();
     ptools_->setGeometry(0, 0, w, kToolsHeight);
     sb11_->move(w - sb11_->width() - 4, 4);
     fsb_->setGeometry(0, kToolsHeight, w, h - kToolsHeight - kStatusHeight);
@@ -615,6 +702,7 @@ void BlankEditor::closeEvent(QCloseEvent* event) {
     }
     inplace_->finish();
     closeTemplateList();
+    dropGroup();
     doc_.clearSelection();
     canvas_->update();
     afterChange();

@@ -15,6 +15,7 @@ namespace zvq {
 
 class BlankCanvas;
 class FontDialog;
+class GroupPanel;
 class InPlaceEditor;
 
 // The blank editor: both pages of a blank on one sheet, its elements selected, moved,
@@ -35,6 +36,7 @@ public:
     QScrollArea* scrollArea() const { return fsb_; }
     FontDialog* fontDialog() const { return fonts_; }
     QWidget* templateList() const { return pLabels_; }
+    GroupPanel* groupPanel() const;
     // The text of the status bar's coordinates panel.
     QString coordsText() const;
 
@@ -72,6 +74,11 @@ private:
     void updateStates();
     void afterChange();
     bool handleKey(QKeyEvent* event);
+    void groupKey(QKeyEvent* event);
+    void dropGroup();
+    void cloneGroup();
+    void deleteGroup();
+    void chooseGroupFont();
     void startTyping(int id);
     void chooseTemplate();
     void refuseFull();

@@ -59,29 +59,37 @@ QStringList FontDialog::families() {
     return out;
 }
 
+void FontDialog::preselect(const BlankDocument::Font& font) {
+    // A font the list does not carry is shown as the element has it.
+    cbFb_->clear();
+    QStringList names = families_;
+    if (!names.contains(font.name, Qt::CaseInsensitive))
+        names.prepend(font.name);
+    cbFb_->addItems(names);
+    const int family = int(names.indexOf(font.name));
+    cbFb_->setCurrentIndex(family >= 0 ? family : [&] {
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(font.name, Qt::CaseInsensitive) == 0)
+                return i;
+        return 0;
+    }());
+    cbSz_->setCurrentIndex(std::clamp(font.size - 8, 0, 17));
+    cbSt_->setCurrentIndex(font.bold ? 1 : 0);
+}
+
+void FontDialog::centreOver(QWidget* over) {
+    if (over)
+        move(over->x() + (over->width() - width()) / 2, over->y() + (over->height() - height()) / 2);
+}
+
 bool FontDialog::choose(BlankDocument& document, int id, QWidget* over, const std::function<void()>& changed) {
     setWindowTitle(QStringLiteral(" Шрифт элемента"));
     document_ = &document;
     id_ = id;
     changed_ = changed;
     const BlankDocument::Font was = document.font(id);
-    // A font the list does not carry is shown as the element has it.
-    cbFb_->clear();
-    QStringList names = families_;
-    if (!names.contains(was.name, Qt::CaseInsensitive))
-        names.prepend(was.name);
-    cbFb_->addItems(names);
-    const int family = int(names.indexOf(was.name));
-    cbFb_->setCurrentIndex(family >= 0 ? family : [&] {
-        for (int i = 0; i < names.size(); ++i)
-            if (names[i].compare(was.name, Qt::CaseInsensitive) == 0)
-                return i;
-        return 0;
-    }());
-    cbSz_->setCurrentIndex(std::clamp(was.size - 8, 0, 17));
-    cbSt_->setCurrentIndex(was.bold ? 1 : 0);
-    if (over)
-        move(over->x() + (over->width() - width()) / 2, over->y() + (over->height() - height()) / 2);
+    preselect(was);
+    centreOver(over);
     const bool accepted = exec() == QDialog::Accepted;
     if (accepted) {
         document.markModified();
@@ -94,6 +102,19 @@ bool FontDialog::choose(BlankDocument& document, int id, QWidget* over, const st
     id_ = -1;
     changed_ = nullptr;
     return accepted;
+}
+
+std::optional<BlankDocument::Font> FontDialog::chooseForGroup(const BlankDocument::Font& first, QWidget* over) {
+    setWindowTitle(QStringLiteral(" Шрифт группы элементов"));
+    // Unbound: the picks show nowhere until OK.
+    document_ = nullptr;
+    id_ = -1;
+    changed_ = nullptr;
+    preselect(first);
+    centreOver(over);
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    return BlankDocument::Font{cbFb_->currentText(), cbSz_->currentIndex() + 8, cbSt_->currentIndex() == 1};
 }
 
 void FontDialog::apply(const std::function<void(BlankDocument::Font&)>& pick) {

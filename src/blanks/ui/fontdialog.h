@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 
@@ -24,8 +25,13 @@ public:
     // Binds the dialog to an element of `document`, centred over `over`; `changed` runs after
     // each live change. Returns true when the font was accepted (the mark is then set).
     bool choose(BlankDocument& document, int id, QWidget* over, const std::function<void()>& changed);
+    // The font for a group, starting from `first`; nothing changes until OK, which returns
+    // the font chosen.
+    std::optional<BlankDocument::Font> chooseForGroup(const BlankDocument::Font& first, QWidget* over);
 
 private:
+    void preselect(const BlankDocument::Font& font);
+    void centreOver(QWidget* over);
     void apply(const std::function<void(BlankDocument::Font&)>& pick);
 
     QComboBox* cbFb_ = nullptr;
