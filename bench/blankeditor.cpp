@@ -2,6 +2,12 @@
 #include "blanks/standardblank.h"
 #include "blanks/ui/blankcanvas.h"
 #include "blanks/ui/blankeditor.h"
+#include "blanks/ui/grouppanel.h"
+#include "render/pagedraw.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <QFile>
 #include <QImage>
@@ -11,7 +17,8 @@
 
 // The blank editor on the standard blank: opening it (reading, building the elements,
 // painting what the window shows first) and one frame of a drag (the element moved one
-// pixel and the region it left and entered painted again).
+// pixel and the region it left and entered painted again). Then the group of the whole
+// front page: formed (the band released, its picture drawn) and dragged one frame.
 namespace {
 
 struct StandardBlankFile {
@@ -74,5 +81,75 @@ void BM_EditorDragFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A band around the whole front page, wider and taller than it, on the sheet.
+const QPoint kBandFrom(-3, -3);
+const QPoint kBandTo(zvq::kPageWidth + 2, zvq::kPageHeight + 2);
+
+void BM_GroupFormFrontPage(benchmark::State& state) {
+    StandardBlankFile file;
+    zvq::BlankEditor editor;
+    editor.resize(900, 1250); // the whole front page in view
+    editor.show();
+    editor.openBlank(QStringLiteral("Стандартный бланк"), file.path);
+    zvq::GroupPanel* grb = editor.groupPanel();
+    QImage target(zvq::kPageWidth + 4, zvq::kPageHeight + 4, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grb->drop();
+        grb->openBand(kBandFrom);
+        grb->stretchBand(kBandTo);
+        state.ResumeTiming();
+        grb->closeBand();
+        grb->render(&target);
+        benchmark::DoNotOptimize(target.bits());
+    }
+    state.counters["members"] = double(editor.document().members().size());
+}
+BENCHMARK(BM_GroupFormFrontPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One pointer movement of the dragged front page: the panel moves one pixel and the
+// window paints what changed. The members stay hidden and are not painted.
+void BM_GroupDragFrame(benchmark::State& state) {
+    StandardBlankFile file;
+    zvq::BlankEditor editor;
+    editor.resize(900, 1250);
+    editor.show();
+    editor.openBlank(QStringLiteral("Стандартный бланк"), file.path);
+    for (int i = 0; i < 100 && !(editor.windowHandle() && editor.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    zvq::GroupPanel* grb = editor.groupPanel();
+    grb->openBand(kBandFrom);
+    grb->stretchBand(kBandTo);
+    grb->closeBand();
+    const QPoint grab(20, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, grab, grb->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grb, &press);
+    QEvent frame(QEvent::UpdateRequest);
+    QApplication::sendEvent(&editor, &frame);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    grb->installEventFilter(&counter);
+    editor.canvas()->installEventFilter(&counter);
+    int step = 1;
+    for (auto _ : state) {
+        const QPoint to = grab + QPoint(step, 0);
+        step = -step;
+        QMouseEvent move(QEvent::MouseMove, to, grb->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grb, &move);
+        // The window paints what changed now instead of at its next frame.
+        QEvent frame(QEvent::UpdateRequest);
+        QApplication::sendEvent(&editor, &frame);
+    }
+    state.counters["paints"] = double(counter.paints) / double(state.iterations());
+}
+BENCHMARK(BM_GroupDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
