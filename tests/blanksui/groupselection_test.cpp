@@ -146,6 +146,8 @@ TEST(GroupSelection, TheBandTakesOnlyWhatLiesWhollyInsideIt) {
     EXPECT_TRUE(e.enabled("pen_del"));
     EXPECT_TRUE(e.enabled("pen_font"));
     EXPECT_FALSE(e.enabled("pen_newblock"));
+    e.editor.newElement(); // the toolbar's button, like the menu's item, does nothing
+    EXPECT_EQ(e.doc().count(), 4);
 
     // A right press on the sheet drops the group and opens no band.
     e.click({500, 500}, Qt::RightButton);

@@ -313,7 +313,8 @@ void BlankEditor::refuseFull() {
 }
 
 void BlankEditor::newElement() {
-    if (!doc_.opened())
+    // Not beside a floating group: a selection and a group are never shown together.
+    if (!doc_.opened() || doc_.groupShown())
         return;
     if (!doc_.newElementAt(popupAt_)) {
         refuseFull();
