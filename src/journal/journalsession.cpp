@@ -95,7 +95,7 @@ QString JournalSession::setServer(const QString& conninfo) {
 
 void JournalSession::followServer() {
     if (open_)
-        refill(place(), true);
+        refill({row_, top_, selectedId_}, true);
 }
 
 void JournalSession::setDatapath(const QString& datapath) {
@@ -111,6 +111,7 @@ qsizetype JournalSession::recordAt(int row) const {
 
 void JournalSession::setSelectedRow(int row) {
     row_ = row;
+    selectedId_ = selectedId();
 }
 
 QString JournalSession::selectedId() const {
@@ -144,6 +145,7 @@ void JournalSession::refill(const Place& place, bool byId) {
         row = place.row;
     row_ = last < 0 ? -1 : std::clamp(row, 0, last);
     top_ = std::clamp(place.top, 0, std::max(last, 0));
+    selectedId_ = selectedId();
     emit viewChanged();
 }
 

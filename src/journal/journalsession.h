@@ -150,6 +150,9 @@ private:
     Journal journal_;
     std::unique_ptr<JournalBackend> file_;
     ServerJournal* server_ = nullptr; // owned by this session, as a child
+    // The identifier of the selected record when the view was last placed or the user
+    // last selected: a server journal changes the table before the view follows.
+    QString selectedId_;
     JournalBackend* backend_ = nullptr;
     JournalView view_;
     int row_ = -1;

@@ -72,23 +72,24 @@ const QByteArray kChannel = "zvq_journal";
 constexpr std::chrono::milliseconds kRetryPause{50};
 constexpr int kSchemaVersion = 1;
 
-QByteArray schemaSql() {
+// The statements that create the journal, one by one.
+QList<QByteArray> schemaSql() {
     QByteArray columns;
     for (int k = 0; k < kJournalFields; ++k)
         columns += ",\n  " + columnNames()[size_t(k)] + " text NOT NULL" +
                    (k == jf::id ? " UNIQUE" : " DEFAULT ''");
-    return "CREATE TABLE journal_schema (version integer NOT NULL);\n"
-           "INSERT INTO journal_schema VALUES (" + QByteArray::number(kSchemaVersion) + ");\n"
-           "CREATE TABLE journal (\n"
-           "  position bigserial PRIMARY KEY,\n"
-           "  version bigint NOT NULL DEFAULT 1" + columns + ");\n"
-           // "ddmmyyhhnnzzz" of the server's local time, then seven capitals A..Y.
-           "CREATE FUNCTION journal_new_id() RETURNS text LANGUAGE sql VOLATILE AS $$\n"
+    return {"CREATE TABLE journal_schema (version integer NOT NULL)",
+            "INSERT INTO journal_schema VALUES (" + QByteArray::number(kSchemaVersion) + ")",
+            "CREATE TABLE journal (\n"
+            "  position bigserial PRIMARY KEY,\n"
+            "  version bigint NOT NULL DEFAULT 1" + columns + ")",
+            // "ddmmyyhhnnzzz" of the server's local time, then seven capitals A..Y.
+            "CREATE FUNCTION journal_new_id() RETURNS text LANGUAGE sql VOLATILE AS $$\n"
            "  SELECT to_char(t, 'DDMMYYHH24MIMS') ||\n"
            "         (SELECT string_agg(chr(65 + floor(random() * 25)::int), '')\n"
            "            FROM generate_series(1, 7))\n"
            "    FROM clock_timestamp() AS t\n"
-           "$$;\n";
+           "$$"};
 }
 
 // A text[] literal: {"a","b"}.
@@ -324,9 +325,11 @@ bool ServerJournal::ensureSchema(PgConnection& c, Deadline d, const QString& out
             return false;
         }
     } else {
-        r = c.exec(schemaSql(), {}, d);
-        if (!r.ok())
-            return failed(r);
+        for (const QByteArray& statement : schemaSql()) {
+            r = c.exec(statement, {}, d);
+            if (!r.ok())
+                return failed(r);
+        }
     }
     r = c.exec("COMMIT", {}, d);
     if (!r.ok())
