@@ -74,10 +74,14 @@ JournalSession::JournalSession(QObject* parent)
 JournalSession::~JournalSession() = default;
 
 QString JournalSession::setServer(const QString& conninfo) {
+    refused_.clear();
     if (!conninfo.trimmed().isEmpty()) {
-        const QString problem = ServerJournal::conninfoProblem(conninfo);
-        if (!problem.isEmpty())
-            return problem;
+        refused_ = ServerJournal::conninfoProblem(conninfo);
+        // Not the file instead: records added there would be missing from the server's.
+        if (!refused_.isEmpty()) {
+            open_ = false;
+            return refused_;
+        }
     }
     delete server_;
     server_ = nullptr;
@@ -156,6 +160,8 @@ void JournalSession::applyFilter() {
 JournalOutcome JournalSession::open() {
     if (open_)
         return JournalOutcome::Unchanged;
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     const quint64 revision = backend_->revision();
     JournalResult r;
     {
@@ -185,6 +191,8 @@ JournalOutcome JournalSession::reload() {
 }
 
 JournalOutcome JournalSession::reread(bool refillAlways) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     const Place before = place();
     const quint64 revision = backend_->revision();
     JournalResult r;
@@ -198,6 +206,8 @@ JournalOutcome JournalSession::reread(bool refillAlways) {
 }
 
 JournalOutcome JournalSession::add(const Permit& permit) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     TJournalRecord record = logrecord(permit);
     const Place before = place();
     const quint64 revision = backend_->revision();
@@ -224,6 +234,8 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
                                     const RecordEdit& shown) {
     if (edited.sameValues(shown))
         return JournalOutcome::Unchanged;
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     const Place before{row_, top_, id};
     const quint64 revision = backend_->revision();
     bool found = false;
@@ -242,6 +254,8 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
 }
 
 JournalOutcome JournalSession::remove(const QString& id) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     const Place before = place();
     const quint64 revision = backend_->revision();
     JournalResult r;

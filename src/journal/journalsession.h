@@ -67,7 +67,7 @@ public:
     ServerJournal* server() const { return server_; }
     // What to tell the user after TimedOut: the time-out message of the file, or what
     // happened with the server and whether the operation took effect.
-    QString faultText() const { return backend_->faultText(); }
+    QString faultText() const { return refused_.isEmpty() ? backend_->faultText() : refused_; }
 
     const JournalTable& table() const { return backend_->table(); }
     const JournalView& view() const { return view_; }
@@ -153,6 +153,8 @@ private:
     // The identifier of the selected record when the view was last placed or the user
     // last selected: a server journal changes the table before the view follows.
     QString selectedId_;
+    // Why the server chosen cannot be used: every operation fails with this text.
+    QString refused_;
     JournalBackend* backend_ = nullptr;
     JournalView view_;
     int row_ = -1;

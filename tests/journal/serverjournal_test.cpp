@@ -100,9 +100,13 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
             << withPassword;
     EXPECT_TRUE(ServerJournal::conninfoProblem(QStringLiteral("host='unclosed")).startsWith(u"Строка"));
 
+    // Chosen all the same (a settings file written by hand): nothing goes to the file
+    // instead, every operation says why.
     JournalSession session;
     EXPECT_FALSE(session.setServer(QStringLiteral("host=db.local password=secret")).isEmpty());
-    EXPECT_EQ(session.server(), nullptr);
+    EXPECT_EQ(session.open(), JournalOutcome::TimedOut);
+    EXPECT_EQ(session.add(Permit(QDate(2024, 3, 1))), JournalOutcome::TimedOut);
+    EXPECT_TRUE(session.faultText().startsWith(u"Пароль не хранится"));
 }
 
 TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
