@@ -83,7 +83,9 @@ bool PgConnection::connect(const QByteArray& conninfo, const QByteArray& passwor
         if (s == PGRES_POLLING_OK)
             break;
         if (s == PGRES_POLLING_FAILED) {
-            needsPassword_ = PQconnectionNeedsPassword(conn_);
+            // Asked for one, or refused the one given.
+            needsPassword_ = PQconnectionNeedsPassword(conn_) ||
+                             (!password.isEmpty() && PQconnectionUsedPassword(conn_));
             lose(connectionError(conn_));
             return false;
         }

@@ -33,7 +33,8 @@ public:
     bool connect(const QByteArray& conninfo, const QByteArray& password, Deadline deadline);
     bool isOpen() const { return conn_ != nullptr; }
     void close();
-    // The last connection attempt failed because the server wants a password.
+    // The last connection attempt failed because the server wants a password, or did not
+    // take the one given.
     bool needsPassword() const { return needsPassword_; }
     // Why the connection failed or broke, as libpq says it.
     const QString& error() const { return error_; }

@@ -259,10 +259,13 @@ bool ServerJournal::ready(PgConnection& c, Deadline d, const QString& outcome) {
     if (!c.isOpen()) {
         if (!c.connect(conninfo_, password_, d)) {
             needsPassword_ = c.needsPassword();
-            if (needsPassword_)
+            if (needsPassword_ && password_.isEmpty())
                 fault_ = QStringLiteral("Сервер журнала требует пароль.   \r\n") + outcome;
             else
                 setFault(c.error(), outcome);
+            // A password the server did not take is asked for again.
+            if (needsPassword_)
+                password_.clear();
             return false;
         }
         needsPassword_ = false;

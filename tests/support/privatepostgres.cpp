@@ -115,6 +115,26 @@ bool PrivatePostgres::stop() {
     return ok;
 }
 
+bool PrivatePostgres::addPasswordUser(const QString& user, const QString& password) {
+    bool ok = false;
+    query(QStringLiteral("postgres"),
+          QStringLiteral("CREATE ROLE \"%1\" LOGIN SUPERUSER PASSWORD '%2'").arg(user, password), &ok);
+    if (!ok)
+        return false;
+    QFile hba(data_ + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray rules = hba.readAll();
+    hba.close();
+    // The first line that matches decides: this one before the ones that trust everybody.
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        hba.write("local all " + user.toUtf8() + " scram-sha-256\n" + rules) < 0)
+        return false;
+    hba.close();
+    return run(bin(QStringLiteral("pg_ctl")),
+               {QStringLiteral("-D"), data_, QStringLiteral("-w"), QStringLiteral("reload")});
+}
+
 QString PrivatePostgres::conninfo(const QString& database) const {
     return QStringLiteral("host=%1 port=%2 user=postgres dbname=%3").arg(socket_).arg(port_).arg(database);
 }

@@ -30,6 +30,10 @@ public:
     // psql reading SQL from its standard input, for a transaction the test holds open.
     void openSession(QProcess& psql, const QString& database) const;
 
+    // A superuser login that must give this password (scram-sha-256) to come in; every
+    // other login keeps coming in without one.
+    bool addPasswordUser(const QString& user, const QString& password);
+
     bool stop();  // "pg_ctl stop -m fast": sessions ended, uncommitted work rolled back
     bool start(); // starts the stopped server again
 
