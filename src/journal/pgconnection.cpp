@@ -95,6 +95,9 @@ bool PgConnection::connect(const QByteArray& conninfo, const QByteArray& passwor
         }
         s = PQconnectPoll(conn_);
     }
+    // The server's notices and a closing word on a broken connection are not for stderr:
+    // what matters reaches the caller as a result or an error.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     if (PQsetnonblocking(conn_, 1) != 0) {
         lose(connectionError(conn_));
         return false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <thread>
 
 namespace zvq {
@@ -109,26 +110,62 @@ QByteArray arrayLiteral(const QList<QByteArray>& items) {
     return out + '}';
 }
 
-// One field of a COPY text row, unescaped, as cp1251 bytes.
-QByteArray copyField(const char* p, const char* end) {
-    QByteArray text;
-    text.reserve(end - p);
-    for (; p < end; ++p) {
-        if (*p != '\\' || p + 1 == end) {
-            text += *p;
+// The cp1251 byte of every character of the basic plane ('?' when it has none), the
+// stand-in of the byte 0x00 included: a load converts millions of characters.
+const std::array<char, 0x10000>& byteOfChar() {
+    static const std::array<char, 0x10000> table = [] {
+        std::array<char, 0x10000> t{};
+        for (char32_t c = 0; c < 0x10000; ++c)
+            t[c] = cp1251::encodeChar(c);
+        t[kZeroStandIn] = '\0';
+        return t;
+    }();
+    return table;
+}
+
+// One field of a COPY text row (escaped UTF-8) written at `out` in the file's encoding: a
+// length byte, then at most 255 cp1251 bytes; returns the end. A character never takes
+// more bytes in the file than in the row, so one byte more than the row's field is room
+// enough.
+char* writeCopyValue(char* out, const char* p, const char* end) {
+    const std::array<char, 0x10000>& bytes = byteOfChar();
+    char* const first = out + 1;
+    char* d = first;
+    char* const stop = first + std::min<qsizetype>(end - p, kJournalFieldMax);
+    while (p < end && d < stop) {
+        const auto c = static_cast<unsigned char>(*p++);
+        if (c < 0x80) {
+            if (c != '\\' || p == end) {
+                *d++ = char(c);
+                continue;
+            }
+            switch (const char e = *p++) {
+            case 'b': *d++ = '\b'; break;
+            case 'f': *d++ = '\f'; break;
+            case 'n': *d++ = '\n'; break;
+            case 'r': *d++ = '\r'; break;
+            case 't': *d++ = '\t'; break;
+            case 'v': *d++ = '\v'; break;
+            default: *d++ = e; break;
+            }
             continue;
         }
-        switch (*++p) {
-        case 'b': text += '\b'; break;
-        case 'f': text += '\f'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        case 'v': text += '\v'; break;
-        default: text += *p; break;
+        // A sequence of the server's UTF-8; what is not one, or lies beyond the basic
+        // plane, has no cp1251 byte.
+        const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        char32_t cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : c & 0x1F;
+        bool valid = more > 0 && end - p >= more;
+        for (int i = 0; valid && i < more; ++i) {
+            const auto f = static_cast<unsigned char>(p[i]);
+            valid = (f & 0xC0) == 0x80;
+            cp = (cp << 6) | (f & 0x3F);
         }
+        if (valid)
+            p += more;
+        *d++ = valid && cp < 0x10000 ? bytes[cp] : '?';
     }
-    return text;
+    *out = char(d - first);
+    return d;
 }
 
 // The COPY text form of one value: backslash, tab, LF and CR escaped.
@@ -167,7 +204,7 @@ QString serverMessage(const PgResult& r) {
 struct ServerJournal::Loaded {
     JournalTable table;
     std::vector<qint64> positions;
-    QHash<QString, qint64> versions;
+    QHash<QString, Row> rows;
 };
 
 ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
@@ -348,6 +385,9 @@ bool ServerJournal::load(Deadline d, Loaded* out) {
     if (!first("SELECT 1", {}, d, notRead, &begun))
         return false;
     bool malformed = false;
+    QByteArray bytes;
+    std::vector<qsizetype> starts; // of each record in `bytes`
+    bool terminator = false;       // a field that reads as the end of a journal file
     const PgResult r = conn_.copyOut(
         "COPY (" + selectColumns() + " ORDER BY position) TO STDOUT", d,
         [&](const char* row, int size) {
@@ -365,13 +405,29 @@ bool ServerJournal::load(Deadline d, Loaded* out) {
                 return;
             }
             at[size_t(n)] = end + 1;
-            const auto field = [&](int i) { return copyField(at[size_t(i)], at[size_t(i + 1)] - 1); };
-            TJournalRecord rec;
-            for (int k = 0; k < kJournalFields; ++k)
-                rec.setBytes(k, fromServerText(field(k + 2)));
-            out->positions.push_back(field(0).toLongLong());
-            out->versions.insert(rec.field(jf::id), field(1).toLongLong());
-            out->table.append(rec);
+            const auto number = [&](int i) {
+                qint64 v = 0;
+                std::from_chars(at[size_t(i)], at[size_t(i + 1)] - 1, v);
+                return v;
+            };
+            // Straight into the file's encoding, so that the table is made in one pass.
+            const qsizetype start = bytes.size();
+            if (bytes.capacity() - start < size + kJournalFields)
+                bytes.reserve(std::max(2 * bytes.capacity(), start + size + kJournalFields));
+            bytes.resize(start + size + kJournalFields);
+            starts.push_back(start);
+            char* d = bytes.data() + start;
+            char* field = d;
+            for (int k = 0; k < kJournalFields; ++k) {
+                field = d;
+                d = writeCopyValue(d, at[size_t(k + 2)], at[size_t(k + 3)] - 1);
+                if (field[0] == '\x06' && d - field >= 3 && field[1] == '\x07' && field[2] == '\x06')
+                    terminator = true;
+            }
+            const QString id = cp1251::decode(QByteArrayView(field + 1, d - field - 1));
+            bytes.resize(d - bytes.constData());
+            out->positions.push_back(number(0));
+            out->rows.insert(id, Row{number(0), number(1)});
         });
     if (!r.answered()) {
         setFault(conn_.error(), notRead);
@@ -381,13 +437,28 @@ bool ServerJournal::load(Deadline d, Loaded* out) {
         serverRefused(r, notRead);
         return false;
     }
+    if (!terminator) {
+        out->table = JournalTable::fromBytes(std::move(bytes));
+        return true;
+    }
+    // A value the file could not hold at that place: record by record instead.
+    for (const qsizetype start : starts) {
+        TJournalRecord rec;
+        qsizetype p = start;
+        for (int k = 0; k < kJournalFields; ++k) {
+            const auto len = static_cast<unsigned char>(bytes[p]);
+            rec.setBytes(k, QByteArrayView(bytes.constData() + p + 1, len));
+            p += 1 + len;
+        }
+        out->table.append(rec);
+    }
     return true;
 }
 
 void ServerJournal::take(Loaded&& loaded) {
     table_ = std::move(loaded.table);
     positions_ = std::move(loaded.positions);
-    versions_ = std::move(loaded.versions);
+    rows_ = std::move(loaded.rows);
     ++revision_;
 }
 
@@ -429,11 +500,19 @@ ServerJournal::Happened ServerJournal::lookUp(const QByteArray& sql,
     return happened(r) ? Happened::Yes : Happened::No;
 }
 
+qsizetype ServerJournal::indexOf(const QString& id) const {
+    const auto row = rows_.constFind(id);
+    if (row == rows_.constEnd())
+        return -1;
+    const auto at = std::lower_bound(positions_.begin(), positions_.end(), row->position);
+    return at != positions_.end() && *at == row->position ? at - positions_.begin() : -1;
+}
+
 void ServerJournal::placeRow(qint64 position, qint64 version, const TJournalRecord& record) {
     const QString id = record.field(jf::id);
-    versions_.insert(id, version);
     ++revision_;
-    const qsizetype at = logfind(table_, id);
+    const qsizetype at = indexOf(id);
+    rows_.insert(id, Row{position, version});
     if (at >= 0) {
         table_.setRecord(at, record);
         return;
@@ -457,8 +536,8 @@ void ServerJournal::placeRow(qint64 position, qint64 version, const TJournalReco
 }
 
 void ServerJournal::dropRow(const QString& id) {
-    versions_.remove(id);
-    const qsizetype at = logfind(table_, id);
+    const qsizetype at = indexOf(id);
+    rows_.remove(id);
     if (at < 0)
         return;
     table_.remove(at);
@@ -806,7 +885,7 @@ void ServerJournal::applyNotifications() {
             const QString id = cp1251::decode(fromServerText(key));
             if (op == "delete") {
                 dropRow(id);
-            } else if (versions_.value(id, -1) < version) {
+            } else if (rows_.value(id, Row{0, -1}).version < version) {
                 fetch << key;
             }
         }

@@ -117,7 +117,12 @@ private:
 
     JournalTable table_;
     std::vector<qint64> positions_;      // of each record of the table
-    QHash<QString, qint64> versions_;    // row version by identifier
+    struct Row {
+        qint64 position = 0;
+        qint64 version = 0;
+    };
+    QHash<QString, Row> rows_; // by identifier
+    qsizetype indexOf(const QString& id) const;
     quint64 revision_ = 0;
 
     std::unique_ptr<PgConnection> listener_;

@@ -376,6 +376,15 @@ TEST_F(ServerJournalTest, ChangesReachTheOtherSessionsView) {
     mine.setSelectedRow(0);
     ASSERT_EQ(mine.remove(mine.selectedId()), JournalOutcome::Done);
     follow(QStringLiteral("2,3,4а"));
+
+    // The server restarts: both sessions connect again by themselves; what was announced
+    // while nobody listened is read whole.
+    theirs.server()->setReconnectInterval(std::chrono::milliseconds(0));
+    ASSERT_TRUE(postgres().stop());
+    ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
+    ASSERT_EQ(mine.add(permitNumbered(QStringLiteral("5"), QDate(2024, 3, 5))), JournalOutcome::Done)
+        << mine.faultText().toStdString();
+    follow(QStringLiteral("2,3,4а,5"));
 }
 
 // folder -> server -> folder: the same "Journal.dat" up to its random tail of zeros, for
