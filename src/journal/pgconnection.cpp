@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace zvq {
 namespace {
@@ -103,6 +104,13 @@ bool PgConnection::connect(const QByteArray& conninfo, const QByteArray& passwor
         return false;
     }
     error_.clear();
+    const PgResult me = exec("SELECT pid, backend_start FROM pg_stat_activity WHERE pid = pg_backend_pid()",
+                             {}, deadline);
+    if (!me.answered())
+        return false;
+    backend_ = me.ok() && me.rows() == 1
+                   ? Backend{me.value(0, 0).toByteArray(), me.value(0, 1).toByteArray()}
+                   : Backend{};
     return true;
 }
 
@@ -129,11 +137,14 @@ PgResult PgConnection::finish(Deadline deadline) {
     for (;;) {
         while (PQisBusy(conn_)) {
             if (!waitSocket(Wait::Read, deadline)) {
-                if (PGcancel* cancel = PQgetCancel(conn_)) {
-                    char buf[256];
-                    PQcancel(cancel, buf, sizeof buf);
-                    PQfreeCancel(cancel);
-                }
+                // The cancel request waits for the server without a limit of its own, so
+                // it goes its own way; the connection is given up at once.
+                if (PGcancel* cancel = PQgetCancel(conn_))
+                    std::thread([cancel] {
+                        char buf[256];
+                        PQcancel(cancel, buf, sizeof buf);
+                        PQfreeCancel(cancel);
+                    }).detach();
                 lose(QStringLiteral("сервер не ответил вовремя"));
                 return {};
             }

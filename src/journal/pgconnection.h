@@ -38,6 +38,13 @@ public:
     bool needsPassword() const { return needsPassword_; }
     // Why the connection failed or broke, as libpq says it.
     const QString& error() const { return error_; }
+    // The server process of the last connection opened (its id and start time), also
+    // after it broke: it may still be working on a statement whose answer was lost.
+    struct Backend {
+        QByteArray pid;
+        QByteArray started;
+    };
+    const Backend& backend() const { return backend_; }
 
     // Runs one statement with text parameters. No answer (see PgResult::answered) when the
     // connection broke or the deadline passed; the connection is closed then.
@@ -68,6 +75,7 @@ private:
     pg_conn* conn_ = nullptr;
     bool needsPassword_ = false;
     QString error_;
+    Backend backend_;
 };
 
 } // namespace zvq

@@ -488,11 +488,28 @@ ServerJournal::Happened ServerJournal::lookUp(const QByteArray& sql,
                                               const QList<QByteArray>& params,
                                               const std::function<bool(const PgResult&)>& happened) {
     const Deadline d = deadline();
+    const PgConnection::Backend orphan = conn_.backend();
     // A server that restarts comes back within moments: it is given the time-out.
     while (!ready(conn_, d, {})) {
         if (PgConnection::Clock::now() + kRetryPause >= d)
             return Happened::Unknown;
         std::this_thread::sleep_for(kRetryPause);
+    }
+    // The server process of the lost connection may still be at the statement (waiting
+    // for a lock, or slow): it is ended first, and waited for, so that what the journal
+    // holds afterwards is final. Found by its id and start time, never another's.
+    if (!orphan.pid.isEmpty()) {
+        const qint64 left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                d - PgConnection::Clock::now()).count();
+        const QList<QByteArray> which{orphan.pid, orphan.started};
+        conn_.exec("SELECT pg_terminate_backend(pid, $3::bigint) FROM pg_stat_activity "
+                   "WHERE pid = $1::int AND backend_start = $2::timestamptz",
+                   which + QList<QByteArray>{QByteArray::number(std::max<qint64>(left / 2, 1))}, d);
+        const PgResult alive = conn_.exec("SELECT 1 FROM pg_stat_activity "
+                                          "WHERE pid = $1::int AND backend_start = $2::timestamptz",
+                                          which, d);
+        if (!alive.ok() || alive.rows() != 0)
+            return Happened::Unknown;
     }
     const PgResult r = conn_.exec(sql, params, d);
     if (!r.ok())

@@ -324,6 +324,28 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
               QStringLiteral("1,3"));
 }
 
+// An insert that is still waiting when the time is up: its server process is ended before
+// the journal is looked at, so "not added" stays true after the wait would have ended.
+TEST_F(ServerJournalTest, AStatementThatOutlastsTheTimeOutIsEndedBeforeTheAnswer) {
+    ServerJournal journal(conninfo);
+    ASSERT_EQ(journal.open(), JournalResult::Done);
+    QProcess holder;
+    postgres().openSession(holder, database);
+    // Inserts wait, readers do not.
+    holder.write("BEGIN; LOCK TABLE journal IN SHARE MODE; SELECT 'locked';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    journal.setTimeout(std::chrono::milliseconds(1000)); // the limit, shortened for the test
+
+    TJournalRecord r = test::journalRecord().number(u"1");
+    EXPECT_EQ(journal.add(r), JournalResult::TimedOut);
+    EXPECT_TRUE(journal.faultText().contains(u"не ответил вовремя")) << journal.faultText().toStdString();
+    EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   ")) << journal.faultText().toStdString();
+    holder.write("COMMIT;\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished());
+    EXPECT_EQ(rowsOnServer(), 0);
+}
+
 TEST_F(ServerJournalTest, AStoppedServerGivesTheMessageAtOnce) {
     ServerJournal journal(QStringLiteral("host=%1/none port=1 user=postgres dbname=x").arg(sandbox.path()));
     EXPECT_EQ(journal.open(), JournalResult::TimedOut);
