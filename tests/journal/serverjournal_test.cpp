@@ -6,6 +6,7 @@
 #include "base/cp1251.h"
 #include "journal/journalpermit.h"
 #include "journal/journalsession.h"
+#include "permit/permitfile.h"
 
 #include "support/cli.h"
 #include "support/journalrecords.h"
@@ -263,10 +264,10 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
     holder.write("BEGIN; LOCK TABLE journal IN ACCESS EXCLUSIVE MODE; SELECT 'locked';\n");
     ASSERT_TRUE(holder.waitForReadyRead(30000));
 
+    const QString permit = writePermit(QStringLiteral("21"));
     QProcess writer;
     writer.start(QStringLiteral(ZVQ_BIN_DIR "/zvq"),
-                 {QStringLiteral("journal"), QStringLiteral("add"), writePermit(QStringLiteral("21")),
-                  QStringLiteral("--db"), conninfo});
+                 {QStringLiteral("journal"), QStringLiteral("add"), permit, QStringLiteral("--db"), conninfo});
     ASSERT_TRUE(writer.waitForStarted());
     waitForLockWait();
     ::kill(pid_t(writer.processId()), SIGKILL);
@@ -275,17 +276,19 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
     holder.closeWriteChannel();
     holder.waitForFinished();
 
+    // The insert had reached the server whole: it may have been carried out after the
+    // writer died, but only whole.
     ASSERT_EQ(journal.reload(), JournalResult::Done);
     ASSERT_LE(journal.table().count(), 1);
     if (journal.table().count() == 1) {
-        const TJournalRecord expected = logrecord(permitNumbered(QStringLiteral("21"), QDate(2024, 3, 15)));
+        const TJournalRecord expected = logrecord(readPermitFile(permit).permit);
         for (int k = 0; k < jf::id; ++k)
             EXPECT_EQ(journal.table().bytes(0, k), expected.bytes(k)) << "field " << k;
     }
 }
 
-// The server stops while an add waits on it and comes back: the add did not happen, the
-// message says so, and nothing else is lost.
+// The server stops at once (as at a power cut) while an add waits on it, and comes back:
+// the add did not happen, the message says so, and nothing else is lost.
 TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappened) {
     ServerJournal journal(conninfo);
     ASSERT_EQ(journal.open(), JournalResult::Done);
@@ -302,7 +305,7 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
         if (!stopped) {
             stopped = true;
             waitForLockWait();
-            EXPECT_TRUE(postgres().stop());
+            EXPECT_TRUE(postgres().stop(test::PrivatePostgres::Stop::Immediate));
             EXPECT_TRUE(postgres().start()) << postgres().error().toStdString();
         }
         worker.join();

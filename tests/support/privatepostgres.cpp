@@ -107,9 +107,10 @@ bool PrivatePostgres::start() {
     return running_;
 }
 
-bool PrivatePostgres::stop() {
+bool PrivatePostgres::stop(Stop mode) {
     const bool ok = run(bin(QStringLiteral("pg_ctl")),
-                        {QStringLiteral("-D"), data_, QStringLiteral("-m"), QStringLiteral("fast"),
+                        {QStringLiteral("-D"), data_, QStringLiteral("-m"),
+                         mode == Stop::Fast ? QStringLiteral("fast") : QStringLiteral("immediate"),
                          QStringLiteral("-w"), QStringLiteral("stop")});
     running_ = !ok;
     return ok;

@@ -34,7 +34,10 @@ public:
     // other login keeps coming in without one.
     bool addPasswordUser(const QString& user, const QString& password);
 
-    bool stop();  // "pg_ctl stop -m fast": sessions ended, uncommitted work rolled back
+    // Fast: sessions ended, uncommitted work rolled back. Immediate: every server process
+    // quits on the spot, as at a power cut; the next start recovers.
+    enum class Stop { Fast, Immediate };
+    bool stop(Stop mode = Stop::Fast);
     bool start(); // starts the stopped server again
 
 private:

@@ -301,8 +301,14 @@ JournalOutcome JournalTab::withPassword(const std::function<JournalOutcome()>& o
     ServerJournal* server = session_->server();
     if (r != JournalOutcome::TimedOut || !server || !server->needsPassword())
         return r;
+    // The busy cursor of the operation is not the cursor to type under.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::restoreOverrideCursor();
     const std::optional<QString> password =
         askPassword(this, QStringLiteral("Журнал"), QStringLiteral("Пароль для сервера журнала:"));
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!password)
         return r;
     server->setPassword(password->toUtf8());
