@@ -202,6 +202,7 @@ QString serverMessage(const PgResult& r) {
 } // namespace
 
 struct ServerJournal::Loaded {
+    qsizetype expected = 0; // bytes the table will take, as far as known
     JournalTable table;
     std::vector<qint64> positions;
     QHash<QString, Row> rows;
@@ -386,6 +387,7 @@ bool ServerJournal::load(Deadline d, Loaded* out) {
         return false;
     bool malformed = false;
     QByteArray bytes;
+    bytes.reserve(out->expected);
     std::vector<qsizetype> starts; // of each record in `bytes`
     bool terminator = false;       // a field that reads as the end of a journal file
     const PgResult r = conn_.copyOut(
@@ -465,6 +467,8 @@ void ServerJournal::take(Loaded&& loaded) {
 JournalResult ServerJournal::fullLoad() {
     bool ok = false;
     Loaded loaded;
+    // Room for the journal as it was, and a little more: no copying while it grows.
+    loaded.expected = table_.memoryBytes() + table_.memoryBytes() / 16;
     blocking([&] {
         const Deadline d = deadline();
         ok = load(d, &loaded);
