@@ -88,6 +88,10 @@ MainWindow::MainWindow() {
     // save of the settings.
     connect(settingsTab_, &SettingsTab::dashingChanged, permitTab_, &PermitTab::fieldChanged);
     connect(settingsTab_, &SettingsTab::folderChanged, this, &MainWindow::saveSettings);
+    connect(settingsTab_, &SettingsTab::journalChanged, this, [this] {
+        saveSettings();
+        journal_->setServer(settings_.journaldb);
+    });
 
     journal_->setHost({[this] { return permitTab_->askSave(); }, [this] { return permitTab_->permit(); },
                        [this] { return permitTab_->changing(); }});
@@ -132,6 +136,8 @@ void MainWindow::start(const StartOptions& options) {
     resize(settings_.window.size());
 
     journal_->setDatapath(folders_.datapath);
+    // A connection string that cannot be used is said when the journal is first used.
+    journal_->setServer(settings_.journaldb);
     journal_->setExportFolder(folders_.optspath);
     extracttemplates(folders_.datapath);
     extractblank(folders_.datapath);

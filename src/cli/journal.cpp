@@ -2,10 +2,12 @@
 
 #include "base/savefile.h"
 #include "workspace/workspace.h"
+#include "journal/filejournal.h"
 #include "journal/journalpermit.h"
 #include "journal/journalstore.h"
 #include "journal/journalview.h"
 #include "journal/journalworkbook.h"
+#include "journal/serverjournal.h"
 #include "permit/permitfile.h"
 
 #include <QDateTime>
@@ -30,6 +32,59 @@ std::optional<QString> journalFolder(const Args& a, int* exitCode) {
     return dir;
 }
 
+// A server's message as one line.
+QString oneLine(const QString& text) {
+    return text.simplified();
+}
+
+// Where a journal lives: a folder (its "Journal.dat") or a PostgreSQL server.
+struct Place {
+    QString folder;   // ends with '/'
+    QString conninfo; // when on a server
+};
+
+bool isConninfo(const QString& text) {
+    return text.startsWith(QStringLiteral("postgresql://")) ||
+           text.startsWith(QStringLiteral("postgres://")) || text.contains(u'=');
+}
+
+std::optional<Place> placeOf(const QString& text, int* exitCode) {
+    if (isConninfo(text)) {
+        const QString problem = ServerJournal::conninfoProblem(text);
+        if (!problem.isEmpty()) {
+            *exitCode = fail(problem);
+            return std::nullopt;
+        }
+        return Place{{}, text};
+    }
+    const QString dir = withTrailingSlash(QDir::fromNativeSeparators(text));
+    if (!QFileInfo(dir).isDir()) {
+        *exitCode = fail(QStringLiteral("нет папки %1").arg(dir));
+        return std::nullopt;
+    }
+    return Place{dir, {}};
+}
+
+// --db, or the folder of --dir or the working folder.
+std::optional<Place> journalPlace(const Args& a, int* exitCode) {
+    if (a.options.contains(QStringLiteral("--db"))) {
+        if (a.options.contains(QStringLiteral("--dir"))) {
+            *exitCode = fail(QStringLiteral("нужно одно из двух: --dir или --db"));
+            return std::nullopt;
+        }
+        const QString conninfo = a.option(QStringLiteral("--db"));
+        if (!isConninfo(conninfo)) {
+            *exitCode = fail(QStringLiteral("--db: нужна строка соединения или адрес postgresql://"));
+            return std::nullopt;
+        }
+        return placeOf(conninfo, exitCode);
+    }
+    const std::optional<QString> dir = journalFolder(a, exitCode);
+    if (!dir)
+        return std::nullopt;
+    return Place{*dir, {}};
+}
+
 bool readDate(const Args& a, const QString& option, QDate* date, QString* error) {
     const QString text = a.option(option);
     if (text.isEmpty())
@@ -40,15 +95,38 @@ bool readDate(const Args& a, const QString& option, QDate* date, QString* error)
     return date->isValid();
 }
 
-const QStringList kViewOptions = {QStringLiteral("--dir"), QStringLiteral("--from"),
-                                  QStringLiteral("--to"), QStringLiteral("--find")};
+const QStringList kViewOptions = {QStringLiteral("--dir"), QStringLiteral("--db"),
+                                  QStringLiteral("--from"), QStringLiteral("--to"),
+                                  QStringLiteral("--find")};
 
 // The journal read as the first visit of the journal tab reads it (a legacy journal
 // converted first), and the view that --from, --to and --find choose.
 struct Viewed {
-    std::unique_ptr<Journal> journal;
+    std::unique_ptr<Journal> file;
+    std::unique_ptr<JournalBackend> journal;
     JournalView view;
 };
+
+// The journal of a place, read; nullopt after saying why not.
+std::optional<Viewed> readJournal(const Place& place, int* exitCode) {
+    Viewed v;
+    if (!place.conninfo.isEmpty()) {
+        v.journal = std::make_unique<ServerJournal>(place.conninfo);
+        if (v.journal->open() != JournalResult::Done) {
+            *exitCode = fail(oneLine(v.journal->faultText()));
+            return std::nullopt;
+        }
+        return v;
+    }
+    v.file = std::make_unique<Journal>(place.folder);
+    v.journal = std::make_unique<FileJournal>(*v.file);
+    if (v.file->convertlog() == JournalResult::TimedOut ||
+        v.file->reload() == JournalResult::TimedOut) {
+        *exitCode = fail(journalTimeoutText());
+        return std::nullopt;
+    }
+    return v;
+}
 std::optional<Viewed> readView(const Args& a, int* exitCode) {
     JournalFilter filter;
     QString error;
@@ -58,16 +136,12 @@ std::optional<Viewed> readView(const Args& a, int* exitCode) {
         return std::nullopt;
     }
     filter.text = a.option(QStringLiteral("--find"));
-    const std::optional<QString> dir = journalFolder(a, exitCode);
-    if (!dir)
+    const std::optional<Place> place = journalPlace(a, exitCode);
+    if (!place)
         return std::nullopt;
-    Viewed v{std::make_unique<Journal>(*dir), {}};
-    if (v.journal->convertlog() == JournalResult::TimedOut ||
-        v.journal->reload() == JournalResult::TimedOut) {
-        *exitCode = fail(journalTimeoutText());
-        return std::nullopt;
-    }
-    v.view = logview(v.journal->table(), filter, QDate::currentDate().year());
+    std::optional<Viewed> v = readJournal(*place, exitCode);
+    if (v)
+        v->view = logview(v->journal->table(), filter, QDate::currentDate().year());
     return v;
 }
 
@@ -94,7 +168,7 @@ int list(const QStringList& args) {
 // As "Добавить наряд в журнал" does, without the question: the permit becomes a new last
 // record, written under the same protocol as the program's.
 int add(const QStringList& args) {
-    const Args a = parseArgs(args, {QStringLiteral("--dir")});
+    const Args a = parseArgs(args, {QStringLiteral("--dir"), QStringLiteral("--db")});
     if (a.error)
         return fail(*a.error);
     if (a.positional.size() != 1)
@@ -104,12 +178,19 @@ int add(const QStringList& args) {
     if (!permit)
         return 1;
     int code = 0;
-    const std::optional<QString> dir = journalFolder(a, &code);
-    if (!dir)
+    const std::optional<Place> place = journalPlace(a, &code);
+    if (!place)
         return code;
 
-    const TJournalRecord record = logrecord(*permit);
-    Journal journal(*dir);
+    TJournalRecord record = logrecord(*permit);
+    if (!place->conninfo.isEmpty()) {
+        ServerJournal server(place->conninfo);
+        if (server.add(record) != JournalResult::Done)
+            return fail(oneLine(server.faultText()));
+        print(record.field(jf::id));
+        return 0;
+    }
+    Journal journal(place->folder);
     switch (journal.update([&](JournalTable& t) {
         t.append(record);
         return true;
@@ -157,6 +238,60 @@ int exportWorkbook(const QStringList& args) {
     return 0;
 }
 
+// Every record of one journal appended to another, in order and with their identifiers.
+int copy(const QStringList& args) {
+    QStringList rest = args;
+    const bool append = rest.removeAll(QStringLiteral("--append")) > 0;
+    const Args a = parseArgs(rest, {QStringLiteral("--from"), QStringLiteral("--to")});
+    if (a.error)
+        return fail(*a.error);
+    if (!a.positional.isEmpty())
+        return fail(QStringLiteral("лишний аргумент %1").arg(a.positional.first()));
+    if (!a.options.contains(QStringLiteral("--from")) || !a.options.contains(QStringLiteral("--to")))
+        return fail(QStringLiteral("нужны --from и --to"));
+    int code = 0;
+    const std::optional<Place> from = placeOf(a.option(QStringLiteral("--from")), &code);
+    if (!from)
+        return code;
+    const std::optional<Place> to = placeOf(a.option(QStringLiteral("--to")), &code);
+    if (!to)
+        return code;
+    if (from->conninfo.isEmpty() && !QFile::exists(from->folder + QStringLiteral("Journal.dat")) &&
+        !QFile::exists(from->folder + QStringLiteral("Journ.dat")))
+        return fail(QStringLiteral("в папке %1 нет журнала").arg(from->folder));
+    const std::optional<Viewed> source = readJournal(*from, &code);
+    if (!source)
+        return code;
+    const JournalTable& records = source->journal->table();
+
+    bool refused = false;
+    if (!to->conninfo.isEmpty()) {
+        ServerJournal server(to->conninfo);
+        if (server.appendAll(records, append, &refused) == JournalResult::TimedOut)
+            return fail(oneLine(server.faultText()));
+    } else {
+        Journal journal(to->folder);
+        const JournalResult r = journal.update([&](JournalTable& t) {
+            if (!append && !t.isEmpty()) {
+                refused = true;
+                return false;
+            }
+            for (qsizetype i = 0; i < records.count(); ++i)
+                t.append(records.record(i));
+            return true;
+        });
+        if (r == JournalResult::TimedOut)
+            return fail(journalTimeoutText());
+        if (r == JournalResult::Missing)
+            return fail(QStringLiteral("журнал %1 пропал во время записи").arg(journal.filePath()));
+    }
+    if (refused)
+        return fail(QStringLiteral("в журнале назначения уже есть записи; чтобы добавить к ним, "
+                                   "укажите --append"));
+    print(QStringLiteral("скопировано записей: %1").arg(records.count()));
+    return 0;
+}
+
 int journal(const QStringList& args) {
     const QString sub = args.isEmpty() ? QString() : args.first();
     if (sub == QStringLiteral("list"))
@@ -165,20 +300,31 @@ int journal(const QStringList& args) {
         return add(args.mid(1));
     if (sub == QStringLiteral("export"))
         return exportWorkbook(args.mid(1));
-    return fail(QStringLiteral("нужна подкоманда: journal list, journal add или journal export"));
+    if (sub == QStringLiteral("copy"))
+        return copy(args.mid(1));
+    return fail(QStringLiteral(
+        "нужна подкоманда: journal list, journal add, journal export или journal copy"));
 }
 
 const Registrar registrar({
     QStringLiteral("journal"),
     QStringLiteral(
-        "journal list [--dir ПАПКА] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] [--find ТЕКСТ]\n"
+        "journal list [--dir ПАПКА | --db СОЕДИНЕНИЕ] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] "
+        "[--find ТЕКСТ]\n"
         "                                 строки журнала (старые первыми), семь столбцов через "
         "TAB\n"
-        "journal add НАРЯД [--dir ПАПКА]  добавить наряд в журнал, вывести идентификатор записи\n"
-        "journal export [--dir ПАПКА] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] [--find ТЕКСТ] "
-        "[ВЫХОД.xlsx]\n"
+        "journal add НАРЯД [--dir ПАПКА | --db СОЕДИНЕНИЕ]\n"
+        "                                 добавить наряд в журнал, вывести идентификатор записи\n"
+        "journal export [--dir ПАПКА | --db СОЕДИНЕНИЕ] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] "
+        "[--find ТЕКСТ] [ВЫХОД.xlsx]\n"
         "                                 выборка журнала книгой Excel (.xlsx); без ВЫХОДА — в "
-        "папку настроек, как кнопка Excel; выводит путь"),
+        "папку настроек, как кнопка Excel; выводит путь\n"
+        "journal copy --from ОТКУДА --to КУДА [--append]\n"
+        "                                 скопировать все записи журнала (с их идентификаторами); "
+        "ОТКУДА и КУДА —\n"
+        "                                 папка или сервер PostgreSQL (postgresql://... или строка "
+        "соединения libpq\n"
+        "                                 без пароля); в непустой журнал — только с --append"),
     journal,
 });
 

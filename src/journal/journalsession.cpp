@@ -1,7 +1,9 @@
 #include "journal/journalsession.h"
 
 #include "base/offthread.h"
+#include "journal/filejournal.h"
 #include "journal/journalpermit.h"
+#include "journal/serverjournal.h"
 
 #include <algorithm>
 #include <limits>
@@ -64,8 +66,40 @@ private:
     JournalSession& session_;
 };
 
-JournalSession::JournalSession(QObject* parent) : QObject(parent) {
+JournalSession::JournalSession(QObject* parent)
+    : QObject(parent), file_(std::make_unique<FileJournal>(journal_)), backend_(file_.get()) {
     journal_.setBlockingRunner(runOffThread);
+}
+
+JournalSession::~JournalSession() = default;
+
+QString JournalSession::setServer(const QString& conninfo) {
+    refused_.clear();
+    if (!conninfo.trimmed().isEmpty()) {
+        refused_ = ServerJournal::conninfoProblem(conninfo);
+        // Not the file instead: records added there would be missing from the server's.
+        if (!refused_.isEmpty()) {
+            open_ = false;
+            return refused_;
+        }
+    }
+    delete server_;
+    server_ = nullptr;
+    backend_ = file_.get();
+    if (!conninfo.trimmed().isEmpty()) {
+        server_ = new ServerJournal(conninfo, this);
+        server_->setBlockingRunner(runOffThread);
+        connect(server_, &ServerJournal::changed, this, &JournalSession::followServer);
+        backend_ = server_;
+    }
+    open_ = false;
+    refill({-1, 0, {}}, false);
+    return {};
+}
+
+void JournalSession::followServer() {
+    if (open_)
+        refill({row_, top_, selectedId_}, true);
 }
 
 void JournalSession::setDatapath(const QString& datapath) {
@@ -81,6 +115,7 @@ qsizetype JournalSession::recordAt(int row) const {
 
 void JournalSession::setSelectedRow(int row) {
     row_ = row;
+    selectedId_ = selectedId();
 }
 
 QString JournalSession::selectedId() const {
@@ -114,6 +149,7 @@ void JournalSession::refill(const Place& place, bool byId) {
         row = place.row;
     row_ = last < 0 ? -1 : std::clamp(row, 0, last);
     top_ = std::clamp(place.top, 0, std::max(last, 0));
+    selectedId_ = selectedId();
     emit viewChanged();
 }
 
@@ -124,19 +160,27 @@ void JournalSession::applyFilter() {
 JournalOutcome JournalSession::open() {
     if (open_)
         return JournalOutcome::Unchanged;
-    const quint64 revision = journal_.revision();
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
+    const quint64 revision = backend_->revision();
     JournalResult r;
     {
         Busy busy(*this);
-        r = journal_.convertlog();
+        r = backend_->open();
     }
     if (r != JournalResult::Done) {
         // A legacy journal read half-way leaves the table empty.
-        if (journal_.revision() != revision)
+        if (backend_->revision() != revision)
             refill(place(), true);
         return outcomeOf(r);
     }
     open_ = true;
+    if (server_) {
+        // Read already; what others change from here on comes by announcement.
+        server_->listen();
+        refill(place(), true);
+        return JournalOutcome::Done;
+    }
     // A converted journal is in memory already and its file unchanged since: the view is
     // filled whatever the reading finds.
     return reread(true);
@@ -147,37 +191,38 @@ JournalOutcome JournalSession::reload() {
 }
 
 JournalOutcome JournalSession::reread(bool refillAlways) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     const Place before = place();
-    const quint64 revision = journal_.revision();
+    const quint64 revision = backend_->revision();
     JournalResult r;
     {
         Busy busy(*this);
-        r = journal_.reload();
+        r = backend_->reload();
     }
-    if (refillAlways || journal_.revision() != revision)
+    if (refillAlways || backend_->revision() != revision)
         refill(before, true);
     return outcomeOf(r);
 }
 
 JournalOutcome JournalSession::add(const Permit& permit) {
-    const TJournalRecord record = logrecord(permit);
-    const QString id = record.field(jf::id);
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
+    TJournalRecord record = logrecord(permit);
     const Place before = place();
-    const quint64 revision = journal_.revision();
+    const quint64 revision = backend_->revision();
     JournalResult r;
     {
         Busy busy(*this);
-        r = journal_.update([&](JournalTable& t) {
-            t.append(record);
-            return true;
-        });
+        r = backend_->add(record);
     }
     if (r != JournalResult::Done) {
         // The record may be in memory only; the view shows what memory holds.
-        if (journal_.revision() != revision)
+        if (backend_->revision() != revision)
             refill(before, true);
         return outcomeOf(r);
     }
+    const QString id = record.field(jf::id);
     refill({kLastRow, kLastRow, {}}, false);
     // The new record is the journal's last: unless the filter hides it, the last row.
     const bool shown = !view_.empty() && table().field(view_.back(), jf::id) == id;
@@ -189,22 +234,17 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
                                     const RecordEdit& shown) {
     if (edited.sameValues(shown))
         return JournalOutcome::Unchanged;
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     const Place before{row_, top_, id};
-    const quint64 revision = journal_.revision();
+    const quint64 revision = backend_->revision();
     bool found = false;
     JournalResult r;
     {
         Busy busy(*this);
-        r = journal_.update([&](JournalTable& t) {
-            const qsizetype at = logfind(t, id);
-            if (at < 0)
-                return false;
-            found = true;
-            applyRecordEdit(t, at, edited, shown);
-            return true;
-        });
+        r = backend_->edit(id, edited, shown, &found);
     }
-    if (journal_.revision() != revision)
+    if (backend_->revision() != revision)
         refill(before, true);
     if (r == JournalResult::TimedOut || r == JournalResult::Missing)
         return outcomeOf(r);
@@ -214,20 +254,17 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
 }
 
 JournalOutcome JournalSession::remove(const QString& id) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
     const Place before = place();
-    const quint64 revision = journal_.revision();
+    const quint64 revision = backend_->revision();
     JournalResult r;
     {
         Busy busy(*this);
-        r = journal_.update([&](JournalTable& t) {
-            const qsizetype at = logfind(t, id);
-            if (at >= 0)
-                t.remove(at);
-            return true;
-        });
+        r = backend_->remove(id);
     }
     // The next record takes the deleted one's row.
-    if (journal_.revision() != revision)
+    if (backend_->revision() != revision)
         refill(before, false);
     return outcomeOf(r);
 }

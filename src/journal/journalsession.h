@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/journalbackend.h"
 #include "journal/journaledit.h"
 #include "journal/journalstore.h"
 #include "journal/journalview.h"
@@ -9,9 +10,12 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace zvq {
+
+class ServerJournal;
 
 // What became of an operation on the journal; the window says what it means.
 enum class JournalOutcome {
@@ -48,12 +52,24 @@ class JournalSession : public QObject {
 public:
     explicit JournalSession(QObject* parent = nullptr);
 
+    ~JournalSession() override;
+
     // The working folder, ending with '/'.
     void setDatapath(const QString& datapath);
-    // The store itself: its time-out, clock and runner of blocking steps.
+    // The file store itself: its time-out, clock and runner of blocking steps.
     Journal& journal() { return journal_; }
+    // Where the journal lives: the working folder's file (an empty connection string, the
+    // default) or a PostgreSQL server (a libpq connection string without password). The
+    // journal is closed then, and the next open() opens the one chosen. Returns why the
+    // string cannot be used, or empty.
+    QString setServer(const QString& conninfo);
+    // The server journal, while one is chosen: its password and time-out.
+    ServerJournal* server() const { return server_; }
+    // What to tell the user after TimedOut: the time-out message of the file, or what
+    // happened with the server and whether the operation took effect.
+    QString faultText() const { return refused_.isEmpty() ? backend_->faultText() : refused_; }
 
-    const JournalTable& table() const { return journal_.table(); }
+    const JournalTable& table() const { return backend_->table(); }
     const JournalView& view() const { return view_; }
     // The record shown in a row of the view, or -1.
     qsizetype recordAt(int row) const;
@@ -77,8 +93,10 @@ public:
     // Rebuilds the view with the filter as it is now; its first row is selected and on top.
     void applyFilter();
 
-    // The first visit: converts a legacy journal, then reads the journal. Until that
-    // succeeds the journal is not open and the next visit tries again.
+    // The first visit: converts a legacy journal (or, on a server, creates the tables),
+    // then reads the journal. Until that succeeds the journal is not open and the next
+    // visit tries again. A server journal then follows the other workstations' changes:
+    // the view is rebuilt and viewChanged emitted, the selected record and the top row kept.
     bool isOpen() const { return open_; }
     JournalOutcome open();
     // Reads the journal again when its file changed, keeping the selected record selected
@@ -127,8 +145,17 @@ private:
     // remembered record when `byId`, else on the remembered row, at most the last row.
     void refill(const Place& place, bool byId);
     JournalOutcome reread(bool refillAlways);
+    void followServer();
 
     Journal journal_;
+    std::unique_ptr<JournalBackend> file_;
+    ServerJournal* server_ = nullptr; // owned by this session, as a child
+    // The identifier of the selected record when the view was last placed or the user
+    // last selected: a server journal changes the table before the view follows.
+    QString selectedId_;
+    // Why the server chosen cannot be used: every operation fails with this text.
+    QString refused_;
+    JournalBackend* backend_ = nullptr;
     JournalView view_;
     int row_ = -1;
     int top_ = 0;

@@ -26,6 +26,7 @@ void loadini(const QString& file, Settings& s, const QSize& screen) {
     s.datapath = ini.readString(kMain, u"datapath", s.datapath);
     s.blank = ini.readString(kMain, u"blank", s.blank);
     s.startdir = ini.readString(kMain, u"startdir", s.startdir);
+    s.journaldb = ini.readString(kMain, u"journaldb", s.journaldb);
 
     s.fill.brigadeSeparator = ini.readString(kMain, u"e1", s.fill.brigadeSeparator).left(1);
     s.fill.specialitySeparator = ini.readString(kMain, u"e2", s.fill.specialitySeparator).left(1);
@@ -66,6 +67,7 @@ bool saveini(const QString& file, const Settings& s, bool datafallback, bool max
         ini.writeString(kMain, u"datapath", s.datapath);
     ini.writeString(kMain, u"blank", s.blank);
     ini.writeString(kMain, u"startdir", s.startdir);
+    ini.writeString(kMain, u"journaldb", s.journaldb);
     if (s.mode >= 0)
         ini.writeInteger(kMain, u"mode", s.mode);
     ini.writeString(kMain, u"e1", s.fill.brigadeSeparator);

@@ -29,6 +29,9 @@ struct Settings {
     QString datapath;
     QString blank;
     QString startdir;
+    // Where the journal lives: empty for "Journal.dat" of the working folder, else a libpq
+    // connection string of a PostgreSQL server, never with a password in it.
+    QString journaldb;
     int mode = 2; // checked view mode 0..3; -1 when none is checked (then not written)
 
     FillOptions fill;

@@ -1,6 +1,7 @@
 #include "journal/ui/journaltab.h"
 
 #include "journal/journalworkbook.h"
+#include "journal/serverjournal.h"
 #include "journal/ui/journalgrid.h"
 #include "journal/ui/journalheader.h"
 #include "journal/ui/perioddialog.h"
@@ -8,6 +9,7 @@
 #include "output/ui/exportmessage.h"
 #include "widgets/keyhint.h"
 #include "widgets/msgbox.h"
+#include "widgets/passwordprompt.h"
 #include "widgets/toolbutton.h"
 #include "widgets/waitcursor.h"
 
@@ -298,7 +300,30 @@ void JournalTab::showLast() {
 }
 
 void JournalTab::timeoutMessage() {
-    msgbox(this, journalTimeoutText(), QStringLiteral("Ошибка"), MsgIcon::Warning);
+    msgbox(this, session_->faultText(), QStringLiteral("Ошибка"), MsgIcon::Warning);
+}
+
+QString JournalTab::setServer(const QString& conninfo) {
+    return session_->setServer(conninfo);
+}
+
+JournalOutcome JournalTab::withPassword(const std::function<JournalOutcome()>& operation) {
+    JournalOutcome r = operation();
+    ServerJournal* server = session_->server();
+    if (r != JournalOutcome::TimedOut || !server || !server->needsPassword())
+        return r;
+    // The busy cursor of the operation is not the cursor to type under.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    const std::optional<QString> password =
+        askPassword(this, QStringLiteral("Журнал"), QStringLiteral("Пароль для сервера журнала:"));
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!password)
+        return r;
+    server->setPassword(password->toUtf8());
+    return operation();
 }
 
 // --- filter ----------------------------------------------------------------------------
@@ -345,7 +370,7 @@ void JournalTab::choosePeriod() {
 void JournalTab::tabActivated() {
     if (!session_->isOpen()) {
         WaitCursor busy;
-        const JournalOutcome r = session_->open();
+        const JournalOutcome r = withPassword([this] { return session_->open(); });
         busy.release();
         if (session_->isOpen())
             Flash::over(grid_->viewport(), flashTime_);
@@ -363,7 +388,7 @@ void JournalTab::tabActivated() {
 void JournalTab::reload() {
     Flash::over(grid_->viewport(), flashTime_);
     WaitCursor busy;
-    const JournalOutcome r = session_->reload();
+    const JournalOutcome r = withPassword([this] { return session_->reload(); });
     busy.release();
     if (r == JournalOutcome::TimedOut)
         timeoutMessage();
@@ -377,7 +402,7 @@ void JournalTab::addPermit(const Permit& permit) {
                MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
     WaitCursor busy;
-    const JournalOutcome r = session_->add(permit);
+    const JournalOutcome r = withPassword([&] { return session_->add(permit); });
     busy.release();
     if (r == JournalOutcome::TimedOut)
         timeoutMessage();
@@ -404,7 +429,8 @@ void JournalTab::editSelected() {
         return;
 
     WaitCursor busy;
-    const JournalOutcome r = session_->edit(id, recordDialog_->values(), *shown);
+    const JournalOutcome r =
+        withPassword([&] { return session_->edit(id, recordDialog_->values(), *shown); });
     busy.release();
     switch (r) {
     case JournalOutcome::TimedOut:
@@ -440,7 +466,7 @@ void JournalTab::deleteSelected() {
         return;
 
     WaitCursor busy;
-    const JournalOutcome r = session_->remove(id);
+    const JournalOutcome r = withPassword([&] { return session_->remove(id); });
     busy.release();
     if (r == JournalOutcome::TimedOut)
         timeoutMessage();

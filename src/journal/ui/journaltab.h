@@ -48,6 +48,10 @@ public:
     JournalSession& session() { return *session_; }
     // The working folder (ending with '/'); set once at start-up, before the tab is shown.
     void setDatapath(const QString& datapath) { session_->setDatapath(datapath); }
+    // Where the journal lives (the setting "journaldb"): empty for the working folder's
+    // file, else a PostgreSQL connection string. The journal is read again at the next
+    // visit of the tab. Returns why the string cannot be used, or empty.
+    QString setServer(const QString& conninfo);
     void setHost(JournalHost host) { host_ = std::move(host); }
     // The settings folder, where the workbook export goes; the export button waits for it.
     void setExportFolder(const QString& folder);
@@ -115,6 +119,9 @@ private:
     void showStatus();
     void searchChanged();
     void timeoutMessage();
+    // Runs an operation; when it failed because the server wants a password, asks for one
+    // (kept for this run only) and runs it once more.
+    JournalOutcome withPassword(const std::function<JournalOutcome()>& operation);
 
     JournalSession* session_;
     JournalHost host_;

@@ -1,7 +1,10 @@
 #include "workspace/ui/settingstab.h"
 
+#include "base/offthread.h"
+#include "journal/serverjournal.h"
 #include "widgets/dialogs.h"
 #include "widgets/msgbox.h"
+#include "widgets/passwordprompt.h"
 #include "widgets/toolbutton.h"
 #include "widgets/waitcursor.h"
 
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace zvq {
@@ -100,6 +104,78 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
         readOptions();
         emit dashingChanged();
     });
+
+    gb3_ = new QGroupBox(QStringLiteral(" Журнал "), this);
+    gb3_->setObjectName(QStringLiteral("gb3"));
+    gb3_->setGeometry(16, 448, 600, 130);
+    rbjournalfile_ = new QRadioButton(QStringLiteral("в рабочей папке"), gb3_);
+    rbjournalfile_->setObjectName(QStringLiteral("rbjournalfile"));
+    rbjournalfile_->setGeometry(16, 28, 400, 24);
+    rbjournalserver_ = new QRadioButton(QStringLiteral("на сервере PostgreSQL"), gb3_);
+    rbjournalserver_->setObjectName(QStringLiteral("rbjournalserver"));
+    rbjournalserver_->setGeometry(16, 54, 400, 24);
+    ejournaldb_ = new QLineEdit(gb3_);
+    ejournaldb_->setObjectName(QStringLiteral("ejournaldb"));
+    ejournaldb_->setGeometry(16, 86, 400, 24);
+    ejournaldb_->setPlaceholderText(QStringLiteral("host=сервер port=5432 dbname=база user=пользователь"));
+    auto* test = new QPushButton(QStringLiteral("Проверить"), gb3_);
+    test->setObjectName(QStringLiteral("bjournaltest"));
+    test->setGeometry(424, 85, 80, 26);
+    auto* applyJournal = new QPushButton(QStringLiteral("Применить"), gb3_);
+    applyJournal->setObjectName(QStringLiteral("bjournalapply"));
+    applyJournal->setGeometry(510, 85, 80, 26);
+    connect(rbjournalserver_, &QRadioButton::toggled, ejournaldb_, &QLineEdit::setEnabled);
+    connect(test, &QPushButton::clicked, this, &SettingsTab::testJournalServer);
+    connect(applyJournal, &QPushButton::clicked, this, &SettingsTab::applyJournal);
+}
+
+void SettingsTab::applyJournal() {
+    const QString conninfo = rbjournalserver_->isChecked() ? ejournaldb_->text().trimmed() : QString();
+    if (rbjournalserver_->isChecked()) {
+        QString problem = ServerJournal::conninfoProblem(conninfo);
+        if (conninfo.isEmpty())
+            problem = QStringLiteral("Укажите строку соединения с сервером журнала.   ");
+        if (!problem.isEmpty()) {
+            msgbox(this, problem, QStringLiteral("Ошибка"), MsgIcon::Warning);
+            return;
+        }
+    }
+    if (conninfo == settings_.journaldb)
+        return;
+    settings_.journaldb = conninfo;
+    emit journalChanged();
+}
+
+void SettingsTab::testJournalServer() {
+    const QString conninfo = ejournaldb_->text().trimmed();
+    QString problem = ServerJournal::conninfoProblem(conninfo);
+    if (conninfo.isEmpty())
+        problem = QStringLiteral("Укажите строку соединения с сервером журнала.   ");
+    if (!problem.isEmpty()) {
+        msgbox(this, problem, QStringLiteral("Ошибка"), MsgIcon::Warning);
+        return;
+    }
+    ServerJournal server(conninfo);
+    server.setBlockingRunner(runOffThread);
+    QString fault;
+    {
+        WaitCursor busy;
+        fault = server.probe();
+    }
+    if (!fault.isEmpty() && server.needsPassword()) {
+        const std::optional<QString> password = askPassword(
+            this, QStringLiteral("Журнал"), QStringLiteral("Пароль для сервера журнала:"));
+        if (!password)
+            return;
+        server.setPassword(password->toUtf8());
+        WaitCursor busy;
+        fault = server.probe();
+    }
+    if (fault.isEmpty())
+        msgbox(this, QStringLiteral("Соединение с сервером журнала установлено, журнал готов.   "),
+               QStringLiteral("Сообщение"), MsgIcon::Information);
+    else
+        msgbox(this, fault, QStringLiteral("Ошибка"), MsgIcon::Warning);
 }
 
 void SettingsTab::setFolderProbe(FolderProbe probe, std::chrono::milliseconds limit) {
@@ -121,6 +197,10 @@ void SettingsTab::showSettings() {
     chbdata_->setChecked(f.fourDigitYear);
     chbcut_->setChecked(f.dashEmpty);
     chbshrink_->setChecked(f.shrinkUnfitted);
+    const bool server = !settings_.journaldb.isEmpty();
+    (server ? rbjournalserver_ : rbjournalfile_)->setChecked(true);
+    ejournaldb_->setText(settings_.journaldb);
+    ejournaldb_->setEnabled(server);
     showing_ = false;
 }
 
@@ -141,7 +221,8 @@ void SettingsTab::readOptions() {
 void SettingsTab::resizeEvent(QResizeEvent*) {
     const int w = width() - 32;
     gb1_->resize(w, gb1_->height());
-    gb2_->resize(w, height() - gb1_->height() - 48);
+    gb2_->resize(w, height() - gb1_->height() - gb3_->height() - 64);
+    gb3_->setGeometry(16, gb2_->y() + gb2_->height() + 16, w, gb3_->height());
     const int right = w - 16;
     auto* open = gb1_->findChild<QToolButton*>(QStringLiteral("sb5"));
     auto* search = gb1_->findChild<QToolButton*>(QStringLiteral("sbsearchblank"));

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QRadioButton;
 
 namespace zvq {
 
@@ -33,6 +34,11 @@ public:
     void chooseFolder();
     // Opens the working folder in use in the file manager.
     void openWorkingFolder();
+    // "Применить" of the group "Журнал": the journal in the working folder, or on the
+    // server of the connection string (refused when it holds a password).
+    void applyJournal();
+    // "Проверить": connects to the server of the connection string and says what happened.
+    void testJournalServer();
 
 signals:
     // An option of filling changed: the settings are to be saved and the permit drawn again.
@@ -42,6 +48,9 @@ signals:
     void dashingChanged();
     // The working folder of the next start changed: the settings are to be saved.
     void folderChanged();
+    // Where the journal lives changed (Settings::journaldb): the settings are to be saved
+    // and the journal opened there.
+    void journalChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +77,10 @@ private:
     QLineEdit* ezzap_ = nullptr;
     QLineEdit* eztime_ = nullptr;
     QLineEdit* euzap_ = nullptr;
+    QGroupBox* gb3_ = nullptr;
+    QRadioButton* rbjournalfile_ = nullptr;
+    QRadioButton* rbjournalserver_ = nullptr;
+    QLineEdit* ejournaldb_ = nullptr;
 };
 
 } // namespace zvq
