@@ -4,6 +4,7 @@
 #include "blanks/ui/fontdialog.h"
 #include "widgets/msgbox.h"
 
+#include "openeditor.h"
 #include "support/blankelement.h"
 #include "support/gui.h"
 #include "support/sandbox.h"
@@ -28,26 +29,15 @@
 
 using namespace zvq;
 using Rec = test::BlankElement;
+using test::whenModal;
 
 namespace {
 
-// A blank on disk opened in a shown editor.
-struct Editor {
-    test::Sandbox box;
-    QString path;
-    MsgboxScript messages;
-    BlankEditor editor;
+// The editor driven through its sheet's own coordinates.
+struct Editor : test::OpenEditor {
     std::vector<TBlankRecord> original;
 
-    explicit Editor(std::vector<TBlankRecord> records) : original(std::move(records)) {
-        path = box.write("Акт.zvqb", deflateblank(original));
-        editor.openBlank("Акт", path);
-        editor.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
-        canvas()->setFocus();
-    }
-    BlankCanvas* canvas() const { return editor.canvas(); }
-    BlankDocument& doc() { return editor.document(); }
+    explicit Editor(std::vector<TBlankRecord> records) : OpenEditor(records), original(std::move(records)) {}
     // A point of the sheet in the canvas.
     QPoint at(int x, int y) const { return canvas()->toCanvas(QRect(x, y, 1, 1)).topLeft(); }
     void click(int x, int y) { QTest::mouseClick(canvas(), Qt::LeftButton, {}, at(x, y)); }
@@ -62,11 +52,6 @@ struct Editor {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : canvas(), Qt::Key(k), mods);
     }
-    std::vector<TBlankRecord> saved() const {
-        auto table = std::make_unique<TBlankTable>();
-        const BlankRead read = loadblank(path, *table);
-        return {table->records.begin(), table->records.begin() + read.count};
-    }
 };
 
 std::vector<TBlankRecord> sample() {
@@ -76,8 +61,6 @@ std::vector<TBlankRecord> sample() {
             Rec(30, 140, 300, 20).text("Производителю работ"),
             Rec(30, 1200, 300, 20).text("Оборот")};
 }
-
-void whenModal(std::function<void()> step) { QTimer::singleShot(0, [step = std::move(step)] { step(); }); }
 
 // The session a user goes through: every change lands in the file, nothing else.
 TEST(BlankEditor, AnEditingSessionSavesExactlyItsChanges) {

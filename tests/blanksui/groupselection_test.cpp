@@ -6,6 +6,7 @@
 #include "blanks/ui/grouppanel.h"
 #include "widgets/msgbox.h"
 
+#include "openeditor.h"
 #include "support/blankelement.h"
 #include "support/sandbox.h"
 
@@ -28,26 +29,14 @@
 
 using namespace zvq;
 using Rec = test::BlankElement;
+using test::whenModal;
 
 namespace {
 
-// A blank on disk opened in a shown editor, driven by the mouse and the keys.
-struct Editor {
-    test::Sandbox box;
-    QString path;
-    MsgboxScript messages;
-    BlankEditor editor;
-
-    explicit Editor(const std::vector<TBlankRecord>& records) {
-        path = box.write("Акт.zvqb", deflateblank(records));
-        editor.openBlank("Акт", path);
-        editor.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
-        canvas()->setFocus();
-    }
-    BlankCanvas* canvas() const { return editor.canvas(); }
+// The editor driven by the mouse and the keys.
+struct Editor : test::OpenEditor {
+    using OpenEditor::OpenEditor;
     GroupPanel* grb() const { return editor.groupPanel(); }
-    BlankDocument& doc() { return editor.document(); }
     int id(int index) { return doc().elementList()[std::size_t(index)]; }
     QRect rect(int index) { return doc().element(id(index)).rect; }
     QPoint at(QPoint sheet) const { return sheet + BlankCanvas::kOrigin; }
@@ -87,11 +76,6 @@ struct Editor {
         QApplication::sendEvent(area, &event);
     }
     bool enabled(const char* action) { return editor.findChild<QAction*>(action)->isEnabled(); }
-    std::vector<TBlankRecord> saved() const {
-        auto table = std::make_unique<TBlankTable>();
-        const BlankRead read = loadblank(path, *table);
-        return {table->records.begin(), table->records.begin() + read.count};
-    }
 };
 
 // Three elements on the page background and a frame above them.
@@ -101,8 +85,6 @@ std::vector<TBlankRecord> loose() {
             Rec(160, 100, 80, 20).templateName("Номер"),
             Rec(100, 400, 50, 20).text("Ниже")};
 }
-
-void whenModal(std::function<void()> step) { QTimer::singleShot(0, [step = std::move(step)] { step(); }); }
 
 QRgb pixel(const QImage& image, QPoint at) { return image.pixel(at) & 0xFFFFFF; }
 

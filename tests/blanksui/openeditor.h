@@ -1,0 +1,49 @@
+#pragma once
+
+#include "blanks/blankfile.h"
+#include "blanks/ui/blankcanvas.h"
+#include "blanks/ui/blankeditor.h"
+#include "widgets/msgbox.h"
+
+#include "support/sandbox.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zvq::test {
+
+// A blank on disk opened in a shown editor, the focus on its sheet.
+struct OpenEditor {
+    Sandbox box;
+    QString path;
+    MsgboxScript messages;
+    BlankEditor editor;
+
+    explicit OpenEditor(const std::vector<TBlankRecord>& records) {
+        path = box.write("Акт.zvqb", deflateblank(records));
+        editor.openBlank("Акт", path);
+        editor.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        canvas()->setFocus();
+    }
+    BlankCanvas* canvas() const { return editor.canvas(); }
+    BlankDocument& doc() { return editor.document(); }
+    // The records of the blank file as it is on disk now.
+    std::vector<TBlankRecord> saved() const {
+        auto table = std::make_unique<TBlankTable>();
+        const BlankRead read = loadblank(path, *table);
+        return {table->records.begin(), table->records.begin() + read.count};
+    }
+};
+
+// A step to take once the modal window about to open runs its own loop.
+inline void whenModal(std::function<void()> step) {
+    QTimer::singleShot(0, [step = std::move(step)] { step(); });
+}
+
+} // namespace zvq::test
