@@ -18,6 +18,16 @@
 #include <QToolButton>
 
 namespace zvq {
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    return b;
+}
+
+} // namespace
 
 SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     : QWidget(parent), settings_(settings), folders_(folders) {
@@ -36,12 +46,9 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     QToolButton* open = toolButton(gb1_, "sb5", QStringLiteral("Открыть папку "),
                                    QStringLiteral("folder-open"), QSize(27, 24));
     open->setAutoRaise(false);
-    auto* restore = new QPushButton(QStringLiteral("Восстановить по умолчанию"), gb1_);
-    restore->setObjectName(QStringLiteral("breatore"));
-    restore->setGeometry(16, 62, 200, 26);
-    auto* apply = new QPushButton(QStringLiteral("Применить"), gb1_);
-    apply->setObjectName(QStringLiteral("bapply"));
-    apply->setGeometry(224, 62, 110, 26);
+    QPushButton* restore = button(gb1_, "breatore", QStringLiteral("Восстановить по умолчанию"),
+                                  QRect(16, 62, 200, 26));
+    QPushButton* apply = button(gb1_, "bapply", QStringLiteral("Применить"), QRect(224, 62, 110, 26));
     connect(search, &QToolButton::clicked, this, &SettingsTab::chooseFolder);
     connect(open, &QToolButton::clicked, this, &SettingsTab::openWorkingFolder);
     connect(restore, &QPushButton::clicked, this, &SettingsTab::restoreDefaultFolder);
@@ -118,12 +125,9 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     ejournaldb_->setObjectName(QStringLiteral("ejournaldb"));
     ejournaldb_->setGeometry(16, 86, 400, 24);
     ejournaldb_->setPlaceholderText(QStringLiteral("host=сервер port=5432 dbname=база user=пользователь"));
-    auto* test = new QPushButton(QStringLiteral("Проверить"), gb3_);
-    test->setObjectName(QStringLiteral("bjournaltest"));
-    test->setGeometry(424, 85, 80, 26);
-    auto* applyJournal = new QPushButton(QStringLiteral("Применить"), gb3_);
-    applyJournal->setObjectName(QStringLiteral("bjournalapply"));
-    applyJournal->setGeometry(510, 85, 80, 26);
+    QPushButton* test = button(gb3_, "bjournaltest", QStringLiteral("Проверить"), QRect(424, 85, 80, 26));
+    QPushButton* applyJournal =
+        button(gb3_, "bjournalapply", QStringLiteral("Применить"), QRect(510, 85, 80, 26));
     connect(rbjournalserver_, &QRadioButton::toggled, ejournaldb_, &QLineEdit::setEnabled);
     connect(test, &QPushButton::clicked, this, &SettingsTab::testJournalServer);
     connect(applyJournal, &QPushButton::clicked, this, &SettingsTab::applyJournal);
