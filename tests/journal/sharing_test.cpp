@@ -143,7 +143,11 @@ TEST(JournalSharing, KilledWritersNeverCostACompletedWrite) {
     int kills = 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 2500) {
+    // As many rounds as it takes for enough kills and enough completed writes, however
+    // fast the writers start on this machine (a sanitizer build starts them slowly); the
+    // clock only stops a run that makes no progress at all.
+    while (kills < 30 || reported.size() < 20) {
+        ASSERT_LT(clock.elapsed(), 180000) << "the writers made no progress";
         QElapsedTimer pause;
         pause.start();
         const int wait = 5 + int(rng.bounded(60));
@@ -186,6 +190,5 @@ TEST(JournalSharing, KilledWritersNeverCostACompletedWrite) {
         EXPECT_EQ(counts.count(r), 1u) << r.toStdString();
     // A writer killed between its write and its report leaves one unreported record.
     EXPECT_LE(numbers->size(), reported.size() + kills);
-    EXPECT_GT(reported.size(), 20);
     std::printf("%d kills, %lld records\n", kills, static_cast<long long>(numbers->size()));
 }
