@@ -82,7 +82,7 @@ void BM_server_copy_only(benchmark::State& state) {
     for (auto _ : state) {
         qint64 bytes = 0;
         const PgResult r = c.copyOut("COPY (SELECT position, version, " + columns +
-                                         " FROM journal ORDER BY position) TO STDOUT",
+                                         " FROM journal) TO STDOUT",
                                      PgConnection::Clock::now() + std::chrono::seconds(60),
                                      [&](const char*, int size) { bytes += size; });
         if (!r.ok())

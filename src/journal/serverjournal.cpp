@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <numeric>
 #include <thread>
 
 namespace zvq {
@@ -201,6 +202,9 @@ QString serverMessage(const PgResult& r) {
 
 } // namespace
 
+// The most a load reserves ahead on the server's word; a larger journal grows past it.
+constexpr qint64 kMaxReserve = qint64(1) << 30;
+
 struct ServerJournal::Loaded {
     qsizetype expected = 0; // bytes the table will take, as far as known
     JournalTable table;
@@ -382,16 +386,25 @@ bool ServerJournal::ensureSchema(PgConnection& c, Deadline d, const QString& out
 bool ServerJournal::load(Deadline d, Loaded* out) {
     const QString notRead = QStringLiteral("Журнал не прочитан.   ");
     PgResult begun;
-    // Nothing to read before the rows: a stale connection shows in an empty statement.
-    if (!first("SELECT 1", {}, d, notRead, &begun))
+    // A stale connection shows in a short statement before the rows. It asks for the size
+    // the rows take on the server, about what they take in the file encoding: the room is
+    // reserved at once instead of grown, copied and faulted in through the load.
+    if (!first("SELECT pg_table_size('journal')", {}, d, notRead, &begun))
         return false;
+    qint64 onServer = 0;
+    if (begun.rows() == 1) {
+        const QByteArrayView size = begun.value(0, 0);
+        std::from_chars(size.data(), size.data() + size.size(), onServer);
+    }
     bool malformed = false;
     QByteArray bytes;
-    bytes.reserve(out->expected);
+    bytes.reserve(std::max<qsizetype>(out->expected, qsizetype(std::min<qint64>(onServer, kMaxReserve))));
     std::vector<qsizetype> starts; // of each record in `bytes`
     bool terminator = false;       // a field that reads as the end of a journal file
     const PgResult r = conn_.copyOut(
-        "COPY (" + selectColumns() + " ORDER BY position) TO STDOUT", d,
+        // In the order the server keeps the rows: a scan of the table, without the walk of
+        // its index that an ORDER BY costs (several times the scan on a large journal).
+        "COPY (" + selectColumns() + ") TO STDOUT", d,
         [&](const char* row, int size) {
             const char* end = row + size;
             if (end > row && end[-1] == '\n')
@@ -438,6 +451,28 @@ bool ServerJournal::load(Deadline d, Loaded* out) {
     if (!r.ok() || malformed) {
         serverRefused(r, notRead);
         return false;
+    }
+    // Edits move rows within the server's table; the journal's order is that of the positions.
+    if (!std::is_sorted(out->positions.begin(), out->positions.end())) {
+        std::vector<std::size_t> order(starts.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return out->positions[a] < out->positions[b]; });
+        QByteArray sorted;
+        sorted.reserve(bytes.size());
+        std::vector<qsizetype> sortedStarts;
+        std::vector<qint64> sortedPositions;
+        sortedStarts.reserve(order.size());
+        sortedPositions.reserve(order.size());
+        for (const std::size_t i : order) {
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+            sortedStarts.push_back(sorted.size());
+            sortedPositions.push_back(out->positions[i]);
+            sorted.append(bytes.constData() + starts[i], end - starts[i]);
+        }
+        bytes = std::move(sorted);
+        starts = std::move(sortedStarts);
+        out->positions = std::move(sortedPositions);
     }
     if (!terminator) {
         out->table = JournalTable::fromBytes(std::move(bytes));

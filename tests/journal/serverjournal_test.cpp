@@ -184,6 +184,12 @@ TEST_F(ServerJournalTest, OperationsAgreeWithTheFileJournal) {
     const Permit base(QDate(2024, 1, 1));
     EXPECT_EQ(*server.selectedPermit(base, QDate(2024, 6, 1)), *file.selectedPermit(base, QDate(2024, 6, 1)));
 
+    // Read afresh, the journal keeps its order, the edited record included.
+    JournalSession fresh;
+    fresh.setServer(conninfo);
+    ASSERT_EQ(fresh.open(), JournalOutcome::Done);
+    EXPECT_EQ(withoutId(fresh.table()), withoutId(file.table()));
+
     // A record another workstation deleted: the edit says so and writes nothing.
     const QString gone = server.selectedId();
     JournalSession other;
