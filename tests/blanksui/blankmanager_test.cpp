@@ -265,16 +265,21 @@ TEST(BlankManager, MenuItemsNeedASelection) {
     menu->exec(QPoint(100, 100));
 }
 
+// The main window started as the program starts, on the sandbox's folders.
+void startOn(MainWindow& w, const test::Sandbox& box) {
+    StartOptions options;
+    options.programPath = box.path() + "/bin/zolvek";
+    w.start(options);
+    w.show();
+}
+
 // The blank button of the main window opens the manager; applying a blank renders the
 // permit with it at once and keeps its name in the settings.
 TEST(BlankManager, AppliedFromThePermitTabTheBlankShowsAtOnce) {
     test::Sandbox box;
     MsgboxScript messages;
     MainWindow w;
-    StartOptions options;
-    options.programPath = box.path() + "/bin/zolvek";
-    w.start(options);
-    w.show();
+    startOn(w, box);
     const QString datapath = w.folders().datapath;
     // A blank that paints the top left of the front page black.
     QFile black(datapath + "Чёрный.zvqb");
@@ -312,10 +317,7 @@ TEST(BlankManager, EditedBlankInUseShowsInThePermitOnSave) {
     test::Sandbox box;
     MsgboxScript messages;
     MainWindow w;
-    StartOptions options;
-    options.programPath = box.path() + "/bin/zolvek";
-    w.start(options);
-    w.show();
+    startOn(w, box);
     const QString datapath = w.folders().datapath;
     for (const char* name : {"Мой", "Чужой"}) {
         QFile file(datapath + QString::fromUtf8(name) + ".zvqb");
@@ -380,10 +382,7 @@ TEST(BlankManager, ClosingTheProgramAsksTheEditorFirst) {
     test::Sandbox box;
     MsgboxScript messages;
     MainWindow w;
-    StartOptions options;
-    options.programPath = box.path() + "/bin/zolvek";
-    w.start(options);
-    w.show();
+    startOn(w, box);
     QFile file(w.folders().datapath + "Мой.zvqb");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const std::vector<TBlankRecord> records{test::BlankElement(0, 0, 300, 300)};
