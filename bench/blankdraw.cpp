@@ -1,6 +1,6 @@
-#include "blanks/blankfile.h"
-#include "blanks/standardblank.h"
-#include "render/pagedraw.h"
+#include "core/blanks/blankfile.h"
+#include "core/blanks/standardblank.h"
+#include "core/render/pagedraw.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -1,9 +1,9 @@
-#include "blanks/blankfile.h"
-#include "blanks/standardblank.h"
-#include "blanks/ui/blankcanvas.h"
-#include "blanks/ui/blankeditor.h"
-#include "blanks/ui/grouppanel.h"
-#include "render/pagedraw.h"
+#include "core/blanks/blankfile.h"
+#include "core/blanks/standardblank.h"
+#include "gui/blanks/blankcanvas.h"
+#include "gui/blanks/blankeditor.h"
+#include "gui/blanks/grouppanel.h"
+#include "core/render/pagedraw.h"
 
 #include <QApplication>
 #include <QMouseEvent>

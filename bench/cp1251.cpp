@@ -1,5 +1,5 @@
-#include "base/cp1251.h"
-#include "base/profile.h"
+#include "core/base/cp1251.h"
+#include "core/base/profile.h"
 
 #include <benchmark/benchmark.h>
 

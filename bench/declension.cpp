@@ -1,4 +1,4 @@
-#include "render/declension.h"
+#include "core/render/declension.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>

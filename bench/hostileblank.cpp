@@ -3,9 +3,9 @@
 // lines by the hundred. A blank is a file anyone can copy into the working folder: each
 // must render in well under a second (the first render of a process, with its fonts still
 // to be found, is the one that counts; the first iteration is that one).
-#include "blanks/blankfile.h"
-#include "output/permitpdf.h"
-#include "render/renderer.h"
+#include "core/blanks/blankfile.h"
+#include "core/output/permitpdf.h"
+#include "core/render/renderer.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

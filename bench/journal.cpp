@@ -1,7 +1,7 @@
 #include "journalfixture.h"
 
-#include "journal/journalstore.h"
-#include "journal/journalview.h"
+#include "core/journal/journalstore.h"
+#include "core/journal/journalview.h"
 
 #include <QDate>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 // Realistic journals for the journal benchmarks: filled permits with the text lengths
 // real permits have.
-#include "journal/journalrecord.h"
-#include "journal/journalstore.h"
-#include "journal/journalview.h"
+#include "core/journal/journalrecord.h"
+#include "core/journal/journalstore.h"
+#include "core/journal/journalview.h"
 
 #include "support/journalrecords.h"
 

@@ -2,10 +2,10 @@
 // search box, a page down in the grid, and a reload.
 #include "journalfixture.h"
 
-#include "journal/journalstore.h"
-#include "journal/journalview.h"
-#include "journal/ui/journalgrid.h"
-#include "journal/ui/journaltab.h"
+#include "core/journal/journalstore.h"
+#include "core/journal/journalview.h"
+#include "gui/journal/journalgrid.h"
+#include "gui/journal/journaltab.h"
 
 #include <QApplication>
 #include <QLineEdit>

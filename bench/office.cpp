@@ -2,13 +2,13 @@
 // encoded as PNG and zipped) and the workbook of a journal view of 10,000 rows, each as
 // the export writes it into memory before saving. The drawing and the encoding of one
 // side are measured apart.
-#include "journal/journalworkbook.h"
+#include "core/journal/journalworkbook.h"
 #include "journalfixture.h"
-#include "output/pngencoder.h"
-#include "output/printpicture.h"
-#include "output/worddocument.h"
+#include "core/output/pngencoder.h"
+#include "core/output/printpicture.h"
+#include "core/output/worddocument.h"
 #include "permitfixture.h"
-#include "render/renderer.h"
+#include "core/render/renderer.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

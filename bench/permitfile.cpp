@@ -1,8 +1,8 @@
 // Reading a permit file as large as the reader takes (16 MB), in the shapes a damaged or
 // hostile file can have, beside an ordinary permit. Every shape must read well under a
 // second: the profile is indexed once, not scanned once per key.
-#include "permit/permitfile.h"
-#include "base/profile.h"
+#include "core/permit/permitfile.h"
+#include "core/base/profile.h"
 
 #include <benchmark/benchmark.h>
 

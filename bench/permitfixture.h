@@ -2,10 +2,10 @@
 
 // A fully filled permit and the standard blank, shared by the benchmarks that lay a permit
 // onto a blank.
-#include "blanks/blankfile.h"
-#include "blanks/standardblank.h"
-#include "permit/catalogue.h"
-#include "permit/permit.h"
+#include "core/blanks/blankfile.h"
+#include "core/blanks/standardblank.h"
+#include "core/permit/catalogue.h"
+#include "core/permit/permit.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "render/resample.h"
+#include "core/render/resample.h"
 
 #include <QGuiApplication>
 #include <QPainter>

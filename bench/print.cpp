@@ -1,11 +1,11 @@
 // Printing the whole permit: from the command to the last page handed over, on a printer
 // that writes PDF instead of going to the scheduler, so the figure is the program's own
 // share of a print job; beside it the PDF the preview's menu saves.
-#include "output/permitpdf.h"
-#include "output/permitsheets.h"
-#include "output/printjob.h"
+#include "core/output/permitpdf.h"
+#include "core/output/permitsheets.h"
+#include "core/output/printjob.h"
 #include "permitfixture.h"
-#include "render/renderer.h"
+#include "core/render/renderer.h"
 
 #include <QApplication>
 #include <QPrinter>

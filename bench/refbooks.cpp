@@ -1,9 +1,9 @@
-#include "refbooks/bookfile.h"
-#include "refbooks/bookstore.h"
-#include "refbooks/completion.h"
-#include "refbooks/keyboardlayout.h"
-#include "refbooks/ui/booklist.h"
-#include "refbooks/ui/picker.h"
+#include "core/refbooks/bookfile.h"
+#include "core/refbooks/bookstore.h"
+#include "core/refbooks/completion.h"
+#include "core/refbooks/keyboardlayout.h"
+#include "gui/refbooks/booklist.h"
+#include "gui/refbooks/picker.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,11 +2,11 @@
 // substitution, drawing both pages) beside the drawing alone of the same working copy,
 // and the permit window's path from a finished pause to the new preview on screen.
 #include "app/mainwindow.h"
-#include "permit/ui/permittab.h"
+#include "gui/permit/permittab.h"
 #include "permitfixture.h"
-#include "permit/ui/permitpages.h"
-#include "render/pagedraw.h"
-#include "render/renderer.h"
+#include "gui/permit/permitpages.h"
+#include "core/render/pagedraw.h"
+#include "core/render/renderer.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // on the same number of records, for comparison.
 #include "journalfixture.h"
 
-#include "journal/serverjournal.h"
+#include "core/journal/serverjournal.h"
 
 #include "support/privatepostgres.h"
 

@@ -1,5 +1,5 @@
-#include "blanks/blankfile.h"
-#include "render/pagedraw.h"
+#include "core/blanks/blankfile.h"
+#include "core/render/pagedraw.h"
 
 #include <zlib.h>
 

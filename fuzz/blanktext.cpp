@@ -1,5 +1,5 @@
-#include "blanks/blanktext.h"
-#include "blanks/blankfile.h"
+#include "core/blanks/blanktext.h"
+#include "core/blanks/blankfile.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "refbooks/bookfile.h"
-#include "refbooks/completion.h"
+#include "core/refbooks/bookfile.h"
+#include "core/refbooks/completion.h"
 
 #include <cstdint>
 

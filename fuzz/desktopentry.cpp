@@ -1,4 +1,4 @@
-#include "workspace/desktop.h"
+#include "core/workspace/desktop.h"
 #include "common/fuzzinit.h"
 
 #include <QDir>

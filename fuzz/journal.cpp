@@ -1,5 +1,5 @@
-#include "journal/journaltable.h"
-#include "journal/journalview.h"
+#include "core/journal/journaltable.h"
+#include "core/journal/journalview.h"
 
 #include <cstdint>
 #include <cstdlib>

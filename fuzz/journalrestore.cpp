@@ -1,6 +1,6 @@
-#include "journal/journaledit.h"
-#include "journal/journalpermit.h"
-#include "journal/journaltable.h"
+#include "core/journal/journaledit.h"
+#include "core/journal/journalpermit.h"
+#include "core/journal/journaltable.h"
 
 #include <cstdint>
 

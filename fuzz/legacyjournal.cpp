@@ -1,4 +1,4 @@
-#include "journal/journaltable.h"
+#include "core/journal/journaltable.h"
 
 #include <cstdint>
 #include <cstdlib>

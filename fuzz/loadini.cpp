@@ -1,4 +1,4 @@
-#include "workspace/settings.h"
+#include "core/workspace/settings.h"
 
 #include "common/fuzzinit.h"
 

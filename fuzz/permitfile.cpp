@@ -1,4 +1,4 @@
-#include "permit/permitfile.h"
+#include "core/permit/permitfile.h"
 
 #include "common/fuzzinit.h"
 

@@ -1,4 +1,4 @@
-#include "base/profile.h"
+#include "core/base/profile.h"
 
 #include <cstdint>
 

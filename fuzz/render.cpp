@@ -1,10 +1,10 @@
-#include "blanks/blankfile.h"
+#include "core/blanks/blankfile.h"
 #include "common/fuzzinit.h"
-#include "output/permitpdf.h"
-#include "permit/catalogue.h"
-#include "permit/permit.h"
-#include "render/pagedraw.h"
-#include "render/renderer.h"
+#include "core/output/permitpdf.h"
+#include "core/permit/catalogue.h"
+#include "core/permit/permit.h"
+#include "core/render/pagedraw.h"
+#include "core/render/renderer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "base/ziparchive.h"
+#include "core/base/ziparchive.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 // Writes the seed corpus of every fuzz target (fuzz/corpus/<target>/) with the program's
 // own writers, so each seed is a well-formed file the fuzzer then takes apart. Run by
 // scripts/fuzz-seeds; the output is the same on every run.
-#include "workspace/desktop.h"
-#include "workspace/settings.h"
-#include "base/ziparchive.h"
-#include "blanks/blankfile.h"
-#include "blanks/blanktext.h"
-#include "blanks/standardblank.h"
-#include "journal/journalpermit.h"
-#include "journal/journaltable.h"
-#include "permit/permitfile.h"
+#include "core/workspace/desktop.h"
+#include "core/workspace/settings.h"
+#include "core/base/ziparchive.h"
+#include "core/blanks/blankfile.h"
+#include "core/blanks/blanktext.h"
+#include "core/blanks/standardblank.h"
+#include "core/journal/journalpermit.h"
+#include "core/journal/journaltable.h"
+#include "core/permit/permitfile.h"
 
 #include <QDir>
 #include <QFile>

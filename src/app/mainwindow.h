@@ -1,9 +1,9 @@
 #pragma once
 
-#include "permit/permitsession.h"
-#include "refbooks/bookstore.h"
-#include "workspace/folders.h"
-#include "workspace/settings.h"
+#include "core/permit/permitsession.h"
+#include "core/refbooks/bookstore.h"
+#include "core/workspace/folders.h"
+#include "core/workspace/settings.h"
 
 #include <QUrl>
 #include <QWidget>

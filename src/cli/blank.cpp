@@ -1,11 +1,11 @@
 // zvq blank dump | build | draw: blank files as text (blanks/blanktext.h), and as pictures.
 #include "cli/cli.h"
 
-#include "base/savefile.h"
-#include "blanks/blankfile.h"
-#include "blanks/blanktext.h"
-#include "output/permitpdf.h"
-#include "render/pagedraw.h"
+#include "core/base/savefile.h"
+#include "core/blanks/blankfile.h"
+#include "core/blanks/blanktext.h"
+#include "core/output/permitpdf.h"
+#include "core/render/pagedraw.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 
-#include "permit/permitfile.h"
-#include "base/textescape.h"
+#include "core/permit/permitfile.h"
+#include "core/base/textescape.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "permit/permit.h"
+#include "core/permit/permit.h"
 
 #include <QHash>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "cli/cli.h"
-#include "render/declension.h"
+#include "core/render/declension.h"
 
 // `zvq decline`: what the dative templates would show for each person value.
 namespace {

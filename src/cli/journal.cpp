@@ -1,14 +1,14 @@
 #include "cli/cli.h"
 
-#include "base/savefile.h"
-#include "workspace/workspace.h"
-#include "journal/filejournal.h"
-#include "journal/journalpermit.h"
-#include "journal/journalstore.h"
-#include "journal/journalview.h"
-#include "journal/journalworkbook.h"
-#include "journal/serverjournal.h"
-#include "permit/permitfile.h"
+#include "core/base/savefile.h"
+#include "core/workspace/workspace.h"
+#include "core/journal/filejournal.h"
+#include "core/journal/journalpermit.h"
+#include "core/journal/journalstore.h"
+#include "core/journal/journalview.h"
+#include "core/journal/journalworkbook.h"
+#include "core/journal/serverjournal.h"
+#include "core/permit/permitfile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,15 +1,15 @@
 // zvq values | render: a permit file laid onto a blank, as values and as pictures.
 #include "cli/permitinput.h"
 
-#include "base/savefile.h"
-#include "workspace/workspace.h"
-#include "blanks/blankfile.h"
-#include "output/permitpdf.h"
-#include "output/permitsheets.h"
-#include "output/worddocument.h"
-#include "permit/permitfile.h"
-#include "permit/permitsession.h"
-#include "render/renderer.h"
+#include "core/base/savefile.h"
+#include "core/workspace/workspace.h"
+#include "core/blanks/blankfile.h"
+#include "core/output/permitpdf.h"
+#include "core/output/permitsheets.h"
+#include "core/output/worddocument.h"
+#include "core/permit/permitfile.h"
+#include "core/permit/permitsession.h"
+#include "core/render/renderer.h"
 
 #include <QDateTime>
 #include <QDir>

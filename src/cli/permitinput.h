@@ -1,10 +1,10 @@
 #pragma once
 
-#include "blanks/blankrecord.h"
+#include "core/blanks/blankrecord.h"
 #include "cli/cli.h"
-#include "permit/permit.h"
-#include "workspace/folders.h"
-#include "workspace/settings.h"
+#include "core/permit/permit.h"
+#include "core/workspace/folders.h"
+#include "core/workspace/settings.h"
 
 #include <memory>
 #include <optional>

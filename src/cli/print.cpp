@@ -1,10 +1,10 @@
 // zvq print | printers: a permit file on a printer, as the print dialog prints it.
 #include "cli/permitinput.h"
 
-#include "output/permitsheets.h"
-#include "output/print/permitprinter.h"
-#include "output/print/printerlist.h"
-#include "render/renderer.h"
+#include "core/output/permitsheets.h"
+#include "print/permitprinter.h"
+#include "print/printerlist.h"
+#include "core/render/renderer.h"
 
 namespace zvq::cli {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blanks/blankrecord.h"
+#include "core/blanks/blankrecord.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/waitclock.h"
+#include "core/base/waitclock.h"
 
 #include <chrono>
 #include <memory>

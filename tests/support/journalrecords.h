@@ -3,8 +3,8 @@
 // Journal records for the tests and the benchmarks: name the fields that matter, the
 // others stay empty.
 //   t.append(test::journalRecord().number(u"12").start(u"15.03.24", u"08").id(u"ID0"));
-#include "journal/journalrecord.h"
-#include "journal/journalstore.h"
+#include "core/journal/journalrecord.h"
+#include "core/journal/journalstore.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,0 +1,83 @@
+#include "core/base/filelock.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace zvq {
+
+FileLock::~FileLock() {
+    unlock();
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        unlock();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileLock::State FileLock::tryLock(const QString& path, Mode mode) {
+    if (fd_ < 0) {
+        const QByteArray name = QFile::encodeName(path);
+        fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0 && mode == Mode::Shared)
+            fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            return State::Unavailable;
+    }
+    struct flock fl {};
+    fl.l_type = mode == Mode::Shared ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET; // start 0, length 0: the whole file, however long it grows
+#ifdef F_OFD_SETLK
+    // Open-file-description locks belong to this descriptor, so they also exclude other
+    // descriptors of the same process; kernels without them fall back to process locks.
+    int r = ::fcntl(fd_, F_OFD_SETLK, &fl);
+    if (r == -1 && errno == EINVAL)
+        r = ::fcntl(fd_, F_SETLK, &fl);
+#else
+    const int r = ::fcntl(fd_, F_SETLK, &fl);
+#endif
+    if (r == 0)
+        return State::Locked;
+    switch (errno) {
+    case EAGAIN:
+    case EACCES:
+    case EINTR:
+        return State::Busy;
+    default: // ENOLCK, EOPNOTSUPP, ENOSYS: a share mounted without a lock service
+        return State::Unsupported;
+    }
+}
+
+void FileLock::unlock() {
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1)); // closing the descriptor releases its lock
+}
+
+quint64 FileLock::readWord() const {
+    unsigned char b[8];
+    if (fd_ < 0 || ::pread(fd_, b, sizeof b, 0) != ssize_t(sizeof b))
+        return 0;
+    quint64 v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | b[i];
+    return v;
+}
+
+bool FileLock::writeWord(quint64 value) {
+    unsigned char b[8];
+    for (unsigned char& c : b) {
+        c = static_cast<unsigned char>(value);
+        value >>= 8;
+    }
+    return fd_ >= 0 && ::pwrite(fd_, b, sizeof b, 0) == ssize_t(sizeof b);
+}
+
+} // namespace zvq

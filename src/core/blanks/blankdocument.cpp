@@ -1,0 +1,595 @@
+#include "core/blanks/blankdocument.h"
+
+#include <Qt>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace zvq {
+namespace {
+
+constexpr int kMinWidth = 32;
+constexpr int kMaxWidth = 777;
+constexpr int kMinHeight = 12;
+constexpr int kMaxHeight = 1000;
+
+BlankDocument::Element fromRecord(const TBlankRecord& r) {
+    BlankDocument::Element e;
+    e.rect = QRect(r.left, r.top, r.width, r.height);
+    e.black = r.isBlack();
+    e.kind = r.isTemplate() ? TBlankRecord::kKindTemplate : TBlankRecord::kKindText;
+    e.fontname = r.fontName();
+    e.size = r.size;
+    e.bold = r.isBold();
+    e.text = r.textString();
+    return e;
+}
+
+} // namespace
+
+BlankDocument::BlankDocument() : sheet_{kFrontPage, kBackPage} {}
+
+BlankRead BlankDocument::open(const QString& path) {
+    auto table = std::make_unique<TBlankTable>();
+    const BlankRead read = loadblank(path, *table);
+    if (read.error != BlankError::none)
+        return read;
+    resetGroup();
+    store_.clear();
+    list_.clear();
+    sheet_ = {kFrontPage, kBackPage};
+    selected_ = previous_ = -1;
+    mode_ = Mode::idle;
+    for (int i = 0; i < read.count; ++i)
+        add(fromRecord(table->records[std::size_t(i)]));
+    opened_ = true;
+    lastSavedPath_ = path;
+    modified_ = false;
+    return read;
+}
+
+BlankSaveResult BlankDocument::save(const QString& path) {
+    if (!opened_)
+        return {};
+    // What is written is where the members will be, not where they were picked up.
+    dropGroup();
+    // Slots count the elements alone: the page backgrounds are no records, so all 513 slots
+    // of a file are the elements'.
+    std::vector<BlankElement> out;
+    out.reserve(list_.size());
+    std::vector<int> slotOf(store_.size(), -1);
+    int slot = 0;
+    for (int id : sheet_)
+        if (id >= 0)
+            slotOf[std::size_t(id)] = slot++;
+    for (int id : list_) {
+        const Element& e = element(id);
+        out.push_back(BlankElement{slotOf[std::size_t(id)], e.rect, e.black, e.kind, e.fontname,
+                                   e.size, e.bold, e.text});
+    }
+    // The render table is the window's business: it is told of the save and reads the file
+    // again when it is the blank in use.
+    auto scratch = std::make_unique<RenderTable>();
+    const BlankSaveResult result = saveblank(path, out, QString(), *scratch);
+    if (result.status == BlankSave::saved) {
+        lastSavedPath_ = currentPath_ = path;
+        modified_ = false;
+    }
+    return result;
+}
+
+BlankRead BlankDocument::revert() {
+    if (lastSavedPath_.isEmpty())
+        return BlankRead{BlankError::missing};
+    return open(lastSavedPath_);
+}
+
+int BlankDocument::add(const Element& e) {
+    const int id = int(store_.size());
+    store_.push_back(Item{e});
+    list_.push_back(id);
+    sheet_.push_back(id);
+    return id;
+}
+
+void BlankDocument::remove(int id) {
+    std::erase(list_, id);
+    std::erase(sheet_, id);
+    if (selected_ == id)
+        selected_ = -1;
+    if (previous_ == id)
+        previous_ = -1;
+}
+
+int BlankDocument::elementslot(int id) const {
+    const auto it = std::find(sheet_.begin(), sheet_.end(), id);
+    return it == sheet_.end() ? -1 : int(it - sheet_.begin());
+}
+
+std::vector<int> BlankDocument::drawingOrder() const {
+    std::vector<int> out;
+    out.reserve(list_.size());
+    for (int id : sheet_)
+        if (id >= 0)
+            out.push_back(id);
+    return out;
+}
+
+int BlankDocument::elementAt(QPoint p) const {
+    for (auto it = sheet_.rbegin(); it != sheet_.rend(); ++it)
+        if (*it >= 0 && !hidden(*it) && element(*it).rect.contains(p))
+            return *it;
+    return -1;
+}
+
+void BlankDocument::select(int id) {
+    previous_ = selected_;
+    selected_ = id;
+}
+
+void BlankDocument::clearSelection() {
+    selected_ = -1;
+    mode_ = Mode::idle;
+}
+
+bool BlankDocument::inMarker(const Element& e, QPoint local) {
+    const int w = e.rect.width();
+    return e.isTemplate() && local.x() > w - 22 && local.x() < w - 6 && local.y() < 15;
+}
+
+BlankDocument::Press BlankDocument::press(int id, QPoint local, bool templateListOpen) {
+    if (templateListOpen && selected_ >= 0 && element(selected_).isTemplate()) {
+        // Measured on the selected element, wherever the press was.
+        const int w = element(selected_).rect.width();
+        if (local.x() > w - 22 && local.x() < w - 6 && local.y() < 15)
+            return {};
+    }
+    const bool wasSelected = selected_ == id;
+    select(id);
+    const Element& e = element(id);
+    const int w = e.rect.width(), h = e.rect.height();
+    if (!wasSelected) {
+        // The first press only selects: no drag starts from it, whatever the pointer showed
+        // when the element was selected before.
+        mode_ = Mode::idle;
+        store_[std::size_t(id)].pointer = Pointer::arrow;
+        return {};
+    }
+    if (local.x() > w - 13 && local.y() > h - 13) {
+        mode_ = Mode::resizing;
+        grab_ = QPoint(w - local.x(), h - local.y());
+    } else {
+        mode_ = Mode::moving;
+        grab_ = local;
+    }
+    Press result;
+    if (inMarker(e, local))
+        result.openTemplates = true;
+    if (local.x() < 7 || local.y() < 5 || e.black)
+        store_[std::size_t(id)].pointer = Pointer::move;
+    return result;
+}
+
+bool BlankDocument::pointerMoved(int id, QPoint local) {
+    if (id != selected_ || id < 0)
+        return false;
+    Item& item = store_[std::size_t(id)];
+    Element& e = item.element;
+    const int w = e.rect.width(), h = e.rect.height();
+    if (mode_ != Mode::moving) {
+        if (local.x() > w - 8 && local.y() > h - 8)
+            item.pointer = Pointer::resize;
+        else if ((local.y() < 12 && local.x() < w - 22) || e.black)
+            item.pointer = Pointer::move;
+        else
+            item.pointer = Pointer::arrow;
+    }
+    if (mode_ == Mode::moving && item.pointer == Pointer::move) {
+        if (local == grab_)
+            return false;
+        e.rect.translate(local - grab_);
+        modified_ = true;
+        return true;
+    }
+    if (mode_ == Mode::resizing && item.pointer == Pointer::resize) {
+        const QSize size(grab_.x() + local.x(), grab_.y() + local.y());
+        if (size == e.rect.size())
+            return false;
+        e.rect.setSize(size);
+        modified_ = true;
+        return true;
+    }
+    return false;
+}
+
+void BlankDocument::release() {
+    if (selected_ >= 0) {
+        if (mode_ == Mode::moving)
+            clampposition(selected_);
+        else if (mode_ == Mode::resizing)
+            clampsize(selected_);
+    }
+    mode_ = Mode::idle;
+}
+
+void BlankDocument::clampposition(int id) {
+    QRect& r = at(id).rect;
+    if (r.left() + r.width() > sheetWidth_)
+        r.moveLeft(sheetWidth_ - r.width());
+    if (r.top() + r.height() > kSheetHeight)
+        r.moveTop(kSheetHeight - r.height() - 1);
+    if (r.left() < 0)
+        r.moveLeft(1);
+    if (r.top() < 0)
+        r.moveTop(1);
+}
+
+void BlankDocument::clampsize(int id) {
+    QRect& r = at(id).rect;
+    r.setWidth(std::clamp(r.width(), kMinWidth, kMaxWidth));
+    r.setHeight(std::clamp(r.height(), kMinHeight, kMaxHeight));
+}
+
+bool BlankDocument::elementkeys(Arrow arrow, bool ctrl, bool shift) {
+    if (selected_ < 0 || (!ctrl && !shift))
+        return false;
+    const int dx = arrow == Arrow::left ? -1 : arrow == Arrow::right ? 1 : 0;
+    const int dy = arrow == Arrow::up ? -1 : arrow == Arrow::down ? 1 : 0;
+    QRect& r = at(selected_).rect;
+    if (ctrl) {
+        r.translate(dx, dy);
+        modified_ = true;
+        clampposition(selected_);
+    }
+    if (shift) {
+        r.setSize(r.size() + QSize(dx, dy));
+        modified_ = true;
+        clampsize(selected_);
+    }
+    return true;
+}
+
+std::optional<int> BlankDocument::newElementAt(QPoint at) {
+    if (full())
+        return std::nullopt;
+    Element e;
+    e.rect = QRect(at, QSize(200, 50));
+    e.fontname = QStringLiteral("Arial");
+    e.size = 10;
+    const int id = add(e);
+    select(id);
+    mode_ = Mode::idle;
+    modified_ = true;
+    return id;
+}
+
+std::optional<int> BlankDocument::cloneelement() {
+    if (selected_ < 0 || full())
+        return std::nullopt;
+    Element e = element(selected_);
+    e.rect.translate(5, 10);
+    const int id = add(e);
+    select(id);
+    mode_ = Mode::idle;
+    modified_ = true;
+    return id;
+}
+
+void BlankDocument::deleteSelected() {
+    if (selected_ < 0)
+        return;
+    remove(selected_);
+    mode_ = Mode::idle;
+    modified_ = true;
+}
+
+void BlankDocument::toggleBlack() {
+    if (selected_ < 0 || element(selected_).isTemplate())
+        return;
+    Element& e = at(selected_);
+    e.black = !e.black;
+    e.kind = TBlankRecord::kKindText;
+    modified_ = true;
+}
+
+void BlankDocument::toggleTemplate() {
+    if (selected_ < 0)
+        return;
+    Element& e = at(selected_);
+    if (e.isTemplate()) {
+        e.kind = TBlankRecord::kKindText;
+    } else {
+        e.kind = TBlankRecord::kKindTemplate;
+        e.black = false;
+    }
+    e.text.clear();
+    modified_ = true;
+}
+
+void BlankDocument::bringToFront() {
+    if (selected_ >= 0) {
+        std::erase(sheet_, selected_);
+        sheet_.push_back(selected_);
+    }
+    modified_ = true;
+}
+
+void BlankDocument::sendToBack() {
+    if (selected_ >= 0) {
+        std::erase(sheet_, selected_);
+        std::erase(sheet_, kFrontPage);
+        std::erase(sheet_, kBackPage);
+        sheet_.insert(sheet_.begin(), {kBackPage, kFrontPage, selected_});
+    }
+    modified_ = true;
+}
+
+void BlankDocument::gobehind() {
+    if (selected_ < 0)
+        return;
+    const QRect s = element(selected_).rect;
+    for (int id : list_) {
+        if (hidden(id))
+            continue;
+        const QRect r = element(id).rect;
+        if (r.left() < s.left() + s.width() && s.left() < r.left() + r.width() &&
+            r.top() < s.top() + s.height() && s.top() < r.top() + r.height()) {
+            // As a click at (1, 1) inside it.
+            press(id, QPoint(1, 1));
+            release();
+            return;
+        }
+    }
+}
+
+void BlankDocument::setTemplateName(const QString& name) {
+    if (selected_ < 0)
+        return;
+    at(selected_).text = name.left(kTextMax);
+    modified_ = true;
+}
+
+BlankDocument::Font BlankDocument::font(int id) const {
+    const Element& e = element(id);
+    return Font{e.fontname, e.size, e.bold};
+}
+
+void BlankDocument::setFont(int id, const Font& font) {
+    Element& e = at(id);
+    e.fontname = font.name;
+    e.size = font.size;
+    e.bold = font.bold;
+}
+
+void BlankDocument::setText(int id, const QString& text) { at(id).text = text.left(kTextMax); }
+
+void BlankDocument::keyReleased(int qtKey) {
+    if (qtKey == Qt::Key_Backspace || qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter ||
+        qtKey == Qt::Key_Delete)
+        modified_ = true;
+}
+
+void BlankDocument::pasted() { modified_ = true; }
+
+QString BlankDocument::coords() const {
+    if (panelShown_)
+        return QStringLiteral("%1 , %2     %3 * %4")
+            .arg(panel_.left() + 1)
+            .arg(panel_.top() + 1)
+            .arg(panel_.width() - 2)
+            .arg(panel_.height() - 2);
+    if (selected_ < 0)
+        return QStringLiteral("нет выделенных");
+    const QRect& r = element(selected_).rect;
+    return QStringLiteral("%1 , %2     %3 * %4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+void BlankDocument::resetGroup() {
+    for (Item& item : store_)
+        item.member = item.hidden = false;
+    panelShown_ = band_ = hasMembers_ = cloned_ = dragging_ = false;
+}
+
+std::vector<int> BlankDocument::members() const {
+    std::vector<int> out;
+    for (int id : sheet_)
+        if (id >= 0 && member(id))
+            out.push_back(id);
+    return out;
+}
+
+void BlankDocument::sheetPressed() {
+    previous_ = selected_;
+    clearSelection();
+    hasMembers_ = false;
+    dropGroup();
+}
+
+void BlankDocument::openBand(QPoint sheet) {
+    sheetPressed();
+    band_ = true;
+    panelShown_ = true;
+    bandStart_ = sheet;
+    panel_ = QRect(sheet, QSize(1, 1));
+    anchor_ = sheet;
+}
+
+void BlankDocument::stretchBand(QPoint sheet) {
+    hasMembers_ = false;
+    if (!band_)
+        return;
+    panel_ = QRect(std::min(bandStart_.x(), sheet.x()), std::min(bandStart_.y(), sheet.y()),
+                   std::abs(sheet.x() - bandStart_.x()), std::abs(sheet.y() - bandStart_.y()));
+    groupmembers();
+}
+
+bool BlankDocument::closeBand() {
+    if (!band_)
+        return false;
+    band_ = false;
+    if (!hasMembers_) {
+        resetGroup();
+        return false;
+    }
+    // Exclusive right and bottom edges, as the membership rule measures them.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int id : members()) {
+        const QRect& r = element(id).rect;
+        left = std::min(left, r.left());
+        top = std::min(top, r.top());
+        right = std::max(right, r.left() + r.width());
+        bottom = std::max(bottom, r.top() + r.height());
+    }
+    panel_ = QRect(left - 1, top - 1, right - left + 2, bottom - top + 2);
+    anchor_ = panel_.topLeft();
+    // The smaller panel lies within the band: it takes the same members again.
+    groupmembers();
+    return true;
+}
+
+void BlankDocument::groupmembers() {
+    // Right and bottom edges are exclusive: an element touching the band's edge is out.
+    const int left = panel_.left(), top = panel_.top();
+    const int right = left + panel_.width(), bottom = top + panel_.height();
+    for (Item& item : store_)
+        item.member = false;
+    for (int id : sheet_) {
+        if (id < 0)
+            continue;
+        const QRect& r = element(id).rect;
+        if (r.left() > left && r.top() > top && r.left() + r.width() < right && r.top() + r.height() < bottom) {
+            store_[std::size_t(id)].member = true;
+            hasMembers_ = true;
+        }
+    }
+}
+
+void BlankDocument::hideMembers() {
+    for (int id : list_)
+        if (member(id))
+            store_[std::size_t(id)].hidden = true;
+}
+
+void BlankDocument::grabGroup(QPoint local) {
+    if (!groupFormed())
+        return;
+    dragging_ = true;
+    groupGrab_ = local;
+    hideMembers();
+}
+
+void BlankDocument::dragGroup(QPoint local) {
+    if (dragging_)
+        panel_.translate(local - groupGrab_);
+}
+
+void BlankDocument::releaseGroup(bool leftButton) {
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    if (leftButton) {
+        clampGroup();
+        modified_ = true;
+    }
+}
+
+void BlankDocument::moveGroup(Arrow arrow) {
+    if (!groupFormed())
+        return;
+    hideMembers();
+    panel_.translate(arrow == Arrow::left ? -1 : arrow == Arrow::right ? 1 : 0,
+                     arrow == Arrow::up ? -1 : arrow == Arrow::down ? 1 : 0);
+    clampGroup();
+    modified_ = true;
+}
+
+void BlankDocument::clampGroup() {
+    if (panel_.left() + panel_.width() > sheetWidth_)
+        panel_.moveLeft(sheetWidth_ - panel_.width());
+    if (panel_.top() + panel_.height() > kSheetHeight)
+        panel_.moveTop(kSheetHeight - panel_.height());
+    if (panel_.left() < 0)
+        panel_.moveLeft(0);
+    if (panel_.top() < 0)
+        panel_.moveTop(0);
+}
+
+void BlankDocument::dropGroup() {
+    if (!panelShown_)
+        return;
+    // A band still being dragged open has picked nothing up: nothing moves.
+    const QPoint by = band_ ? QPoint() : groupDisplacement();
+    for (int id : list_)
+        if (member(id))
+            at(id).rect.translate(by);
+    resetGroup();
+}
+
+BlankDocument::GroupClone BlankDocument::cloneGroup() {
+    if (!groupFormed() || cloned_)
+        return GroupClone::notAllowed;
+    const std::vector<int> originals = members();
+    // All copies or none: a half-cloned group would float without the rest of itself.
+    if (count() + int(originals.size()) > kMaxElements)
+        return GroupClone::full;
+    cloned_ = true;
+    const QPoint by = groupDisplacement();
+    for (int id : originals) {
+        Item& item = store_[std::size_t(id)];
+        item.element.rect.translate(by);
+        item.member = item.hidden = false;
+        Element copy = item.element;
+        copy.rect.translate(5, 10);
+        const int fresh = add(copy);
+        store_[std::size_t(fresh)].member = true;
+        store_[std::size_t(fresh)].hidden = true;
+    }
+    hasMembers_ = true;
+    panel_.translate(5, 10);
+    anchor_ = panel_.topLeft();
+    modified_ = true;
+    return GroupClone::cloned;
+}
+
+void BlankDocument::deleteGroup() {
+    if (!groupFormed())
+        return;
+    for (int id : members())
+        remove(id);
+    resetGroup();
+    modified_ = true;
+}
+
+std::optional<BlankDocument::Font> BlankDocument::groupFont() const {
+    if (!groupFormed())
+        return std::nullopt;
+    for (int id : list_)
+        if (member(id))
+            return font(id);
+    return std::nullopt;
+}
+
+void BlankDocument::setGroupFont(const Font& font) {
+    if (!groupFormed())
+        return;
+    for (int id : list_)
+        if (member(id))
+            setFont(id, font);
+    modified_ = true;
+    dropGroup();
+}
+
+int templatePreselect(const QStringList& names, const QString& text, int current) {
+    if (names.isEmpty())
+        return -1;
+    if (text.isEmpty())
+        return 0;
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].contains(text))
+            return i;
+    return current;
+}
+
+} // namespace zvq

@@ -1,0 +1,28 @@
+#include "core/journal/journalrecord.h"
+
+#include "core/base/cp1251.h"
+
+#include <algorithm>
+
+namespace zvq {
+
+QString TJournalRecord::field(int k) const {
+    return cp1251::decode(fields_[k]);
+}
+
+void TJournalRecord::setField(int k, QStringView value) {
+    fields_[k] = cp1251::encode(value.left(2 * kJournalFieldMax)).left(kJournalFieldMax);
+}
+
+void TJournalRecord::setBytes(int k, QByteArrayView value) {
+    fields_[k] = value.first(std::min<qsizetype>(value.size(), kJournalFieldMax)).toByteArray();
+}
+
+qsizetype TJournalRecord::lengthSum() const {
+    qsizetype n = 0;
+    for (const QByteArray& f : fields_)
+        n += f.size();
+    return n;
+}
+
+} // namespace zvq

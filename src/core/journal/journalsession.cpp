@@ -1,0 +1,286 @@
+#include "core/journal/journalsession.h"
+
+#include "core/base/offthread.h"
+#include "core/journal/filejournal.h"
+#include "core/journal/journalpermit.h"
+#include "core/journal/serverjournal.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zvq {
+namespace {
+
+JournalOutcome outcomeOf(JournalResult r) {
+    switch (r) {
+    case JournalResult::Done:
+        return JournalOutcome::Done;
+    case JournalResult::Missing:
+        return JournalOutcome::Missing;
+    case JournalResult::TimedOut:
+        return JournalOutcome::TimedOut;
+    case JournalResult::Unchanged:
+    case JournalResult::Empty:
+        break;
+    }
+    return JournalOutcome::Unchanged;
+}
+
+constexpr int kLastRow = std::numeric_limits<int>::max();
+
+} // namespace
+
+QString toString(JournalOutcome outcome) {
+    switch (outcome) {
+    case JournalOutcome::Done:
+        return QStringLiteral("done");
+    case JournalOutcome::Hidden:
+        return QStringLiteral("hidden");
+    case JournalOutcome::Gone:
+        return QStringLiteral("gone");
+    case JournalOutcome::Unchanged:
+        return QStringLiteral("unchanged");
+    case JournalOutcome::Missing:
+        return QStringLiteral("missing");
+    case JournalOutcome::TimedOut:
+        return QStringLiteral("timed out");
+    }
+    return {};
+}
+
+// The time the store works on the file: the table may be replaced meanwhile.
+class JournalSession::Busy {
+public:
+    explicit Busy(JournalSession& session) : session_(session) {
+        session_.busy_ = true;
+        emit session_.busyChanged(true);
+    }
+    ~Busy() {
+        session_.busy_ = false;
+        emit session_.busyChanged(false);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    JournalSession& session_;
+};
+
+JournalSession::JournalSession(QObject* parent)
+    : QObject(parent), file_(std::make_unique<FileJournal>(journal_)), backend_(file_.get()) {
+    journal_.setBlockingRunner(runOffThread);
+}
+
+JournalSession::~JournalSession() = default;
+
+QString JournalSession::setServer(const QString& conninfo) {
+    refused_.clear();
+    if (!conninfo.trimmed().isEmpty()) {
+        refused_ = ServerJournal::conninfoProblem(conninfo);
+        // Not the file instead: records added there would be missing from the server's.
+        if (!refused_.isEmpty()) {
+            open_ = false;
+            return refused_;
+        }
+    }
+    delete server_;
+    server_ = nullptr;
+    backend_ = file_.get();
+    if (!conninfo.trimmed().isEmpty()) {
+        server_ = new ServerJournal(conninfo, this);
+        server_->setBlockingRunner(runOffThread);
+        connect(server_, &ServerJournal::changed, this, &JournalSession::followServer);
+        backend_ = server_;
+    }
+    open_ = false;
+    refill({-1, 0, {}}, false);
+    return {};
+}
+
+void JournalSession::followServer() {
+    if (open_)
+        refill({row_, top_, selectedId_}, true);
+}
+
+void JournalSession::setDatapath(const QString& datapath) {
+    journal_.setDatapath(datapath);
+}
+
+qsizetype JournalSession::recordAt(int row) const {
+    if (row < 0 || size_t(row) >= view_.size())
+        return -1;
+    const qsizetype i = view_[size_t(row)];
+    return i < table().count() ? i : -1;
+}
+
+void JournalSession::setSelectedRow(int row) {
+    row_ = row;
+    selectedId_ = selectedId();
+}
+
+QString JournalSession::selectedId() const {
+    const qsizetype i = recordAt(row_);
+    return i < 0 ? QString() : table().field(i, jf::id);
+}
+
+QString JournalSession::status() const {
+    return logstatus(row_, qsizetype(view_.size()), table().count());
+}
+
+JournalSession::Place JournalSession::place() const {
+    return {row_, top_, selectedId()};
+}
+
+JournalFilter JournalSession::filter() const {
+    JournalFilter f;
+    if (period_) {
+        f.from = period_->from;
+        f.to = period_->to;
+    }
+    f.text = search_;
+    return f;
+}
+
+void JournalSession::refill(const Place& place, bool byId) {
+    view_ = logview(table(), filter(), QDate::currentDate().year());
+    const int last = int(view_.size()) - 1;
+    int row = byId ? int(logfindview(view_, table(), place.id)) : -1;
+    if (row < 0)
+        row = place.row;
+    row_ = last < 0 ? -1 : std::clamp(row, 0, last);
+    top_ = std::clamp(place.top, 0, std::max(last, 0));
+    selectedId_ = selectedId();
+    emit viewChanged();
+}
+
+void JournalSession::applyFilter() {
+    refill({0, 0, {}}, false);
+}
+
+JournalOutcome JournalSession::open() {
+    if (open_)
+        return JournalOutcome::Unchanged;
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
+    const quint64 revision = backend_->revision();
+    JournalResult r;
+    {
+        Busy busy(*this);
+        r = backend_->open();
+    }
+    if (r != JournalResult::Done) {
+        // A legacy journal read half-way leaves the table empty.
+        if (backend_->revision() != revision)
+            refill(place(), true);
+        return outcomeOf(r);
+    }
+    open_ = true;
+    if (server_) {
+        // Read already; what others change from here on comes by announcement.
+        server_->listen();
+        refill(place(), true);
+        return JournalOutcome::Done;
+    }
+    // A converted journal is in memory already and its file unchanged since: the view is
+    // filled whatever the reading finds.
+    return reread(true);
+}
+
+JournalOutcome JournalSession::reload() {
+    return reread(false);
+}
+
+JournalOutcome JournalSession::reread(bool refillAlways) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
+    const Place before = place();
+    const quint64 revision = backend_->revision();
+    JournalResult r;
+    {
+        Busy busy(*this);
+        r = backend_->reload();
+    }
+    if (refillAlways || backend_->revision() != revision)
+        refill(before, true);
+    return outcomeOf(r);
+}
+
+JournalOutcome JournalSession::add(const Permit& permit) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
+    TJournalRecord record = logrecord(permit);
+    const Place before = place();
+    const quint64 revision = backend_->revision();
+    JournalResult r;
+    {
+        Busy busy(*this);
+        r = backend_->add(record);
+    }
+    if (r != JournalResult::Done) {
+        // The record may be in memory only; the view shows what memory holds.
+        if (backend_->revision() != revision)
+            refill(before, true);
+        return outcomeOf(r);
+    }
+    const QString id = record.field(jf::id);
+    refill({kLastRow, kLastRow, {}}, false);
+    // The new record is the journal's last: unless the filter hides it, the last row.
+    const bool shown = !view_.empty() && table().field(view_.back(), jf::id) == id;
+    emit recordAdded(id);
+    return shown ? JournalOutcome::Done : JournalOutcome::Hidden;
+}
+
+JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
+                                    const RecordEdit& shown) {
+    if (edited.sameValues(shown))
+        return JournalOutcome::Unchanged;
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
+    const Place before{row_, top_, id};
+    const quint64 revision = backend_->revision();
+    bool found = false;
+    JournalResult r;
+    {
+        Busy busy(*this);
+        r = backend_->edit(id, edited, shown, &found);
+    }
+    if (backend_->revision() != revision)
+        refill(before, true);
+    if (r == JournalResult::TimedOut || r == JournalResult::Missing)
+        return outcomeOf(r);
+    if (!found)
+        return JournalOutcome::Gone;
+    return logfindview(view_, table(), id) < 0 ? JournalOutcome::Hidden : JournalOutcome::Done;
+}
+
+JournalOutcome JournalSession::remove(const QString& id) {
+    if (!refused_.isEmpty())
+        return JournalOutcome::TimedOut;
+    const Place before = place();
+    const quint64 revision = backend_->revision();
+    JournalResult r;
+    {
+        Busy busy(*this);
+        r = backend_->remove(id);
+    }
+    // The next record takes the deleted one's row.
+    if (backend_->revision() != revision)
+        refill(before, false);
+    return outcomeOf(r);
+}
+
+std::optional<RecordEdit> JournalSession::selectedEdit(QDate today) const {
+    const qsizetype i = recordAt(row_);
+    if (i < 0)
+        return std::nullopt;
+    return recordEdit(table(), i, today);
+}
+
+std::optional<Permit> JournalSession::selectedPermit(const Permit& base, QDate today) const {
+    const qsizetype i = recordAt(row_);
+    if (i < 0)
+        return std::nullopt;
+    return logrestore(table().record(i), base, today);
+}
+
+} // namespace zvq

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/journal/pgresult.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+struct pg_conn;
+
+namespace zvq {
+
+// One connection to a PostgreSQL server through libpq, every step bounded by a deadline:
+// the asynchronous calls wait on the connection's socket until the answer arrives or the
+// time is up, and a statement still running then is cancelled and the connection closed
+// (the server rolls back what was not committed). Not shared between threads.
+class PgConnection {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Deadline = Clock::time_point;
+
+    PgConnection() = default;
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // A libpq connection string or postgresql:// URI; `password`, when not empty, is
+    // given besides it. The client encoding is UTF-8 whatever the environment says.
+    bool connect(const QByteArray& conninfo, const QByteArray& password, Deadline deadline);
+    bool isOpen() const { return conn_ != nullptr; }
+    void close();
+    // The last connection attempt failed because the server wants a password, or did not
+    // take the one given.
+    bool needsPassword() const { return needsPassword_; }
+    // Why the connection failed or broke, as libpq says it.
+    const QString& error() const { return error_; }
+    // The server process of the last connection opened (its id and start time), also
+    // after it broke: it may still be working on a statement whose answer was lost.
+    struct Backend {
+        QByteArray pid;
+        QByteArray started;
+    };
+    const Backend& backend() const { return backend_; }
+
+    // Runs one statement with text parameters. No answer (see PgResult::answered) when the
+    // connection broke or the deadline passed; the connection is closed then.
+    PgResult exec(const QByteArray& sql, const QList<QByteArray>& params, Deadline deadline);
+    // COPY ... TO STDOUT: each row as libpq hands it over (text format, ending in '\n').
+    PgResult copyOut(const QByteArray& sql, Deadline deadline,
+                     const std::function<void(const char* row, int size)>& take);
+    // COPY ... FROM STDIN with the whole text-format data.
+    PgResult copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline);
+
+    // For LISTEN: the socket to watch, and the notifications that arrived. readInput()
+    // returns false when the connection broke (it is closed then).
+    int socket() const;
+    bool readInput();
+    struct Notification {
+        QByteArray channel;
+        QByteArray payload;
+    };
+    std::vector<Notification> notifications();
+
+private:
+    enum class Wait { Read, Write, ReadWrite };
+    bool waitSocket(Wait wait, Deadline deadline);
+    bool flush(Deadline deadline);
+    PgResult finish(Deadline deadline);
+    void lose(const QString& why);
+
+    pg_conn* conn_ = nullptr;
+    bool needsPassword_ = false;
+    QString error_;
+    Backend backend_;
+};
+
+} // namespace zvq

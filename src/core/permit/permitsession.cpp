@@ -1,0 +1,63 @@
+#include "core/permit/permitsession.h"
+
+#include <QFileInfo>
+
+namespace zvq {
+
+PermitSession::PermitSession(QObject* parent) : QObject(parent) {}
+
+QString PermitSession::title() const {
+    if (docpath_.isEmpty())
+        return u' ' + docname_ + QStringLiteral(" - ") + kProductTitle;
+    return u' ' + docname_ + QStringLiteral("  [") + docpath_ + QStringLiteral("] - ") + kProductTitle;
+}
+
+void PermitSession::markChanged() {
+    if (replacing_)
+        return;
+    modified_ = true;
+    pristine_ = false;
+}
+
+void PermitSession::replace(const Permit& permit, const QString& path, const QString& name,
+                            bool pristine) {
+    docpath_ = path;
+    docname_ = name;
+    pristine_ = pristine;
+    modified_ = false;
+    replacing_ = true;
+    emit replaced(permit);
+    replacing_ = false;
+    emit documentChanged();
+}
+
+void PermitSession::newPermit(QDate today) { replace(Permit(today), QString(), kNewPermitName, true); }
+
+PermitFileError PermitSession::open(const QString& path, QDate today) {
+    const PermitRead r = readPermitFile(path, today);
+    if (r.ok())
+        replace(r.permit, path, permitDocName(path), false);
+    return r.error;
+}
+
+void PermitSession::takeFromJournal(const Permit& permit) {
+    replace(permit, QString(), kJournalPermitName, false);
+}
+
+bool PermitSession::save(const QString& path, const Permit& permit) {
+    if (!savepermit(path, permit))
+        return false;
+    docpath_ = path;
+    docname_ = permitDocName(path);
+    modified_ = false;
+    emit documentChanged();
+    return true;
+}
+
+QString permitDocName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace zvq

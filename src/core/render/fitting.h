@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/blanks/blankrecord.h"
+#include "core/render/values.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QString>
+
+#include <span>
+#include <utility>
+
+namespace zvq {
+
+// What the fitting reads besides the values: the options and whether the permit is new.
+struct FitOptions {
+    bool hyphenate = true; // "Не расставлять переносы" off
+    bool dashes = false;   // "Отчеркивать незаполненное" on and the permit touched
+};
+
+// Cuts long values into the numbered lines of the blank. Measures with the fonts the
+// page surfaces are drawn with, so a line fits exactly where it will be drawn.
+class Fitter {
+public:
+    explicit Fitter(FitOptions options = {}) : options_(options) {}
+    // The options of the next render; the measurements made so far stay valid.
+    void setOptions(FitOptions options) { options_ = options; }
+
+    // The first line of `text` that fits the element, and the rest for the next line.
+    // A line always takes at least one character, so cutting ends even in an element too
+    // narrow for any.
+    std::pair<QString, QString> fitLine(const TBlankRecord& element, const QString& text);
+
+    // The line completed with " - - -" up to the element's width less 16.
+    QString dashFill(const TBlankRecord& element, const QString& line);
+
+    // Fills every line list of the values from the blank's numbered template elements, and
+    // records where the lines were cut and what the families could not hold.
+    void splitLists(TPermitValues& values, std::span<const TBlankRecord> blank);
+
+    // How many leading characters of one line of text stay within the element's edges when
+    // it is drawn as the pages draw it, in the element's font at `size` points.
+    qsizetype shownCharacters(const TBlankRecord& element, int size, bool italic, QStringView line);
+
+private:
+    // The exact metrics of a font and the advance of each character met so far, which
+    // give a close estimate of a prefix's width without shaping it.
+    struct Measure {
+        QFontMetrics exact;
+        QFontMetricsF precise;
+        QHash<char16_t, qreal> advances;
+        qreal advance(QChar c);
+    };
+    Measure& measure(const TBlankRecord& element, int size, bool bold, bool italic);
+
+    FitOptions options_;
+    QHash<QString, Measure> measures_;
+};
+
+// The dash name of an empty brigade slot: 37 pairs of blank and hyphen.
+QString dashName();
+
+} // namespace zvq

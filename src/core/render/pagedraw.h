@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/blanks/blankrecord.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <span>
+#include <vector>
+
+class QPainter;
+
+namespace zvq {
+
+// One page of the sheet: 777 x 1095 pixels at 96 dpi. The back side starts at sheet row
+// 1110; an element belongs to it when its top is greater than that.
+inline constexpr int kPageWidth = 777;
+inline constexpr int kPageHeight = 1095;
+inline constexpr int kBackTop = 1110;
+inline constexpr int kPageDpi = 96;
+
+// A white page surface (24-bit RGB, 96 dpi).
+QImage newpage();
+
+// The pixel size of a blank font of `size` points on the page surfaces: the screen font
+// size at the surfaces' 96 dpi, in pixels.
+int pagefontpixels(int size);
+
+// The font an element is drawn with on the page surfaces, and measured with by the text
+// fitting: the element's font name ("Arial" and "Arial Narrow" resolve to their
+// metric-compatible Liberation faces), pagefontpixels(size), bold when bold = 1.
+QFont pagefont(const TBlankRecord& element, bool italic);
+// The same for a font described by its parts (size in points, 1 to kLargestFontSize).
+QFont pagefont(const QString& family, int size, bool bold, bool italic);
+
+// Draws a blank's elements onto the two page surfaces. The elements are held to the sheet
+// (heldToSheet), as the render table holds them. Keeps the fonts it has built, so one
+// drawer serves render after render.
+class PageDrawer {
+public:
+    // Paints both surfaces white, then every element in record order, a later one covering
+    // an earlier one: black elements as black boxes; any other as a white box with its
+    // text from (left + 1, top), line by line at the height of "I", neither clipped nor
+    // centred. Templates (kind 2) are blue italics, everything else black and upright.
+    void drawpages(std::span<const TBlankRecord> elements, QImage& frontPage, QImage& backPage);
+
+private:
+    struct Font {
+        QByteArray name;
+        int size = 0;
+        bool bold = false;
+        bool italic = false;
+        QFont font;
+        int ascent = 0;
+        int lineHeight = 0; // the height of "I"
+    };
+    const Font& font(const TBlankRecord& element, bool italic);
+
+    std::vector<Font> fonts_;
+    QImage front_; // where the pages are drawn before they are copied
+    QImage back_;
+};
+
+// How the 777 x 1095 units of a page map onto a printer sheet: scale factors and the
+// offsets of the printable area in blank units.
+struct PrintScale {
+    double sx = 1;
+    double sy = 1;
+    int ox = 0;
+    int oy = 0;
+};
+
+// Draws the elements of side 1 (front) or 2 (back) onto a printer page; the other side's
+// elements are left out, as the sheet would cut them off. Fonts take `size` in points on
+// the device's own resolution.
+void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
+                   const PrintScale& scale, int printSide);
+
+} // namespace zvq

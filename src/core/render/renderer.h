@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/workspace/settings.h"
+#include "core/blanks/blankrecord.h"
+#include "core/permit/permit.h"
+#include "core/render/fitting.h"
+#include "core/render/overflow.h"
+#include "core/render/pagedraw.h"
+#include "core/render/values.h"
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+namespace zvq {
+
+// Lays the permit onto the blank in use: values, line fitting, substitution, drawing of
+// both page surfaces.
+class Renderer {
+public:
+    Renderer();
+
+    // The render of one permit. The render table is never changed; substituted texts live in
+    // a working copy. `renderBusy` is set while it runs and cleared however it ends.
+    void dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
+                  bool pristine);
+
+    // The working copy alone, with no page surface drawn: for a printer or a PDF, which
+    // draw the copy's sides themselves (drawprintpage). The surfaces keep what they had.
+    void layout(const RenderTable& blank, const Permit& permit, const FillOptions& options,
+                bool pristine);
+
+    // The working copy of the last render: the elements as drawn.
+    const std::vector<TBlankRecord>& workingCopy() const { return copy_; }
+    // What the last render could not show whole: families first, then one-line values.
+    const std::vector<Overflow>& overflows() const { return overflows_; }
+
+    const QImage& frontPage() const { return frontPage_; }
+    const QImage& backPage() const { return backPage_; }
+    bool renderBusy() const { return busy_; }
+
+private:
+    // Holds a one-line value to its element: with `shrink`, a value too wide is drawn smaller
+    // down to the smallest size and only then cut; without, it runs over the edge as it
+    // always has. Returns how many characters of the value are not shown within the element.
+    int fitValue(TBlankRecord& element, const QString& value, bool shrink);
+
+    PageDrawer drawer_;
+    Fitter fitter_;
+    QImage frontPage_;
+    QImage backPage_;
+    std::vector<TBlankRecord> copy_;
+    std::vector<Overflow> overflows_;
+    bool busy_ = false;
+};
+
+// The values and fitted lines of one permit on a blank, as a render would use them.
+TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const FillOptions& options,
+                            bool pristine, Fitter& fitter);
+
+} // namespace zvq

@@ -1,0 +1,713 @@
+#include "gui/blanks/blankeditor.h"
+
+#include "gui/blanks/blankcanvas.h"
+#include "gui/blanks/fontdialog.h"
+#include "gui/blanks/grouppanel.h"
+#include "gui/blanks/inplaceeditor.h"
+#include "core/render/values.h"
+#include "gui/kit/msgbox.h"
+#include "gui/kit/toolbutton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <optional>
+
+namespace zvq {
+namespace {
+
+constexpr int kToolsHeight = 45;
+constexpr int kStatusHeight = 24;
+constexpr int kListWidth = 298;
+constexpr int kScrollStep = 50;
+constexpr int kPageStep = 250;
+
+std::optional<BlankDocument::Arrow> arrowOf(const QKeyEvent* event) {
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Left: return BlankDocument::Arrow::left;
+    case Qt::Key_Right: return BlankDocument::Arrow::right;
+    case Qt::Key_Up: return BlankDocument::Arrow::up;
+    case Qt::Key_Down: return BlankDocument::Arrow::down;
+    case Qt::Key_4: return keypad ? std::optional(BlankDocument::Arrow::left) : std::nullopt;
+    case Qt::Key_6: return keypad ? std::optional(BlankDocument::Arrow::right) : std::nullopt;
+    case Qt::Key_8: return keypad ? std::optional(BlankDocument::Arrow::up) : std::nullopt;
+    case Qt::Key_2: return keypad ? std::optional(BlankDocument::Arrow::down) : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+// The modified mark's picture: a pencil over a page.
+void paintModified(QPainter& p, QPoint at) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(at);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 1.5, 13, 17));
+    p.setPen(QPen(QColor(200, 60, 0), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 15), QPointF(17, 5));
+    p.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6.5, 17.5), QPointF(8, 15));
+}
+
+} // namespace
+
+BlankEditor::BlankEditor(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("Teditor"));
+    setWindowTitle(QStringLiteral(" Бланки нарядов"));
+    setMinimumSize(320, 120);
+    resize(821, 543);
+
+    ptools_ = new QWidget(this);
+    ptools_->setObjectName(QStringLiteral("ptools"));
+    fsb_ = new QScrollArea(this);
+    fsb_->setObjectName(QStringLiteral("fsb"));
+    fsb_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fsb_->setFrameShape(QFrame::NoFrame);
+    fsb_->setBackgroundRole(QPalette::NoRole);
+    fsb_->viewport()->setAutoFillBackground(true);
+    QPalette grey = fsb_->viewport()->palette();
+    grey.setColor(QPalette::Window, BlankCanvas::kSheetColour);
+    fsb_->viewport()->setPalette(grey);
+    canvas_ = new BlankCanvas(doc_);
+    canvas_->setDpi(int(std::lround(screen() ? screen()->logicalDotsPerInchX() : 96)));
+    fsb_->setWidget(canvas_);
+    fsb_->setWidgetResizable(false);
+    inplace_ = new InPlaceEditor(doc_, canvas_);
+
+    sb_ = new QWidget(this);
+    sb_->setObjectName(QStringLiteral("sb"));
+    panel0_ = new QWidget(sb_);
+    panel0_->setObjectName(QStringLiteral("sbpanel0"));
+    panel0_->setGeometry(0, 0, 29, kStatusHeight);
+    panel0_->installEventFilter(this);
+    panel1_ = new QLabel(sb_);
+    panel1_->setObjectName(QStringLiteral("sbpanel1"));
+    panel1_->setGeometry(31, 0, 170, kStatusHeight);
+    panel1_->setFrameShape(QFrame::StyledPanel);
+    panel2_ = new QLabel(
+        QStringLiteral("  Ctrl + Стрелки - двигать элемент (группу).   Shift + Стрелки - менять размер."), sb_);
+    panel2_->setObjectName(QStringLiteral("sbpanel2"));
+    panel2_->setFrameShape(QFrame::StyledPanel);
+
+    buildToolbar();
+    buildMenu();
+    buildTemplateList();
+    fonts_ = new FontDialog(this);
+
+    connect(canvas_, &BlankCanvas::changed, this, &BlankEditor::afterChange);
+    connect(canvas_, &BlankCanvas::pressed, this, [this] {
+        closeTemplateList();
+        inplace_->finish();
+    });
+    connect(canvas_, &BlankCanvas::templateListRequested, this, &BlankEditor::dropdownlabels);
+    connect(canvas_, &BlankCanvas::editRequested, this, [this](int id) { startTyping(id); });
+    connect(canvas_, &BlankCanvas::menuRequested, this, [this](QPoint sheet, QPoint global) {
+        popupAt_ = sheet;
+        updateStates();
+        epop_->popup(global);
+    });
+    GroupPanel* grb = canvas_->groupPanel();
+    connect(grb, &GroupPanel::changed, this, &BlankEditor::afterChange);
+    connect(grb, &GroupPanel::menuRequested, this, [this](QPoint sheet, QPoint global) {
+        popupAt_ = sheet;
+        updateStates();
+        epop_->popup(global);
+    });
+    for (QObject* o : {static_cast<QObject*>(canvas_), static_cast<QObject*>(fsb_),
+                       static_cast<QObject*>(fsb_->viewport()), static_cast<QObject*>(inplace_),
+                       static_cast<QObject*>(grb->balda())})
+        o->installEventFilter(this);
+    afterChange();
+}
+
+BlankEditor::~BlankEditor() = default;
+
+void BlankEditor::buildToolbar() {
+    struct Command {
+        const char* name;
+        const char* hint;
+        const char* icon;
+        void (BlankEditor::*run)();
+    };
+    const Command commands[] = {
+        {"sb1", "Новый элемент", "document-new", &BlankEditor::newElement},
+        {"sb2", "Клонировать выделенное [Ctrl+V]", "edit-copy", &BlankEditor::cloneSelected},
+        {"sb3", "Удалить выделенное [Ctrl+Del]", "edit-delete", &BlankEditor::deleteSelected},
+        {"sb4", "Тип элемента (черный, белый)", "color-select", &BlankEditor::toggleBlack},
+        {"sb5", "Включить шаблон [F8]", "insert-text", &BlankEditor::toggleTemplate},
+        {"sb6", "Шрифт выделенного элемента или группы", "preferences-desktop-font", &BlankEditor::chooseFont},
+        {"sb7", "На передний план", "go-top", &BlankEditor::bringToFront},
+        {"sb8", "На задний план", "go-bottom", &BlankEditor::sendToBack},
+        {"sb9", "Перейти на элемент позади [Esc]", "go-down", &BlankEditor::goBehind},
+        {"sb10", "Откат до последнего сохранения [Ctrl+Z]", "edit-undo", &BlankEditor::revert},
+        {"sb12", "Выстроить окна для просмотра изменений", "view-dual", &BlankEditor::arrangeWindows},
+    };
+    int x = 4;
+    for (const Command& c : commands) {
+        QToolButton* b = toolButton(ptools_, c.name, QString::fromUtf8(c.hint), QString::fromUtf8(c.icon));
+        b->move(x, 4);
+        b->setFocusPolicy(Qt::NoFocus);
+        x += 50;
+        connect(b, &QToolButton::clicked, this, c.run);
+    }
+    sb11_ = toolButton(ptools_, "sb11", QStringLiteral("Сохранить [Ctrl+S]"), QStringLiteral("document-save"));
+    sb11_->setFocusPolicy(Qt::NoFocus);
+    connect(sb11_, &QToolButton::clicked, this, &BlankEditor::save);
+}
+
+void BlankEditor::buildMenu() {
+    epop_ = new QMenu(this);
+    epop_->setObjectName(QStringLiteral("epop"));
+    const auto item = [this](const char* name, const char* caption, QKeySequence keys, void (BlankEditor::*run)()) {
+        QAction* a = epop_->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) {
+            // The keys act while the focus is in the sheet's area.
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            fsb_->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, run);
+        return a;
+    };
+    penFront_ = item("pen_front", "На передний план", {}, &BlankEditor::bringToFront);
+    penBack_ = item("pen_back", "На задний план", {}, &BlankEditor::sendToBack);
+    epop_->addSeparator();
+    esc1_ = item("Esc1", "Перейти на элемент позади", QKeySequence(Qt::Key_Escape), &BlankEditor::goBehind);
+    epop_->addSeparator();
+    penBlack_ = item("pen_black", "Тип элемента (черный, белый)", {}, &BlankEditor::toggleBlack);
+    penFont_ = item("pen_font", "Шрифт", {}, &BlankEditor::chooseFont);
+    epop_->addSeparator();
+    penLabel_ = item("pen_label", "Включить шаблон", QKeySequence(Qt::Key_F8), &BlankEditor::toggleTemplate);
+    penLabel_->setCheckable(true);
+    epop_->addSeparator();
+    penNewblock_ = item("pen_newblock", "Новый элемент", {}, &BlankEditor::newElement);
+    penClone_ = item("pen_clone", "Клонировать", QKeySequence(Qt::CTRL | Qt::Key_V), &BlankEditor::cloneSelected);
+    penDel_ = item("pen_del", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete), &BlankEditor::deleteSelected);
+    // Saving and going back work wherever the focus is in the window, but not while a group
+    // floats: its keys are the group's.
+    for (const auto& [keys, run] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_S), &BlankEditor::save},
+                                    std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), &BlankEditor::revert}}) {
+        auto* a = new QAction(this);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, run = run] {
+            if (!doc_.groupShown())
+                (this->*run)();
+        });
+    }
+}
+
+void BlankEditor::buildTemplateList() {
+    pLabels_ = new QWidget(fsb_);
+    pLabels_->setObjectName(QStringLiteral("p_labels"));
+    pLabels_->setAutoFillBackground(true);
+    pLabels_->resize(kListWidth, 300);
+    auto* pane = new QWidget(pLabels_);
+    pane->setObjectName(QStringLiteral("phelp"));
+    pane->setAutoFillBackground(true);
+    QPalette tip = pane->palette();
+    tip.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
+    pane->setPalette(tip);
+    lhelp_ = new QLabel(pane);
+    lhelp_->setObjectName(QStringLiteral("lhelp"));
+    lhelp_->setWordWrap(true);
+    lhelp_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cbLabels_ = new QListWidget(pLabels_);
+    cbLabels_->setObjectName(QStringLiteral("cb_labels"));
+    cbLabels_->addItems(editorTemplateNames());
+    cbLabels_->installEventFilter(this);
+    connect(cbLabels_, &QListWidget::currentRowChanged, this, [this](int row) {
+        lhelp_->setText(row >= 0 ? templateHelp(cbLabels_->item(row)->text()) : QString());
+    });
+    connect(cbLabels_, &QListWidget::itemDoubleClicked, this, &BlankEditor::chooseTemplate);
+    pLabels_->hide();
+}
+
+void BlankEditor::openBlank(const QString& name, const QString& path) {
+    inplace_->finish();
+    closeTemplateList();
+    const BlankRead read = doc_.open(path);
+    if (read.error != BlankError::none) {
+        // Nothing is loaded: the editor keeps what it had and is not shown on this blank.
+        msgbox(parentWidget() ? parentWidget() : this,
+               read.error == BlankError::missing ? QStringLiteral("Файл не найден!")
+                                                  : QStringLiteral("Не удалось прочитать бланк!"),
+               QStringLiteral("Ошибка"), MsgIcon::Error);
+        return;
+    }
+    doc_.setCurrentPath(path);
+    setWindowTitle(QStringLiteral(" ") + name);
+    fsb_->verticalScrollBar()->setValue(0);
+    fsb_->horizontalScrollBar()->setValue(0);
+    canvas_->update();
+    afterChange();
+    show();
+    raise();
+    activateWindow();
+}
+
+QString BlankEditor::coordsText() const { return panel1_->text(); }
+
+GroupPanel* BlankEditor::groupPanel() const { return canvas_->groupPanel(); }
+
+void BlankEditor::showcoords() { panel1_->setText(doc_.coords()); }
+
+void BlankEditor::updateStates() {
+    const int s = doc_.selected();
+    const bool selected = s >= 0;
+    const bool white = selected && !doc_.element(s).black;
+    const bool group = doc_.groupFormed();
+    penFront_->setEnabled(selected);
+    penBack_->setEnabled(selected);
+    esc1_->setEnabled(selected);
+    penBlack_->setEnabled(selected);
+    penFont_->setEnabled(white || group);
+    penLabel_->setEnabled(white);
+    penLabel_->setChecked(white && doc_.element(s).isTemplate());
+    penNewblock_->setEnabled(!selected && !group);
+    penClone_->setEnabled((selected || group) && !doc_.groupCloned());
+    penDel_->setEnabled(selected || group);
+}
+
+void BlankEditor::afterChange() {
+    canvas_->groupPanel()->follow();
+    showcoords();
+    updateStates();
+    panel0_->update();
+    const int typing = inplace_->element();
+    if (typing >= 0) {
+        if (typing != doc_.selected() || doc_.elementslot(typing) < 0)
+            inplace_->finish();
+        else
+            inplace_->setGeometry(canvas_->toCanvas(doc_.element(typing).rect));
+    }
+}
+
+void BlankEditor::repaintSelected(const QRect& before) {
+    if (doc_.selected() >= 0)
+        canvas_->elementMoved(before, doc_.element(doc_.selected()).rect);
+    afterChange();
+}
+
+void BlankEditor::refuseFull() {
+    msgbox(this,
+           QStringLiteral("В бланке уже %1 элементов - больше не помещается.   ").arg(BlankDocument::kMaxElements),
+           QStringLiteral("Бланк"), MsgIcon::Warning);
+}
+
+void BlankEditor::newElement() {
+    // Not beside a floating group: a selection and a group are never shown together.
+    if (!doc_.opened() || doc_.groupShown())
+        return;
+    if (!doc_.newElementAt(popupAt_)) {
+        refuseFull();
+        return;
+    }
+    inplace_->finish();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::dropGroup() {
+    if (!doc_.groupShown())
+        return;
+    canvas_->groupPanel()->drop();
+    afterChange();
+}
+
+void BlankEditor::cloneGroup() {
+    if (canvas_->groupPanel()->cloneGroup() == BlankDocument::GroupClone::full)
+        msgbox(this,
+               QStringLiteral("Копии группы не поместятся в бланк: в нем может быть не больше %1 элементов.   ")
+                   .arg(BlankDocument::kMaxElements),
+               QStringLiteral("Бланк"), MsgIcon::Warning);
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::deleteGroup() {
+    if (msgbox(this, QStringLiteral("Удалить группу элементов?   "), QStringLiteral("Подтверждение"),
+               MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    canvas_->groupPanel()->deleteGroup();
+    afterChange();
+}
+
+void BlankEditor::chooseGroupFont() {
+    const std::optional<BlankDocument::Font> first = doc_.groupFont();
+    if (!first)
+        return;
+    const std::optional<BlankDocument::Font> chosen = fonts_->chooseForGroup(*first, this);
+    if (!chosen)
+        return;
+    doc_.setGroupFont(*chosen); // and the group is put down
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::cloneSelected() {
+    if (doc_.groupFormed()) {
+        cloneGroup();
+        return;
+    }
+    if (doc_.selected() < 0)
+        return;
+    if (!doc_.cloneelement()) {
+        refuseFull();
+        return;
+    }
+    inplace_->finish();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::deleteSelected() {
+    if (doc_.groupFormed()) {
+        deleteGroup(); // with a group shown nothing is selected
+        return;
+    }
+    if (doc_.selected() < 0)
+        return;
+    if (msgbox(this, QStringLiteral("Удалить выделенный элемент?   "), QStringLiteral("Подтверждение"),
+               MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    inplace_->finish();
+    doc_.deleteSelected();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::toggleBlack() {
+    doc_.toggleBlack();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::toggleTemplate() {
+    if (doc_.selected() < 0)
+        return;
+    inplace_->finish();
+    doc_.toggleTemplate();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::chooseFont() {
+    if (doc_.groupFormed()) {
+        chooseGroupFont();
+        return;
+    }
+    const int id = doc_.selected();
+    if (id < 0 || doc_.element(id).black)
+        return;
+    inplace_->finish();
+    fonts_->choose(doc_, id, this, [this] { canvas_->update(); });
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::bringToFront() {
+    doc_.bringToFront();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::sendToBack() {
+    doc_.sendToBack();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::goBehind() {
+    if (doc_.selected() < 0)
+        return;
+    inplace_->finish();
+    doc_.gobehind();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::save() {
+    if (!doc_.opened())
+        return;
+    inplace_->finish();
+    dropGroup();
+    const QString path = doc_.currentPath();
+    if (doc_.save(path).status != BlankSave::saved) {
+        msgbox(this, QStringLiteral("Невозможно сохранить - нет доступа!   "), QStringLiteral("Ошибка"),
+               MsgIcon::Error);
+        return;
+    }
+    afterChange();
+    emit saved(path);
+}
+
+void BlankEditor::revert() {
+    if (!doc_.opened())
+        return;
+    if (msgbox(this, QStringLiteral("Вернуться к последнему сохранению?"), QStringLiteral("Подтверждение"),
+               MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    inplace_->finish();
+    closeTemplateList();
+    dropGroup();
+    doc_.revert();
+    canvas_->update();
+    afterChange();
+}
+
+void BlankEditor::arrangeWindows() {
+    if (msgbox(this, QStringLiteral("Выстроить окна для просмотра изменений?"), QStringLiteral("Бланк"),
+               MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s->availableGeometry();
+    const int half = int(std::nearbyint(area.width() / 2.0)); // ties to even
+    setGeometry(area.left(), area.top(), half, area.height());
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+        main->showNormal();
+        main->setGeometry(half, area.top(), half, area.height());
+    }
+}
+
+void BlankEditor::startTyping(int id) {
+    if (id < 0 || id != doc_.selected() || !doc_.element(id).isWhiteText())
+        return;
+    closeTemplateList();
+    const BlankDocument::Element& e = doc_.element(id);
+    inplace_->start(id, canvas_->toCanvas(e.rect), canvas_->elementFont(e));
+}
+
+void BlankEditor::dropdownlabels() {
+    const int id = doc_.selected();
+    if (id < 0 || !doc_.element(id).isTemplate())
+        return;
+    doc_.release();
+    canvas_->setCursor(Qt::PointingHandCursor);
+    const QRect e = doc_.element(id).rect;
+    const int w = fsb_->width(), h = fsb_->height();
+    const QPoint sheet = canvas_->pos() + BlankCanvas::kOrigin; // the sheet's corner in the area
+    int left = sheet.x() + e.left() + e.width() - kListWidth - 2;
+    if (left < 0)
+        left = 2;
+    if (left > w - kListWidth - 20)
+        left = w - kListWidth - 22;
+    const int vscroll = fsb_->verticalScrollBar()->value();
+    const int t = e.top() - vscroll + 20;
+    if (t < h - 100)
+        pLabels_->setGeometry(left, t, kListWidth, h - t - 10);
+    else
+        pLabels_->setGeometry(left, 10, kListWidth, std::max(40, e.top() + sheet.y() - 10));
+    const int listWidth = 177;
+    const int paneWidth = kListWidth - listWidth;
+    QWidget* pane = lhelp_->parentWidget();
+    pane->setGeometry(0, 0, paneWidth, pLabels_->height());
+    lhelp_->setGeometry(4, 4, paneWidth - 8, pLabels_->height() - 8);
+    cbLabels_->setGeometry(paneWidth, 0, listWidth, pLabels_->height());
+    pLabels_->raise();
+    QStringList names;
+    for (int i = 0; i < cbLabels_->count(); ++i)
+        names << cbLabels_->item(i)->text();
+    const int row = templatePreselect(names, doc_.element(id).text, cbLabels_->currentRow());
+    cbLabels_->setCurrentRow(row);
+    lhelp_->setText(row >= 0 ? templateHelp(names[row]) : QString());
+    pLabels_->show();
+    canvas_->setTemplateListOpen(true);
+    cbLabels_->setFocus();
+}
+
+void BlankEditor::closeTemplateList() {
+    if (!pLabels_->isVisible())
+        return;
+    pLabels_->hide();
+    canvas_->setTemplateListOpen(false);
+    canvas_->setFocus();
+}
+
+void BlankEditor::chooseTemplate() {
+    QListWidgetItem* item = cbLabels_->currentItem();
+    if (doc_.selected() >= 0 && item) {
+        doc_.setTemplateName(item->text());
+        canvas_->update();
+        afterChange();
+    }
+    closeTemplateList();
+}
+
+void BlankEditor::groupKey(QKeyEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Control)
+        return;
+    if (event->key() == Qt::Key_Control) {
+        canvas_->groupPanel()->balda()->setFocus();
+        return;
+    }
+    if (const std::optional<BlankDocument::Arrow> arrow = arrowOf(event))
+        canvas_->groupPanel()->moveBy(*arrow);
+}
+
+bool BlankEditor::handleKey(QKeyEvent* event) {
+    // A shown group takes every key, Ctrl+S and Ctrl+Z among them; the menu's shortcuts
+    // still act on it.
+    if (doc_.groupShown()) {
+        groupKey(event);
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const std::optional<BlankDocument::Arrow> arrow = arrowOf(event);
+    if (doc_.selected() >= 0 && arrow) {
+        const QRect before = doc_.element(doc_.selected()).rect;
+        if (doc_.elementkeys(*arrow, ctrl, shift)) {
+            repaintSelected(before);
+            return true;
+        }
+    }
+    if (doc_.selected() < 0 && !(mods & Qt::KeypadModifier) &&
+        fsb_->rect().contains(fsb_->mapFromGlobal(QCursor::pos()))) {
+        QScrollBar* bar = fsb_->verticalScrollBar();
+        switch (event->key()) {
+        case Qt::Key_Home: bar->setValue(bar->minimum()); return true;
+        case Qt::Key_End: bar->setValue(bar->maximum()); return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up: bar->setValue(bar->value() - kScrollStep); return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down: bar->setValue(bar->value() + kScrollStep); return true;
+        case Qt::Key_PageUp: bar->setValue(bar->value() - kPageStep); return true;
+        case Qt::Key_PageDown: bar->setValue(bar->value() + kPageStep); return true;
+        default: break;
+        }
+    }
+    if (ctrl && event->key() == Qt::Key_S) {
+        save();
+        return true;
+    }
+    if (ctrl && event->key() == Qt::Key_Z) {
+        revert();
+        return true;
+    }
+    return false;
+}
+
+bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panel0_ && event->type() == QEvent::Paint) {
+        if (doc_.modified()) {
+            QPainter p(panel0_);
+            paintModified(p, QPoint(4, 2));
+        }
+        return true;
+    }
+    if (watched == cbLabels_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseTemplate();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            closeTemplateList();
+            return true;
+        }
+        return false;
+    }
+    if (watched == fsb_->viewport() && event->type() == QEvent::Wheel) {
+        if (!pLabels_->isVisible()) {
+            const int turn = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            QScrollBar* bar = fsb_->verticalScrollBar();
+            if (turn != 0)
+                bar->setValue(bar->value() + (turn < 0 ? kScrollStep : -kScrollStep));
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        (watched == canvas_ || watched == fsb_ || watched == fsb_->viewport() || watched == inplace_ ||
+         watched == canvas_->groupPanel()->balda())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (handleKey(key))
+            return true;
+        // Typing on a selected white text element goes into it.
+        if (watched == canvas_ && doc_.selected() >= 0 && doc_.element(doc_.selected()).isWhiteText() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            (!key->text().isEmpty() && (key->text().at(0).isPrint() || key->key() == Qt::Key_Backspace ||
+                                        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))) {
+            startTyping(doc_.selected());
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            QApplication::sendEvent(inplace_, &copy);
+            return true;
+        }
+        // The area scrolls by the keys above only; its own paging would move the sheet
+        // under a selected element.
+        if (watched != inplace_) {
+            switch (key->key()) {
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down: return true;
+            default: break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BlankEditor::resizeEvent(QResizeEvent*) {
+    const int w = width(), h = height();
+    closeTemplateList();
+    dropGroup();
+    ptools_->setGeometry(0, 0, w, kToolsHeight);
+    sb11_->move(w - sb11_->width() - 4, 4);
+    fsb_->setGeometry(0, kToolsHeight, w, h - kToolsHeight - kStatusHeight);
+    sb_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    panel2_->setGeometry(203, 0, std::max(0, w - 203), kStatusHeight);
+    canvas_->setSheetWidth(fsb_->width() - 36);
+}
+
+void BlankEditor::closeEvent(QCloseEvent* event) {
+    if (doc_.modified()) {
+        switch (msgbox(this, QStringLiteral("В бланке есть изменения. Сохранить?   "), QStringLiteral("Бланк"),
+                       MsgIcon::Question, MsgButtons::YesNoCancel)) {
+        case MsgAnswer::Yes:
+            save();
+            if (doc_.modified()) { // not saved: the changes stay on screen
+                event->ignore();
+                return;
+            }
+            break;
+        case MsgAnswer::No:
+            doc_.clearModified();
+            break;
+        default:
+            event->ignore();
+            return;
+        }
+    }
+    inplace_->finish();
+    closeTemplateList();
+    dropGroup();
+    doc_.clearSelection();
+    canvas_->update();
+    afterChange();
+    event->accept();
+}
+
+} // namespace zvq

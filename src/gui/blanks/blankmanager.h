@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/blanks/blankfolder.h"
+
+#include <QDialog>
+
+class QAction;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace zvq {
+
+class Grip;
+class RenameDialog;
+
+// The blank manager: the blanks of the working folder with the one in use marked, and the
+// commands that apply, copy, rename, delete, edit them. Shown modally; it keeps its list
+// between showings and reads the folder again only when asked (F5) or when a folder is set.
+class BlankManager : public QDialog {
+    Q_OBJECT
+public:
+    explicit BlankManager(QWidget* parent = nullptr);
+
+    // The working folder and the blank in use; the list is read again.
+    void setFolder(const QString& datapath, const QString& nameInUse);
+    const QString& nameInUse() const { return nameInUse_; }
+    // The editor exists: Edit opens it (until then it stays disabled).
+    void setEditorAvailable(bool available);
+
+    const BlankFolder& folder() const { return folder_; }
+    QListWidget* list() const { return lv_; }
+    RenameDialog* renameDialog() const { return askname_; }
+
+    // The commands, as the toolbar, the menu and the keys run them on the selected blank.
+    void applySelected();
+    void copySelected();
+    void renameSelected();
+    void deleteSelected();
+    void editSelected();
+    void refresh();
+    void openFolder();
+
+signals:
+    // The blank in use changed (applied, renamed or deleted): the permit is rendered with it
+    // and the name is kept in the settings.
+    void blankInUseChanged(const QString& name, const QString& path);
+    // Edit on a blank the editor may change; the manager has closed.
+    void editRequested(const QString& name, const QString& path);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fill();
+    int selectedIndex() const;
+    void selectRow(int row);
+    void apply(int row);
+    void menuAboutToShow();
+
+    BlankFolder folder_;
+    QString nameInUse_;
+    bool editorAvailable_ = false;
+
+    QWidget* ptools_ = nullptr;
+    QToolButton* sb3_ = nullptr;
+    QToolButton* sb5_ = nullptr;
+    QWidget* plv_ = nullptr;
+    QListWidget* lv_ = nullptr;
+    QPushButton* bok_ = nullptr;
+    Grip* grip_ = nullptr;
+    QMenu* lpop_ = nullptr;
+    QAction* lpop3_ = nullptr;
+    QList<QAction*> itemActions_;
+    RenameDialog* askname_ = nullptr;
+};
+
+} // namespace zvq

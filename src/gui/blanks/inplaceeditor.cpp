@@ -1,0 +1,76 @@
+#include "gui/blanks/inplaceeditor.h"
+
+#include "core/blanks/blankdocument.h"
+
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QTextBlock>
+
+namespace zvq {
+
+InPlaceEditor::InPlaceEditor(BlankDocument& blank, QWidget* parent) : QPlainTextEdit(parent), doc_(blank) {
+    setObjectName(QStringLiteral("inplace"));
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(0);
+    setContentsMargins(0, 0, 0, 0);
+    setViewportMargins(1, 0, 0, 0);
+    hide();
+    connect(this, &QPlainTextEdit::textChanged, this, &InPlaceEditor::textEdited);
+}
+
+void InPlaceEditor::start(int id, const QRect& box, const QFont& font) {
+    id_ = id;
+    QSignalBlocker block(this);
+    setFont(font);
+    QString text = doc_.element(id).text;
+    setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    moveCursor(QTextCursor::End); // typing goes on from the end of the text
+    setGeometry(box);
+    show();
+    raise();
+    setFocus();
+}
+
+void InPlaceEditor::finish() {
+    if (id_ < 0)
+        return;
+    id_ = -1;
+    const bool hadFocus = hasFocus();
+    hide();
+    if (hadFocus && parentWidget())
+        parentWidget()->setFocus();
+}
+
+void InPlaceEditor::textEdited() {
+    if (id_ < 0)
+        return;
+    QString text = toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    if (text.size() > BlankDocument::kTextMax) {
+        // The element holds 255 characters; the rest is not taken.
+        text.truncate(BlankDocument::kTextMax);
+        if (text.endsWith(u'\r'))
+            text.chop(1);
+        QSignalBlocker block(this);
+        QString shown = text;
+        setPlainText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        moveCursor(QTextCursor::End);
+    }
+    doc_.setText(id_, text);
+}
+
+void InPlaceEditor::keyReleaseEvent(QKeyEvent* event) {
+    QPlainTextEdit::keyReleaseEvent(event);
+    if (id_ >= 0 && !event->isAutoRepeat())
+        doc_.keyReleased(event->key());
+}
+
+void InPlaceEditor::insertFromMimeData(const QMimeData* source) {
+    QPlainTextEdit::insertFromMimeData(source);
+    if (id_ >= 0)
+        doc_.pasted();
+}
+
+} // namespace zvq

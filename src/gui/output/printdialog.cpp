@@ -1,0 +1,148 @@
+#include "gui/output/printdialog.h"
+
+#include "gui/kit/label.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace zvq {
+namespace {
+
+constexpr int kItemHeight = 18;
+constexpr QSize kClientSize(492, 286);
+constexpr QSize kPanelSize(460, 224);
+
+// The printer list's items: the printer picture and the name beside it, on the list's own
+// colours.
+class PrinterItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        const QRect r = option.rect;
+        painter->fillRect(r, selected ? pal.highlight() : pal.base());
+        painter->drawPixmap(r.left() + 1, r.top() + 1, printerIcon().pixmap(16, 16));
+        painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        painter->setFont(option.font);
+        const QFontMetrics m(option.font);
+        painter->drawText(QPoint(r.left() + 22, r.top() + 2 + m.ascent()),
+                          index.data(Qt::DisplayRole).toString());
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
+    }
+
+private:
+    static const QIcon& printerIcon() {
+        static const QIcon icon = [] {
+            QIcon i = QIcon::fromTheme(QStringLiteral("printer"));
+            return i.isNull() ? QIcon::fromTheme(QStringLiteral("printer-symbolic")) : i;
+        }();
+        return icon;
+    }
+};
+
+} // namespace
+
+QPixmap PrintDialog::sideGlyph(PrintSide side, const QColor& buttonFace) {
+    QPixmap glyph(51, 32);
+    glyph.fill(buttonFace);
+    QPainter p(&glyph);
+    const QColor outline(0x33, 0x33, 0x33);
+    const QColor printed(0x88, 0x88, 0x88);
+    const bool front = side != PrintSide::Back;
+    const bool back = side != PrintSide::Front;
+    for (const auto& [x, grey] : {std::pair{1, front}, std::pair{26, back}}) {
+        p.fillRect(x, 1, 23, 30, outline);
+        p.fillRect(x + 1, 2, 21, 28, grey ? printed : buttonFace);
+    }
+    return glyph;
+}
+
+PrintDialog::PrintDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Tfprint"));
+    setWindowTitle(QStringLiteral(" Печать наряда"));
+    setModal(true);
+    resize(kClientSize);
+    setMinimumSize(kClientSize);
+
+    ppan_ = new QWidget(this);
+    ppan_->setObjectName(QStringLiteral("ppan"));
+    ppan_->resize(kPanelSize);
+
+    label(ppan_, QStringLiteral("Отправить на принтер"), {8, 4}, true)
+        ->setObjectName(QStringLiteral("Label3"));
+    cbPrinters_ = new QListWidget(ppan_);
+    cbPrinters_->setObjectName(QStringLiteral("cbPrinters"));
+    cbPrinters_->setItemDelegate(new PrinterItemDelegate(cbPrinters_));
+    cbPrinters_->setUniformItemSizes(true);
+    cbPrinters_->setSelectionMode(QAbstractItemView::SingleSelection);
+    cbPrinters_->setGeometry(8, 24, 444, 4 * kItemHeight + 2 * cbPrinters_->frameWidth());
+
+    label(ppan_, QStringLiteral("Стороны по отдельности"), {8, 112}, true)
+        ->setObjectName(QStringLiteral("Label2"));
+    QToolButton* b1 = sideButton("b1", QStringLiteral("Лицевую"), PrintSide::Front, 100);
+    QToolButton* b2 = sideButton("b2", QStringLiteral("Обратную"), PrintSide::Back, 100);
+    QToolButton* b3 = sideButton("b3", QStringLiteral("Целиком"), PrintSide::Both, 110);
+    b1->move(8, 132);
+    b2->move(112, 132);
+    QLabel* or_ = label(ppan_, QStringLiteral("или"), {0, 0});
+    or_->setObjectName(QStringLiteral("Label5"));
+    or_->move(212 + (38 - or_->width()) / 2, 132 + (75 - or_->height()) / 2);
+    b3->move(250, 132);
+    QFont bold = b3->font();
+    bold.setBold(true);
+    b3->setFont(bold);
+
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), ppan_);
+    close->setObjectName(QStringLiteral("Button1"));
+    close->setAutoDefault(false);
+    close->setGeometry(372, 182, 80, 25);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    grip_ = new QSizeGrip(this);
+    grip_->setObjectName(QStringLiteral("grip"));
+    grip_->setFixedSize(16, 16);
+}
+
+QToolButton* PrintDialog::sideButton(const char* name, const QString& caption, PrintSide side,
+                                     int width) {
+    auto* b = new QToolButton(ppan_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIcon(sideGlyph(side, b->palette().color(QPalette::Button)));
+    b->setIconSize(QSize(51, 32));
+    b->setFixedSize(width, 75);
+    b->setFocusPolicy(Qt::StrongFocus);
+    connect(b, &QToolButton::clicked, this, [this, side] { emit printRequested(side); });
+    return b;
+}
+
+void PrintDialog::setPrinters(const PrinterList& printers) {
+    cbPrinters_->clear();
+    cbPrinters_->addItems(printers.names);
+    cbPrinters_->setCurrentRow(printers.defaultIndex >= 0 ? printers.defaultIndex : 0);
+}
+
+QString PrintDialog::selectedPrinter() const {
+    const QListWidgetItem* item = cbPrinters_->currentItem();
+    return item ? item->text() : QString();
+}
+
+void PrintDialog::resizeEvent(QResizeEvent*) {
+    ppan_->move((width() - ppan_->width()) / 2, (height() - ppan_->height()) / 2 - 5);
+    grip_->move(width() - grip_->width(), height() - grip_->height());
+}
+
+} // namespace zvq

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "core/blanks/blankrecord.h"
+#include "core/output/exportfile.h"
+#include "core/output/permitsheets.h"
+#include "core/permit/permitsession.h"
+#include "core/render/renderer.h"
+#include "core/workspace/folders.h"
+#include "core/workspace/settings.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QToolButton;
+class QWheelEvent;
+
+namespace zvq {
+
+class BlankEditor;
+class BlankManager;
+class BookEditor;
+class BookList;
+class BookStore;
+class PermitPages;
+class PermitPreview;
+class PrintController;
+
+// The "Наряд" page: the document commands, the live preview of the permit on the blank in
+// use and the input panel. It shows the permit of a PermitSession and renders it 0.216 s
+// after the last change, however fast the changes come.
+class PermitTab : public QWidget {
+    Q_OBJECT
+public:
+    PermitTab(PermitSession& session, Settings& settings, QWidget* parent = nullptr);
+    ~PermitTab() override;
+
+    // The folders of this run: the pickers complete from the books of the working folder
+    // and drop down the shared list; exports go to the settings folder.
+    void connectFolders(const Folders* folders, BookStore* books, BookList* list, BookEditor* editor);
+    // Hands exported documents to an application; tests record them instead.
+    void setDocumentOpener(DocumentOpener opener) { opener_ = std::move(opener); }
+    // Reads the blank in use; shown by name on the blank button.
+    void loadBlank(const QString& path, const QString& name);
+    // The settings were read: the banner and the view mode follow them.
+    void showSettings();
+
+    Permit permit() const;
+    // True while a change of the permit waits out its render pause.
+    bool changing() const;
+
+    // The document commands; each asks about unsaved changes first where it replaces the
+    // permit.
+    bool askSave();
+    void newPermit();
+    void openPermit();
+    void savePermit();
+    void savePermitAs();
+    // Opens a permit file (command line, dropped file, open dialog); a file that cannot be
+    // read leaves the permit on screen and says so.
+    void openFile(const QString& path);
+    // The first permit file among dropped files opens, after the question about changes.
+    void openDropped(const QList<QUrl>& files);
+
+    // A setting that changes the picture, not the permit: render after the pause.
+    void requestRender();
+    // What the pause timer runs: the pending render and preview once the pause since the
+    // last change is over, else a new wait for the rest of it.
+    void afterPause();
+    // Milliseconds on a steady clock; tests step their own.
+    void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+    // A field changed: the permit is modified and renders after the pause.
+    void fieldChanged();
+    void dorender();
+    void buildPreview();
+    // "Распечатать наряд": the print dialog over the printers of the system.
+    void print();
+    // "Сохранить в PDF…" of the preview's menu.
+    void saveAsPdf();
+    // "Выгрузить для печати": both sides as a Word document in the settings folder, opened
+    // with the desktop's application for it.
+    void exportToWord();
+
+    // The blank manager of `cbblank`, made on its first use.
+    void openBlankManager();
+    BlankManager* blankManager() const { return blankManager_; }
+    // The blank editor, made when the manager first opens a blank in it.
+    BlankEditor* blankEditor() const { return blankEditor_; }
+    // The editor asks about its unsaved changes before the program closes; false when the
+    // user chose to stay.
+    bool closeBlankEditor();
+
+    PermitPages* pages() const { return pages_; }
+    PermitPreview* preview() const { return preview_; }
+    const Renderer& renderer() const { return renderer_; }
+    // Hides the hint popup and the drop-down list's companions when the window closes.
+    void closePopups();
+
+    static constexpr int kDebounceMs = 216;
+
+signals:
+    // The pages were rendered again.
+    void rendered();
+    // The render pause is over and nothing more is pending: the journal's deferred search
+    // may run now.
+    void settled();
+    // A setting kept by this page changed (banner, view mode, start folder).
+    void settingsEdited();
+    // "Добавить наряд в журнал".
+    void addToJournal(const zvq::Permit& permit);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar();
+    void layoutToolbar();
+    // The status of the last render: the values the blank does not show whole, on the
+    // fields and in the toolbar.
+    void showOverflows();
+    void elideOverflowStatus();
+    void hidePanel();
+    void showPanel();
+    bool wheel(QWheelEvent* event);
+    void schedule();
+    void setViewMode(int mode);
+    void writeFile(const QString& path);
+    // The permit on screen as printing and the PDF draw it.
+    PermitSource printSource() const;
+
+    PermitSession& session_;
+    Settings& settings_;
+    const Folders* folders_ = nullptr;
+    DocumentOpener opener_ = openWithDesktop;
+    std::unique_ptr<RenderTable> blank_;
+    Renderer renderer_;
+    bool renderPending_ = false;
+    bool previewPending_ = false;
+    std::function<qint64()> clock_;
+    std::optional<qint64> lastChange_;
+    QTimer pause_;
+
+    PrintController* print_ = nullptr;
+    QWidget* ptools_ = nullptr;
+    QToolButton* sbreg_ = nullptr;
+    QToolButton* cbblank_ = nullptr;
+    BlankManager* blankManager_ = nullptr;
+    BlankEditor* blankEditor_ = nullptr;
+    QToolButton* sbprint_ = nullptr;
+    QToolButton* sbword_ = nullptr;
+    QToolButton* sbunfit_ = nullptr;
+    QString unfitText_;
+    PermitPreview* preview_ = nullptr;
+    QWidget* btpan_ = nullptr;
+    PermitPages* pages_ = nullptr;
+    QWidget* pswitch_ = nullptr;
+    QWidget* prest_ = nullptr;
+};
+
+// The permit file named by the command line: the arguments joined (a path with blanks may
+// arrive split), freed of enclosing quotes; empty unless it names an existing permit file.
+QString commandLinePermit(const QStringList& arguments);
+
+} // namespace zvq

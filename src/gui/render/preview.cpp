@@ -1,0 +1,146 @@
+#include "gui/render/preview.h"
+
+#include "core/render/resample.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace zvq {
+
+PreviewPaintBox::PreviewPaintBox(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("render"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents); // the scroll box takes the mouse
+}
+
+void PreviewPaintBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(192, 192, 192));
+    p.drawImage(p1, frontPreview);
+    p.drawImage(p2, backPreview);
+}
+
+PermitPreview::PermitPreview(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("psb"));
+    sb_ = new QScrollArea(this);
+    sb_->setObjectName(QStringLiteral("sb"));
+    sb_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sb_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sb_->setFrameShape(QFrame::NoFrame);
+    sb_->setWidgetResizable(false);
+    QPalette silver = sb_->palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    sb_->setPalette(silver);
+    sb_->viewport()->setPalette(silver);
+    sb_->viewport()->setAutoFillBackground(true);
+    content_ = new QWidget;
+    content_->setPalette(silver);
+    content_->setAutoFillBackground(true);
+    render_ = new PreviewPaintBox(content_);
+    balda_ = new QWidget(content_);
+    balda_->setObjectName(QStringLiteral("balda"));
+    sb_->setWidget(content_);
+    sb_->viewport()->installEventFilter(this);
+    content_->installEventFilter(this);
+
+    mpop_ = new QMenu(this);
+    mpop_->setObjectName(QStringLiteral("mpop"));
+    modes_ = new QActionGroup(this);
+    const char* names[] = {"en11", "en12", "en13", "en30"};
+    const char* captions[] = {"Как есть", "По ширине", "Две стороны", "Целиком"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = mpop_->addAction(QString::fromUtf8(captions[i]));
+        a->setObjectName(QString::fromLatin1(names[i]));
+        a->setCheckable(true);
+        a->setActionGroup(modes_);
+        connect(a, &QAction::triggered, this, [this, i] { chooseMode(i); });
+    }
+    setMode(kTwoSides);
+}
+
+void PermitPreview::setMode(int mode) {
+    mode_ = std::clamp(mode, 0, 3);
+    modes_->actions()[mode_]->setChecked(true);
+}
+
+void PermitPreview::chooseMode(int mode) {
+    setMode(mode);
+    emit modeChosen(mode_);
+}
+
+int PermitPreview::scrollPosition() const { return sb_->verticalScrollBar()->value(); }
+void PermitPreview::setScrollPosition(int position) { sb_->verticalScrollBar()->setValue(position); }
+
+void PermitPreview::resizeEvent(QResizeEvent*) { sb_->setGeometry(rect()); }
+
+void PermitPreview::scaleview(bool reset) {
+    const int previousHeight = render_->height();
+    const int previousScroll = scrollPosition();
+    const PreviewLayout l = previewLayout(mode_, size(), sb_->size());
+    const QRect r = l.render;
+    content_->resize(std::max(sb_->viewport()->width(), r.right() + 1), r.top() + r.height() + l.m);
+    balda_->setGeometry(0, r.top() + r.height(), 1, l.m);
+    render_->setGeometry(r);
+    render_->p1 = l.p1;
+    render_->p2 = l.p2;
+    for (QImage* img : {&render_->frontPreview, &render_->backPreview}) {
+        *img = QImage(l.page, QImage::Format_RGB888);
+        img->fill(Qt::white);
+    }
+    setScrollPosition(reset ? 0 : keptScroll(r.height(), previousHeight, previousScroll));
+}
+
+void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage) {
+    QImage& f = render_->frontPreview;
+    QImage& b = render_->backPreview;
+    if (mode_ == kAsIs || f.size() == frontPage.size()) {
+        f = frontPage.copy();
+        b = backPage.copy();
+    } else {
+        const Kernel k = mode_ == kByWidth && f.width() >= frontPage.width() ? Kernel::Triangle
+                                                                             : Kernel::BSpline;
+        resamplePair(frontPage, f, backPage, b, k);
+    }
+    render_->repaint();
+}
+
+bool PermitPreview::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() == Qt::RightButton) {
+            mpop_->popup(m->globalPosition().toPoint());
+            return true;
+        }
+        if (m->button() != Qt::LeftButton)
+            return false;
+        dragging_ = true;
+        dragScroll_ = scrollPosition();
+        dragY_ = int(m->globalPosition().y()) - sb_->mapToGlobal(QPoint()).y();
+        sb_->viewport()->setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!dragging_)
+            return false;
+        auto* m = static_cast<QMouseEvent*>(event);
+        const int y = int(m->globalPosition().y()) - sb_->mapToGlobal(QPoint()).y();
+        setScrollPosition(dragScroll_ + dragY_ - y);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!dragging_)
+            return false;
+        dragging_ = false;
+        sb_->viewport()->unsetCursor();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+} // namespace zvq

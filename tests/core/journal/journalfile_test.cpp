@@ -1,0 +1,421 @@
+#include "core/base/cp1251.h"
+#include "core/base/filelock.h"
+#include "core/journal/journalstore.h"
+#include "core/journal/journaltable.h"
+#include "core/permit/catalogue.h"
+
+#include "support/instantclock.h"
+#include "support/journalrecords.h"
+#include "support/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zvq;
+using zvq::test::journalBytes;
+using zvq::test::journalRecord;
+
+namespace {
+
+QByteArray field(QByteArrayView text) {
+    return char(text.size()) + text.toByteArray();
+}
+
+const QByteArray kEnd("\x06\x07\x06", 3);
+
+struct Folder {
+    test::Sandbox sandbox;
+    QString dir = sandbox.path() + QStringLiteral("/work/");
+    Folder() { QDir().mkpath(dir); }
+    QString journal() const { return dir + QStringLiteral("Journal.dat"); }
+    QString legacy() const { return dir + QStringLiteral("Journ.dat"); }
+    void put(const QString& path, const QByteArray& bytes) const {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+bool add(Journal& j, const TJournalRecord& r) {
+    return j.update([&](JournalTable& t) {
+        t.append(r);
+        return true;
+    }) == JournalResult::Done;
+}
+
+} // namespace
+
+TEST(JournalFile, OneRecordIsItsFieldsTerminatorAndZeroTail) {
+    Folder f;
+    Journal j(f.dir);
+    const QString id = Journal::lognewid();
+    ASSERT_TRUE(add(j, journalRecord().id(id)));
+
+    const QByteArray bytes = test::readAll(f.journal());
+    const qsizetype head = 107 + 20 + 3;
+    ASSERT_GE(bytes.size(), head + 99);
+    ASSERT_LE(bytes.size(), head + 3096);
+    EXPECT_EQ(bytes.first(106), QByteArray(106, '\0'));
+    EXPECT_EQ(bytes.mid(106, 21), char(20) + id.toLatin1());
+    EXPECT_EQ(bytes.mid(127, 3), kEnd);
+    EXPECT_EQ(bytes.mid(head), QByteArray(bytes.size() - head, '\0'));
+}
+
+TEST(JournalFile, NoRecordsIsAnEmptyFile) {
+    Folder f;
+    Journal j(f.dir);
+    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::lognewid())));
+    ASSERT_EQ(j.update([](JournalTable& t) {
+        t.remove(0);
+        return true;
+    }),
+              JournalResult::Done);
+    EXPECT_TRUE(QFile::exists(f.journal()));
+    EXPECT_EQ(QFileInfo(f.journal()).size(), 0);
+
+    Journal other(f.dir);
+    EXPECT_EQ(other.logread(), JournalResult::Done);
+    EXPECT_EQ(other.table().count(), 0);
+}
+
+// Reading stops at the terminator or at a field that runs past the end; a record cut
+// short keeps what was read.
+TEST(JournalFile, ReadsWhatTheBytesHold) {
+    const QByteArray full = journalBytes(journalRecord().number(u"12").id(u"ID1"));
+    const QByteArray second = journalBytes(journalRecord().number(u"13").place(u"ПС").id(u"ID2"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype count;
+        QByteArray lastNumber;
+        QByteArray lastId;
+    } cases[] = {
+        {"empty", {}, 0, {}, {}},
+        {"two records", full + second + kEnd + QByteArray(500, 0), 2, "13", "ID2"},
+        {"no terminator", full + second, 2, "13", "ID2"},
+        {"bytes after the terminator", full + kEnd + second, 1, "12", "ID1"},
+        {"cut inside a field", full + second.first(108), 2, "13", {}},
+        {"cut after the last length byte", full + second.first(110), 2, "13", {}},
+        {"cut right after a record", full + second.first(0), 1, "12", "ID1"},
+        {"field that looks like a terminator", full + field("\x07\x06rest") + second, 1, "12",
+         "ID1"},
+        {"only a terminator", kEnd, 0, {}, {}},
+        {"single length byte", QByteArray(1, 5), 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JournalTable t = JournalTable::fromBytes(c.bytes);
+        ASSERT_EQ(t.count(), c.count);
+        if (c.count == 0)
+            continue;
+        EXPECT_EQ(t.bytes(c.count - 1, jf::number), c.lastNumber);
+        EXPECT_EQ(t.bytes(c.count - 1, jf::id), c.lastId);
+        EXPECT_EQ(t.bytes(0, jf::number), QByteArray("12"));
+    }
+}
+
+TEST(JournalFile, FieldsKeepUpTo255BytesAndLongerValuesAreCut) {
+    const TJournalRecord r = journalRecord()
+                                 .place(QString(255, QChar(0x416))) // Ж: one byte in cp1251
+                                 .what(QString(300, u'x'))
+                                 .field(jf::reserved, u"kept");
+    JournalTable t;
+    t.append(r);
+    const JournalTable back = JournalTable::fromBytes(t.toBytes(0));
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.field(0, jf::place), QString(255, QChar(0x416)));
+    EXPECT_EQ(back.field(0, jf::what), QString(255, u'x'));
+    EXPECT_EQ(back.field(0, jf::reserved), QStringLiteral("kept"));
+    EXPECT_EQ(back.record(0), t.record(0));
+}
+
+TEST(JournalFile, CatalogueFieldsFillTheRecordSlotsOnce) {
+    const std::pair<Field, int> held[] = {
+        {Field::Organisation, jf::organisation},
+        {Field::Number, jf::number},
+        {brigadeSpecialityField(10), 28},
+        {Field::EndDate, jf::endDate},
+        {Field::Daily, jf::daily},
+        {instructionField(11), 49},
+        {measureField(1, 15), 64},
+        {instructionField(12), jf::instruction12},
+        {Field::Category, jf::category},
+        {measureField(3, 23), 104},
+    };
+    for (const auto& [field, slot] : held)
+        EXPECT_EQ(fieldDef(field).journalSlot, slot) << fieldDef(field).name.toStdString();
+    for (Field absent : {Field::Banner, measureField(1, 16), measureField(2, 23)})
+        EXPECT_EQ(fieldDef(absent).journalSlot, -1) << fieldDef(absent).name.toStdString();
+
+    // Slots 0..104 belong to one field each; the reserved field and the identifier to none.
+    std::vector<int> holders(kJournalFields, 0);
+    for (const FieldDef& f : fieldCatalogue())
+        if (f.journalSlot >= 0)
+            ++holders.at(std::size_t(f.journalSlot));
+    for (int k = 0; k < kJournalFields; ++k)
+        EXPECT_EQ(holders[std::size_t(k)], k < jf::reserved ? 1 : 0) << k;
+}
+
+// The table against a plain list of records through random edits: the arena moves
+// records around and must never mix them up or keep growing.
+TEST(JournalFile, EditsMatchAPlainListAndMemoryStaysBounded) {
+    QRandomGenerator rng(7);
+    JournalTable t;
+    std::vector<TJournalRecord> model;
+    const auto text = [&] { return QString(int(rng.bounded(80)), QChar(u'a' + rng.bounded(26))); };
+    for (int step = 0; step < 4000; ++step) {
+        const int op = model.empty() ? 0 : int(rng.bounded(4));
+        const qsizetype i = model.empty() ? 0 : qsizetype(rng.bounded(quint32(model.size())));
+        if (op == 0) {
+            TJournalRecord r;
+            for (int k = 0; k < kJournalFields; k += 1 + int(rng.bounded(9)))
+                r.setField(k, text());
+            t.append(r);
+            model.push_back(r);
+        } else if (op == 1) {
+            const int k = int(rng.bounded(kJournalFields));
+            const QString v = text();
+            t.setField(i, k, v);
+            model[size_t(i)].setField(k, v);
+        } else if (op == 2) {
+            t.remove(i);
+            model.erase(model.begin() + i);
+        } else {
+            TJournalRecord r = model[size_t(rng.bounded(quint32(model.size())))];
+            t.setRecord(i, r);
+            model[size_t(i)] = r;
+        }
+        ASSERT_EQ(t.count(), qsizetype(model.size()));
+    }
+    qsizetype fileSize = 0;
+    for (size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(t.record(qsizetype(i)), model[i]) << i;
+        EXPECT_EQ(t.lengthSum(qsizetype(i)), model[i].lengthSum());
+        fileSize += kJournalFields + model[i].lengthSum();
+    }
+    EXPECT_LT(t.memoryBytes(), 2 * fileSize);
+    const JournalTable back = JournalTable::fromBytes(t.toBytes(10));
+    ASSERT_EQ(back.count(), t.count());
+    for (qsizetype i = 0; i < back.count(); ++i)
+        ASSERT_EQ(back.record(i), model[size_t(i)]);
+}
+
+TEST(JournalFile, EditedRecordsKeepTheirPlaceInTheFile) {
+    JournalTable t;
+    for (const char16_t* n : {u"1", u"2", u"3"})
+        t.append(journalRecord().number(n));
+    // Each edit leaves enough unused space to compact the arena on the way.
+    t.setField(0, jf::number, u"1a");
+    t.setField(1, jf::number, u"2a");
+    const JournalTable back = JournalTable::fromBytes(t.toBytes(0));
+    ASSERT_EQ(back.count(), 3);
+    EXPECT_EQ(back.field(0, jf::number), QStringLiteral("1a"));
+    EXPECT_EQ(back.field(1, jf::number), QStringLiteral("2a"));
+    EXPECT_EQ(back.field(2, jf::number), QStringLiteral("3"));
+}
+
+TEST(JournalFile, MoreThan65536RecordsAreKeptWhole) {
+    JournalTable t;
+    for (int i = 0; i < 70000; ++i)
+        t.append(journalRecord().number(QString::number(i)).id(QStringLiteral("id%1").arg(i)));
+    const QByteArray bytes = t.toBytes(99);
+    const JournalTable back = JournalTable::fromBytes(bytes);
+    ASSERT_EQ(back.count(), 70000);
+    EXPECT_EQ(back.field(69999, jf::number), QStringLiteral("69999"));
+    EXPECT_EQ(logfind(back, u"id65537"), 65537);
+    EXPECT_LT(back.memoryBytes(), 2 * bytes.size());
+}
+
+TEST(JournalFile, IdentifiersAndFinding) {
+    const QRegularExpression form(QStringLiteral("^\\d{13}[A-Y]{7}$"));
+    for (int i = 0; i < 200; ++i) {
+        const QString id = Journal::lognewid();
+        ASSERT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+    }
+    JournalTable t;
+    EXPECT_EQ(logfind(t, u"X"), -1);
+    t.append(journalRecord().number(u"1").id(u"1503241407053KDBAXEF"));
+    t.append(journalRecord().number(u"2").id(u"same"));
+    t.append(journalRecord().number(u"3").id(u"same"));
+    EXPECT_EQ(logfind(t, u"1503241407053KDBAXEF"), 0);
+    EXPECT_EQ(logfind(t, u"same"), 1);
+    EXPECT_EQ(logfind(t, u"SAME"), -1);
+    EXPECT_EQ(logfind(t, u"1503241407053KDBAXE"), -1);
+    EXPECT_EQ(logfind(t, u""), -1);
+}
+
+TEST(JournalFile, LegacyJournalIsConvertedOnceAndLeftInPlace) {
+    Folder f;
+    const QByteArray org = cp1251::encode(u"Орг"), cat = cp1251::encode(u"кат");
+    const QByteArray legacy =
+        test::legacyJournalBytes(journalRecord()
+                                     .field(jf::organisation, u"Орг")
+                                     .field(jf::category, u"кат")
+                                     .id(u"LEGACYID01")) +
+        test::legacyJournalBytes(journalRecord().number(u"7").id(u"LEGACYID02")) + kEnd +
+        QByteArray(200, 0);
+    f.put(f.legacy(), legacy);
+
+    Journal j(f.dir);
+    ASSERT_EQ(j.convertlog(), JournalResult::Done);
+    ASSERT_TRUE(QFile::exists(f.journal()));
+    EXPECT_EQ(test::readAll(f.legacy()), legacy);
+
+    Journal other(f.dir);
+    ASSERT_EQ(other.logread(), JournalResult::Done);
+    const JournalTable& t = other.table();
+    ASSERT_EQ(t.count(), 2);
+    EXPECT_EQ(t.bytes(0, jf::organisation), org);
+    EXPECT_EQ(t.bytes(0, jf::category), cat);
+    EXPECT_EQ(t.field(0, jf::id), QStringLiteral("LEGACYID01"));
+    EXPECT_EQ(t.field(1, jf::number), QStringLiteral("7"));
+    EXPECT_EQ(t.field(1, jf::id), QStringLiteral("LEGACYID02"));
+    for (int k = jf::measure3; k <= jf::reserved; ++k)
+        EXPECT_TRUE(t.bytes(0, k).isEmpty()) << k;
+
+    // Once "Journal.dat" exists the legacy file is not read again.
+    ASSERT_TRUE(add(other, journalRecord().number(u"8").id(Journal::lognewid())));
+    Journal again(f.dir);
+    EXPECT_EQ(again.convertlog(), JournalResult::Done);
+    EXPECT_EQ(again.logread(), JournalResult::Done);
+    EXPECT_EQ(again.table().count(), 3);
+}
+
+TEST(JournalFile, EmptyLegacyJournalMakesAnEmptyJournal) {
+    Folder f;
+    f.put(f.legacy(), kEnd);
+    Journal j(f.dir);
+    EXPECT_EQ(j.convertlog(), JournalResult::Empty);
+    EXPECT_EQ(QFileInfo(f.journal()).size(), 0);
+    EXPECT_EQ(j.convertlog(), JournalResult::Done);
+
+    Folder none;
+    Journal k(none.dir);
+    EXPECT_EQ(k.convertlog(), JournalResult::Done);
+    EXPECT_FALSE(QFile::exists(none.journal()));
+}
+
+TEST(JournalStore, StampFollowsTheFile) {
+    Folder f;
+    Journal j(f.dir);
+    EXPECT_EQ(j.logstamp(), -1);
+    EXPECT_EQ(j.reload(), JournalResult::Missing);
+    EXPECT_EQ(j.logread(), JournalResult::Missing);
+    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::lognewid())));
+    const qint32 first = j.logstamp();
+    EXPECT_NE(first, -1);
+    EXPECT_EQ(j.reload(), JournalResult::Unchanged);
+
+    Journal other(f.dir);
+    ASSERT_EQ(other.reload(), JournalResult::Done);
+    ASSERT_TRUE(add(other, journalRecord().number(u"2").id(Journal::lognewid())));
+    EXPECT_NE(j.logstamp(), first);
+    EXPECT_EQ(j.reload(), JournalResult::Done);
+    EXPECT_EQ(j.table().count(), 2);
+}
+
+// Each copy adds on top of what the other wrote, even when it has not reloaded.
+TEST(JournalStore, AChangeStartsFromTheCurrentFile) {
+    Folder f;
+    Journal a(f.dir), b(f.dir);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(
+            add(i % 2 ? a : b, journalRecord().number(QString::number(i)).id(Journal::lognewid())));
+    }
+    Journal c(f.dir);
+    ASSERT_EQ(c.logread(), JournalResult::Done);
+    ASSERT_EQ(c.table().count(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(c.table().field(i, jf::number), QString::number(i));
+
+    // A change that decides not to write leaves the file alone.
+    const QByteArray before = test::readAll(f.journal());
+    EXPECT_EQ(a.update([](JournalTable&) { return false; }), JournalResult::Unchanged);
+    EXPECT_EQ(test::readAll(f.journal()), before);
+}
+
+// A journal deleted under a copy that knew it: the change stops and writes nothing. With
+// no journal ever seen, the change creates it.
+TEST(JournalStore, MissingJournal) {
+    Folder f;
+    Journal a(f.dir);
+    ASSERT_TRUE(add(a, journalRecord().number(u"1").id(Journal::lognewid())));
+    ASSERT_TRUE(QFile::remove(f.journal()));
+    EXPECT_EQ(a.update([](JournalTable& t) {
+        t.append(journalRecord().number(u"2").id(u"x"));
+        return true;
+    }),
+              JournalResult::Missing);
+    EXPECT_FALSE(QFile::exists(f.journal()));
+    EXPECT_EQ(a.reload(), JournalResult::Missing);
+}
+
+// After a read that timed out the copy is empty; the next change must read again rather
+// than write the empty copy over the journal.
+TEST(JournalStore, NoWriteAfterAFailedRead) {
+    Folder f;
+    Journal a(f.dir);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(add(a, journalRecord().number(QString::number(i)).id(Journal::lognewid())));
+
+    // The whole time-out passes at once.
+    test::InstantClock clock;
+    Journal b(f.dir);
+    b.setClock(clock.clock());
+    ASSERT_EQ(b.logread(), JournalResult::Done);
+    {
+        FileLock writer;
+        ASSERT_EQ(writer.tryLock(f.dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
+                  FileLock::State::Locked);
+        EXPECT_EQ(b.logread(), JournalResult::TimedOut);
+        EXPECT_GT(clock.now(), kLogTimeout);
+        EXPECT_EQ(b.table().count(), 0);
+        // A writer waits for the lock just as long.
+        EXPECT_EQ(b.update([](JournalTable&) { return true; }), JournalResult::TimedOut);
+        EXPECT_EQ(b.reload(), JournalResult::TimedOut);
+    }
+    ASSERT_TRUE(add(b, journalRecord().number(u"3").id(Journal::lognewid())));
+    Journal c(f.dir);
+    ASSERT_EQ(c.logread(), JournalResult::Done);
+    EXPECT_EQ(c.table().count(), 4);
+    EXPECT_EQ(journalTimeoutText(),
+              QStringLiteral("Время ожидания истекло. Проверьте доступность файла журнала!"));
+}
+
+// The change marker catches a rewrite whose file time and size come out as before, as
+// they do on file systems that keep coarse times.
+TEST(JournalStore, ChangeIsSeenEvenWhenTimeAndSizeRepeat) {
+    Folder f;
+    Journal a(f.dir), b(f.dir);
+    ASSERT_TRUE(add(a, journalRecord().number(u"1").id(u"A")));
+    ASSERT_EQ(b.logread(), JournalResult::Done);
+    const QByteArray path = QFile::encodeName(f.journal());
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    const qint32 stamp = b.logstamp();
+
+    // Another copy rewrites the journal with one field changed in place; its time and
+    // size are then set back to what they were.
+    ASSERT_EQ(a.update([](JournalTable& t) {
+        t.setField(0, jf::number, u"2");
+        return true;
+    }),
+              JournalResult::Done);
+    ASSERT_EQ(::truncate(path.constData(), before.st_size), 0);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    ASSERT_EQ(b.logstamp(), stamp);
+
+    ASSERT_TRUE(add(b, journalRecord().number(u"3").id(u"B")));
+    Journal c(f.dir);
+    ASSERT_EQ(c.logread(), JournalResult::Done);
+    ASSERT_EQ(c.table().count(), 2);
+    EXPECT_EQ(c.table().field(0, jf::number), QStringLiteral("2"));
+}

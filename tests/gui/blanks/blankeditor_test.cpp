@@ -1,0 +1,315 @@
+#include "core/blanks/blankfile.h"
+#include "gui/blanks/blankcanvas.h"
+#include "gui/blanks/blankeditor.h"
+#include "gui/blanks/fontdialog.h"
+#include "gui/kit/msgbox.h"
+
+#include "openeditor.h"
+#include "support/blankelement.h"
+#include "support/gui.h"
+#include "support/sandbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zvq;
+using Rec = test::BlankElement;
+using test::whenModal;
+
+namespace {
+
+// The editor driven through its sheet's own coordinates.
+struct Editor : test::OpenEditor {
+    std::vector<TBlankRecord> original;
+
+    explicit Editor(std::vector<TBlankRecord> records) : OpenEditor(records), original(std::move(records)) {}
+    // A point of the sheet in the canvas.
+    QPoint at(int x, int y) const { return canvas()->toCanvas(QRect(x, y, 1, 1)).topLeft(); }
+    void click(int x, int y) { QTest::mouseClick(canvas(), Qt::LeftButton, {}, at(x, y)); }
+    void drag(QPoint from, QPoint to) {
+        QTest::mouseMove(canvas(), at(from.x(), from.y()));
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, at(from.x(), from.y()));
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(canvas(), at(from.x() + (to.x() - from.x()) * i / 10, from.y() + (to.y() - from.y()) * i / 10));
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, at(to.x(), to.y()));
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : canvas(), Qt::Key(k), mods);
+    }
+};
+
+std::vector<TBlankRecord> sample() {
+    return {Rec(25, 100, 726, 300).black(),
+            Rec(30, 110, 200, 20).text("Работу начать: "),
+            Rec(240, 110, 100, 20).templateName("ДатаНач"),
+            Rec(30, 140, 300, 20).text("Производителю работ"),
+            Rec(30, 1200, 300, 20).text("Оборот")};
+}
+
+// The session a user goes through: every change lands in the file, nothing else.
+TEST(BlankEditor, AnEditingSessionSavesExactlyItsChanges) {
+    Editor e(sample());
+    QSignalSpy saves(&e.editor, &BlankEditor::saved);
+
+    // Select "Работу начать: ", three pixels right, two taller.
+    e.click(100, 115);
+    EXPECT_EQ(e.editor.coordsText(), "30 , 110     200 * 20");
+    for (int i = 0; i < 3; ++i)
+        e.key(Qt::Key_Right, Qt::ControlModifier);
+    e.key(Qt::Key_Down, Qt::ShiftModifier);
+    e.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(e.editor.coordsText(), "33 , 110     200 * 22");
+
+    // Drag "Производителю работ" by its top strip: the first press only selects.
+    e.click(100, 145);
+    e.drag({100, 142}, {140, 182});
+    EXPECT_EQ(e.doc().element(e.doc().elementList()[3]).rect.topLeft(), QPoint(70, 180));
+
+    // A new element at the menu's place, typed into.
+    e.doc().clearSelection();
+    e.editor.newElement();
+    const int fresh = e.doc().selected();
+    ASSERT_GE(fresh, 0);
+    e.key(Qt::Key_Escape); // nothing lies behind it: it stays selected
+    EXPECT_EQ(e.doc().selected(), fresh);
+    QTest::mouseDClick(e.canvas(), Qt::LeftButton, {}, e.at(50, 30));
+    auto* inplace = e.canvas()->findChild<QPlainTextEdit*>("inplace");
+    ASSERT_TRUE(inplace->isVisible());
+    test::typeText(inplace, "Новый");
+    EXPECT_EQ(e.doc().element(fresh).text, "Новый");
+
+    // The date template becomes fixed text, then a template again, and takes "Номер".
+    e.click(260, 115);
+    e.click(260, 115);
+    const int date = e.doc().elementList()[2];
+    ASSERT_EQ(e.doc().selected(), date);
+    e.key(Qt::Key_F8);
+    EXPECT_FALSE(e.doc().element(date).isTemplate());
+    e.key(Qt::Key_F8);
+    ASSERT_TRUE(e.doc().element(date).isTemplate());
+    // The marker opens the list; "Номер" is chosen with Enter.
+    e.click(100 + 240 - 14, 115);
+    QWidget* list = e.editor.templateList();
+    ASSERT_TRUE(list->isVisible());
+    auto* names = list->findChild<QListWidget*>("cb_labels");
+    EXPECT_EQ(names->currentRow(), 0); // an empty text preselects the first name
+    names->setCurrentItem(names->findItems("Номер", Qt::MatchExactly).first());
+    EXPECT_FALSE(list->findChild<QLabel*>("lhelp")->text().isEmpty());
+    QTest::keyClick(names, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(e.doc().element(date).text, "Номер");
+
+    // A bigger bold font for "Оборот", through the dialog.
+    const int back = e.doc().elementList()[4];
+    e.doc().select(back);
+    whenModal([&] {
+        FontDialog* d = e.editor.fontDialog();
+        EXPECT_EQ(d->windowTitle(), " Шрифт элемента");
+        auto* size = d->findChild<QComboBox*>("cb_sz");
+        auto* style = d->findChild<QComboBox*>("cb_st");
+        EXPECT_EQ(size->currentText(), "10");
+        EXPECT_EQ(style->currentText(), "Обычный ");
+        size->setCurrentIndex(4);
+        emit size->activated(4);
+        style->setCurrentIndex(1);
+        emit style->activated(1);
+        EXPECT_EQ(e.doc().element(back).size, 12); // shown at once
+        d->findChild<QPushButton*>("Button1")->click();
+    });
+    e.editor.chooseFont();
+
+    // "Оборот" to the back, then save.
+    e.editor.sendToBack();
+    EXPECT_TRUE(e.doc().modified());
+    QTest::keyClick(e.canvas(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(e.doc().modified());
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0][0].toString(), e.path);
+
+    const auto r = e.saved();
+    ASSERT_EQ(r.size(), 6u);
+    // Back to front: "Оборот" first, then the file's order, the new element last.
+    EXPECT_EQ(r[0].textString(), "Оборот");
+    EXPECT_EQ(r[0].size, 12);
+    EXPECT_EQ(r[0].bold, 1);
+    EXPECT_EQ(r[0].top, 1200);
+    EXPECT_EQ(r[1].black, 1);
+    EXPECT_EQ((QRect(r[1].left, r[1].top, r[1].width, r[1].height)), QRect(25, 100, 726, 300));
+    EXPECT_EQ((QRect(r[2].left, r[2].top, r[2].width, r[2].height)), QRect(33, 110, 200, 22));
+    EXPECT_EQ(r[3].textString(), "Номер");
+    EXPECT_EQ(r[3].kind, 2);
+    EXPECT_EQ((QPoint(r[4].left, r[4].top)), QPoint(70, 180));
+    EXPECT_EQ(r[4].textString(), "Производителю работ");
+    EXPECT_EQ(r[5].textString(), "Новый");
+    EXPECT_EQ((QRect(r[5].left, r[5].top, r[5].width, r[5].height)), QRect(0, 0, 200, 50));
+    EXPECT_EQ(r[5].fontName(), "Arial");
+    EXPECT_EQ(r[5].size, 10);
+}
+
+TEST(BlankEditor, CancelledFontDialogLeavesTheElementAsItWas) {
+    Editor e(sample());
+    const int id = e.doc().elementList()[1];
+    e.doc().select(id);
+    const BlankDocument::Font was = e.doc().font(id);
+    whenModal([&] {
+        FontDialog* d = e.editor.fontDialog();
+        auto* family = d->findChild<QComboBox*>("cb_fb");
+        EXPECT_EQ(family->currentText(), "Arial");
+        for (int i = 1; i <= 3 && i < family->count(); ++i) {
+            family->setCurrentIndex(i);
+            emit family->activated(i);
+            EXPECT_EQ(e.doc().font(id).name, family->itemText(i));
+        }
+        d->findChild<QPushButton*>("Button2")->click();
+    });
+    e.editor.chooseFont();
+    EXPECT_EQ(e.doc().font(id), was);
+    EXPECT_FALSE(e.doc().modified());
+}
+
+TEST(BlankEditor, ClosingAsksOnlyAfterChangesThatMark) {
+    Editor e(sample());
+    e.click(100, 115);
+    e.click(100, 115);
+    e.key(Qt::Key_A); // typing starts in place
+    auto* inplace = e.canvas()->findChild<QPlainTextEdit*>("inplace");
+    ASSERT_TRUE(inplace->isVisible());
+    test::typeText(inplace, "бв");
+    EXPECT_EQ(e.doc().element(e.doc().elementList()[1]).text, "Работу начать: aбв");
+    EXPECT_FALSE(e.doc().modified());
+    EXPECT_TRUE(e.editor.close());
+    EXPECT_TRUE(e.messages.shown().empty());
+
+    e.editor.show();
+    e.doc().select(e.doc().elementList()[1]);
+    e.editor.canvas()->setFocus();
+    e.click(100, 115);
+    e.key(Qt::Key_A);
+    QTest::keyClick(inplace, Qt::Key_Backspace);
+    EXPECT_TRUE(e.doc().modified());
+    e.messages.answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(e.editor.close());
+    ASSERT_EQ(e.messages.shown().size(), 1u);
+    EXPECT_EQ(e.messages.shown()[0].text, "В бланке есть изменения. Сохранить?   ");
+    EXPECT_EQ(e.messages.shown()[0].caption, " Бланк");
+    EXPECT_EQ(e.messages.shown()[0].buttons, MsgButtons::YesNoCancel);
+    e.messages.answer(MsgAnswer::No);
+    EXPECT_TRUE(e.editor.close());
+    EXPECT_FALSE(e.doc().modified());
+    EXPECT_EQ(e.saved()[1].textString(), "Работу начать: "); // nothing was written
+}
+
+TEST(BlankEditor, SaveWithoutAccessKeepsTheChanges) {
+    Editor e(sample());
+    e.doc().select(e.doc().elementList()[1]);
+    e.key(Qt::Key_Right, Qt::ControlModifier);
+    QFile::setPermissions(e.path, QFile::ReadOwner);
+    e.editor.save();
+    ASSERT_EQ(e.messages.shown().size(), 1u);
+    EXPECT_EQ(e.messages.shown()[0].text, "Невозможно сохранить - нет доступа!   ");
+    EXPECT_EQ(e.messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(e.doc().modified());
+}
+
+TEST(BlankEditor, DeleteAndRevertAsk) {
+    Editor e(sample());
+    e.click(100, 145);
+    e.key(Qt::Key_Delete, Qt::ControlModifier); // unanswered: No
+    ASSERT_EQ(e.messages.shown().size(), 1u);
+    EXPECT_EQ(e.messages.shown().back().text, "Удалить выделенный элемент?   ");
+    EXPECT_EQ(e.doc().count(), 5);
+    e.messages.answer(MsgAnswer::Yes);
+    e.key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(e.doc().count(), 4);
+    EXPECT_EQ(e.editor.coordsText(), "нет выделенных");
+
+    e.messages.answer(MsgAnswer::Yes);
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(e.messages.shown().size(), 3u);
+    EXPECT_EQ(e.messages.shown().back().text, "Вернуться к последнему сохранению?");
+    EXPECT_EQ(e.doc().count(), 5);
+    EXPECT_FALSE(e.doc().modified());
+}
+
+TEST(BlankEditor, AFullBlankRefusesAnotherElement) {
+    std::vector<TBlankRecord> many(BlankDocument::kMaxElements, Rec(10, 10, 40, 20));
+    Editor e(many);
+    e.doc().select(e.doc().elementList()[0]);
+    e.editor.cloneSelected();
+    e.doc().clearSelection();
+    e.editor.newElement();
+    ASSERT_EQ(e.messages.shown().size(), 2u);
+    EXPECT_EQ(e.messages.shown()[0].caption, " Бланк");
+    EXPECT_TRUE(e.messages.shown()[0].text.contains("513"));
+    EXPECT_EQ(e.doc().count(), BlankDocument::kMaxElements);
+}
+
+TEST(BlankEditor, MenuStatesFollowTheSelection) {
+    Editor e(sample());
+    const auto enabled = [&](const char* name) { return e.editor.findChild<QAction*>(name)->isEnabled(); };
+    EXPECT_TRUE(enabled("pen_newblock"));
+    EXPECT_FALSE(enabled("pen_clone"));
+    e.click(5 + 25, 300); // on the black frame
+    EXPECT_FALSE(enabled("pen_newblock"));
+    EXPECT_TRUE(enabled("pen_black"));
+    EXPECT_FALSE(enabled("pen_font"));
+    EXPECT_FALSE(enabled("pen_label"));
+    e.click(260, 115); // the template
+    EXPECT_TRUE(enabled("pen_font"));
+    EXPECT_TRUE(e.editor.findChild<QAction*>("pen_label")->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BlankEditor, ArrangeTakesTheLeftHalfOfTheWorkArea) {
+    Editor e(sample());
+    e.editor.arrangeWindows(); // unanswered: No
+    EXPECT_EQ(e.messages.shown().back().text, "Выстроить окна для просмотра изменений?");
+    EXPECT_EQ(e.messages.shown().back().caption, " Бланк");
+    e.messages.answer(MsgAnswer::Yes);
+    e.editor.arrangeWindows();
+    const QRect area = e.editor.screen()->availableGeometry();
+    EXPECT_EQ(e.editor.geometry(), QRect(area.left(), area.top(), area.width() / 2, area.height()));
+}
+
+TEST(BlankEditor, KeysScrollOnlyWithoutASelectionAndThePointerOverTheSheet) {
+    Editor e(sample());
+    QScrollBar* bar = e.editor.scrollArea()->verticalScrollBar();
+    QCursor::setPos(e.editor.scrollArea()->mapToGlobal(QPoint(100, 100)));
+    e.key(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 250);
+    e.key(Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 200);
+    e.key(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    e.key(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+
+    // With a selection the keypad's arrows (NumLock on) move the element instead.
+    e.click(100, 115);
+    QTest::keyClick(e.canvas(), Qt::Key_6, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(e.canvas(), Qt::Key_2, Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_EQ(e.editor.coordsText(), "31 , 110     200 * 21");
+    e.key(Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The journal on a server as the user reaches it: the settings group that chooses it, the
+// password the server asks for, and another workstation's addition appearing in the tab.
+#include "core/journal/serverjournal.h"
+#include "gui/journal/journaltab.h"
+#include "gui/kit/dialogs.h"
+#include "gui/kit/msgbox.h"
+#include "gui/workspace/settingstab.h"
+
+#include "support/privatepostgres.h"
+#include "support/sandbox.h"
+
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zvq;
+
+namespace {
+
+test::PrivatePostgres& postgres() {
+    static test::PrivatePostgres server;
+    return server;
+}
+
+class ServerJournalTabTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(postgres().error(), QString()) << "the test server did not start"; }
+    test::Sandbox sandbox;
+    MsgboxScript messages;
+    DialogScript dialogs;
+};
+
+TEST_F(ServerJournalTabTest, TheSettingsGroupChoosesTheServerAndTriesIt) {
+    const QString conninfo = postgres().createDatabase(QStringLiteral("settings"));
+    Settings settings;
+    Folders folders;
+    SettingsTab tab(settings, folders);
+    tab.showSettings();
+    QSignalSpy changed(&tab, &SettingsTab::journalChanged);
+    auto* server = tab.findChild<QRadioButton*>(QStringLiteral("rbjournalserver"));
+    auto* edit = tab.findChild<QLineEdit*>(QStringLiteral("ejournaldb"));
+    auto* apply = tab.findChild<QPushButton*>(QStringLiteral("bjournalapply"));
+    auto* test = tab.findChild<QPushButton*>(QStringLiteral("bjournaltest"));
+    ASSERT_TRUE(server && edit && apply && test);
+    EXPECT_TRUE(tab.findChild<QRadioButton*>(QStringLiteral("rbjournalfile"))->isChecked());
+    EXPECT_FALSE(edit->isEnabled());
+
+    server->setChecked(true);
+    edit->setText(conninfo + QStringLiteral(" password=secret"));
+    apply->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown().back().text.startsWith(u"Пароль не хранится"));
+    EXPECT_EQ(settings.journaldb, QString());
+    EXPECT_EQ(changed.count(), 0);
+
+    edit->setText(conninfo);
+    test->click();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown().back().icon, MsgIcon::Information);
+    EXPECT_TRUE(messages.shown().back().text.startsWith(u"Соединение с сервером журнала установлено"));
+    apply->click();
+    EXPECT_EQ(settings.journaldb, conninfo);
+    EXPECT_EQ(changed.count(), 1);
+
+    edit->setText(QStringLiteral("host=%1/none port=1 dbname=x").arg(sandbox.path()));
+    test->click();
+    ASSERT_EQ(messages.shown().size(), 3u);
+    EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
+    EXPECT_TRUE(messages.shown().back().text.startsWith(u"Нет связи с сервером журнала"));
+}
+
+// The server wants a password: the tab asks once, keeps it, and the journal follows
+// another workstation's additions without a reload.
+TEST_F(ServerJournalTabTest, AsksForThePasswordOnceAndFollowsOthers) {
+    ASSERT_TRUE(postgres().addPasswordUser(QStringLiteral("dispatcher"), QStringLiteral("s3cret")));
+    const QString conninfo = postgres().createDatabase(QStringLiteral("password")) +
+                             QStringLiteral(" user=dispatcher");
+    JournalTab tab;
+    tab.setDatapath(sandbox.path() + u'/');
+    ASSERT_EQ(tab.setServer(conninfo), QString());
+    dialogs.answer(QStringLiteral("wrong"));
+    tab.tabActivated();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(tab.session().isOpen());
+    ASSERT_EQ(messages.shown().size(), 1u); // what the server said of the wrong password
+
+    dialogs.answer(QStringLiteral("s3cret"));
+    tab.tabActivated();
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+    ASSERT_TRUE(tab.session().isOpen()) << tab.session().faultText().toStdString();
+
+    ServerJournal other(conninfo);
+    other.setPassword("s3cret");
+    TJournalRecord r;
+    r.setField(jf::number, u"77");
+    ASSERT_EQ(other.add(r), JournalResult::Done);
+    QDeadlineTimer limit(10000);
+    while (tab.session().view().size() != 1 && !limit.hasExpired())
+        QSignalSpy(&tab.session(), &JournalSession::viewChanged).wait(1000);
+    ASSERT_EQ(tab.session().view().size(), 1u);
+    EXPECT_EQ(tab.session().table().field(0, jf::number), QStringLiteral("77"));
+
+    messages.answer(MsgAnswer::Yes);
+    tab.addPermit(Permit(QDate(2024, 3, 1)));
+    EXPECT_EQ(tab.session().view().size(), 2u);
+    EXPECT_EQ(dialogs.shown().size(), 2u); // not asked again
+}
+
+} // namespace

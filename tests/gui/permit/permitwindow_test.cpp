@@ -1,0 +1,428 @@
+#include "gui/kit/dialogs.h"
+#include "app/mainwindow.h"
+#include "gui/permit/permittab.h"
+#include "gui/kit/msgbox.h"
+#include "core/base/cp1251.h"
+#include "core/base/profile.h"
+#include "core/permit/permitfile.h"
+#include "gui/permit/permitpages.h"
+#include "gui/journal/journaltab.h"
+#include "gui/refbooks/picker.h"
+#include "gui/render/preview.h"
+
+#include "support/gui.h"
+#include "support/sandbox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace zvq;
+
+namespace {
+
+class PermitWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MainWindow> start(const QStringList& arguments = {}) {
+        StartOptions o;
+        o.programPath = box.path() + "/bin/zolvek";
+        o.arguments = arguments;
+        auto w = std::make_unique<MainWindow>();
+        w->start(o);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    QString permitFile(const QString& name, const QString& text) {
+        return box.write(name, cp1251::encode(text));
+    }
+    template <typename T> T* child(MainWindow* w, const char* name) {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QLineEdit* text(MainWindow* w, const char* picker) { return child<Picker>(w, picker)->textBox(); }
+
+    test::Sandbox box;
+    MsgboxScript messages;
+    DialogScript dialogs;
+};
+
+// The field that holds the keyboard focus: a picker's text box counts as its picker.
+QString focusedField() {
+    QWidget* f = QApplication::focusWidget();
+    for (QWidget* w = f; w; w = w->parentWidget())
+        if (qobject_cast<Picker*>(w))
+            return w->objectName();
+    return f ? f->objectName() : QString();
+}
+
+} // namespace
+
+TEST_F(PermitWindowTest, CommandLineOpensAQuotedPathWithBlanksAndIgnoresOthers) {
+    const QString path = permitFile("Мои наряды/Наряд 15.zvqp",
+                                    QStringLiteral("[main]\r\nversion=QZ\r\ncbmain03=Центральные сети\r\n"
+                                                   "dtp1=03.04.2025\r\n"));
+    EXPECT_EQ(commandLinePermit({u'"' + path + u'"'}), path);
+    EXPECT_EQ(commandLinePermit(path.split(u' ')), path) << "a path split at its blanks";
+    EXPECT_EQ(commandLinePermit({path.chopped(4) + "ZVQP"}), QString());
+    EXPECT_EQ(commandLinePermit({box.path() + "/missing.zvqp"}), QString());
+
+    auto w = start({u'"' + path + u'"'});
+    EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Центральные сети"));
+    EXPECT_EQ(w->permitTab()->pages()->permit().dtp1, QDate(2025, 4, 3));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Наряд 15  [") + path + QStringLiteral("] -  Зольвеко QZ"));
+    EXPECT_FALSE(w->session().modified());
+}
+
+TEST_F(PermitWindowTest, EnterAndPageKeysWalkTheFields) {
+    auto w = start();
+    QLineEdit* permission = text(w.get(), "cbmain10");
+    permission->setFocus();
+    QTest::keyClick(permission, Qt::Key_Return);
+    EXPECT_EQ(focusedField(), QStringLiteral("cbbrig01"));
+
+    QLineEdit* last = text(w.get(), "cbbrigs110");
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Return);
+    EXPECT_EQ(focusedField(), QStringLiteral("cbbrigs110"));
+
+    QLineEdit* first = text(w.get(), "cbmain03");
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(focusedField(), QStringLiteral("cbmain03"));
+
+    auto* number = child<QLineEdit>(w.get(), "cbmain02");
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(focusedField(), QStringLiteral("cbmain05"));
+    QTest::keyClick(number, Qt::Key_PageUp);
+    EXPECT_EQ(w->permitTab()->pages()->currentIndex(), 0);
+    QTest::keyClick(number, Qt::Key_PageDown);
+    EXPECT_EQ(w->permitTab()->pages()->currentIndex(), 1);
+    w->permitTab()->pages()->setCurrentIndex(2);
+    QLineEdit* measure = text(w.get(), "cbmer0101");
+    measure->setFocus();
+    QTest::keyClick(measure, Qt::Key_PageDown);
+    EXPECT_EQ(w->permitTab()->pages()->currentIndex(), 2);
+}
+
+TEST_F(PermitWindowTest, TimeBoxesTakeDigitsOnly) {
+    auto w = start();
+    w->permitTab()->pages()->setCurrentIndex(1);
+    auto* hour = child<QComboBox>(w.get(), "cbh1");
+    hour->lineEdit()->setFocus();
+    QTest::keyClicks(hour->lineEdit(), QStringLiteral("7a:"));
+    EXPECT_EQ(hour->currentText(), QStringLiteral("7"));
+    hour->lineEdit()->selectAll();
+    hour->lineEdit()->insert(QStringLiteral("12:30")); // pasted or dropped text counts too
+    EXPECT_EQ(hour->currentText(), QStringLiteral("7"));
+    const QColor normal = hour->lineEdit()->palette().color(QPalette::Text);
+    hour->setEditText(QStringLiteral("30"));
+    EXPECT_EQ(hour->lineEdit()->palette().color(QPalette::Text), QColor(Qt::red)) << "no such hour";
+    hour->setEditText(QStringLiteral("23"));
+    EXPECT_EQ(hour->lineEdit()->palette().color(QPalette::Text), normal);
+    EXPECT_EQ(hour->count(), 18);
+    EXPECT_EQ(child<QComboBox>(w.get(), "cbm2")->count(), 10);
+}
+
+TEST_F(PermitWindowTest, TypingRendersOnceAfterThePause) {
+    auto w = start();
+    PermitTab* tab = w->permitTab();
+    qint64 now = 0;
+    tab->setClock([&now] { return now; });
+    QSignalSpy renders(tab, &PermitTab::rendered);
+    QLineEdit* place = text(w.get(), "cbmain04");
+    place->setFocus();
+    for (QChar c : QStringLiteral("Подразделение")) {
+        now += 20;
+        test::typeText(place, QString(c));
+        tab->afterPause(); // however early the timer fires, typing goes on undisturbed
+    }
+    EXPECT_EQ(renders.count(), 0) << "no render while typing";
+    EXPECT_TRUE(w->session().modified());
+    EXPECT_FALSE(w->session().pristine());
+    now += PermitTab::kDebounceMs - 1;
+    tab->afterPause();
+    EXPECT_EQ(renders.count(), 0);
+    now += 1;
+    tab->afterPause();
+    EXPECT_EQ(renders.count(), 1);
+    tab->afterPause();
+    EXPECT_EQ(renders.count(), 1) << "one render for the whole burst";
+}
+
+TEST_F(PermitWindowTest, BannerIsASettingNotAPermitChange) {
+    auto w = start();
+    auto* banner = child<QLineEdit>(w.get(), "cbmain01");
+    banner->setText(QStringLiteral("Осторожно!"));
+    EXPECT_FALSE(w->session().modified());
+    EXPECT_EQ(ProfileFile(box.documents() + "/ZVQOpts/zolvek.ini").readString(u"main", u"banner"),
+              QStringLiteral("Осторожно!"));
+    w->permitTab()->afterPause();
+    const auto& drawn = w->permitTab()->renderer().workingCopy();
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const TBlankRecord& e) {
+        return e.textString().contains(QStringLiteral("Осторожно!"));
+    })) << "the banner is drawn after the pause";
+}
+
+TEST_F(PermitWindowTest, MeasuresPageScrollsToItsEnd) {
+    auto w = start();
+    w->permitTab()->pages()->setCurrentIndex(2);
+    w->permitTab()->pages()->scrollMeasures(1000);
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("psh3"))->y(), -192);
+}
+
+TEST_F(PermitWindowTest, ViewModesLadderAndScrollReset) {
+    auto w = start();
+    PermitPreview* preview = w->permitTab()->preview();
+    EXPECT_EQ(preview->mode(), kTwoSides);
+    preview->chooseMode(kByWidth);
+    EXPECT_EQ(ProfileFile(box.documents() + "/ZVQOpts/zolvek.ini").readInteger(u"main", u"mode", -1), 1);
+    preview->setScrollPosition(300);
+    EXPECT_GT(preview->scrollPosition(), 0);
+
+    // Ctrl + wheel down walks По ширине -> Как есть -> Две стороны -> Целиком and stops.
+    const QPoint at = preview->scrollBox()->viewport()->rect().center();
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(at), QPointF(preview->scrollBox()->viewport()->mapToGlobal(at)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview->scrollBox()->viewport(), &e);
+    };
+    const int ladder[] = {kAsIs, kTwoSides, kWhole, kWhole};
+    for (int expected : ladder) {
+        wheel(-120);
+        EXPECT_EQ(preview->mode(), expected);
+        EXPECT_EQ(preview->scrollPosition(), 0);
+    }
+    wheel(120);
+    EXPECT_EQ(preview->mode(), kTwoSides);
+}
+
+TEST_F(PermitWindowTest, InputPanelHidesAndComesBack) {
+    auto w = start();
+    auto* btpan = w->findChild<QWidget*>(QStringLiteral("btpan"));
+    child<QToolButton>(w.get(), "sbswitch")->click();
+    EXPECT_EQ(btpan->height(), 30);
+    EXPECT_TRUE(child<QWidget>(w.get(), "prest")->isVisible());
+    EXPECT_EQ(child<QPushButton>(w.get(), "sbrest")->text(), QStringLiteral("Показать панель"));
+    child<QPushButton>(w.get(), "sbrest")->click();
+    EXPECT_EQ(btpan->height(), 375);
+    EXPECT_TRUE(w->permitTab()->pages()->isVisible());
+}
+
+TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
+    const QString first = permitFile("a.zvqo", QStringLiteral("[main]\r\ncbmain06=Руководитель\r\nchbmain02=0\r\n"
+                                                             "cbmain07=Допускающий\r\nfuture=keep\r\n"));
+    auto w = start();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Зольвеко QZ"));
+
+    dialogs.answer(first);
+    child<QToolButton>(w.get(), "sbopen")->click();
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Открыть наряд"));
+    EXPECT_EQ(text(w.get(), "cbmain06")->text(), QString()) << "switched off in the earlier generation";
+    EXPECT_EQ(text(w.get(), "cbmain07")->text(), QStringLiteral("Допускающий"));
+    EXPECT_EQ(w->settings().startdir, box.path());
+
+    // New, fill in, save: the save dialog opens; the opened permit is not overwritten.
+    child<QToolButton>(w.get(), "sbnew")->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Новый наряд -  Зольвеко QZ"));
+    EXPECT_TRUE(w->session().pristine());
+    text(w.get(), "cbmain03")->setText(QStringLiteral("Сети"));
+    EXPECT_TRUE(w->session().modified());
+    const QString second = box.path() + "/b.zvqp";
+    dialogs.answer(second);
+    child<QToolButton>(w.get(), "sbsave")->click();
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Сохранить наряд"));
+    EXPECT_TRUE(test::readAll(first).contains("future=keep"));
+    EXPECT_EQ(readPermitFile(second).permit.text(Field::Organisation), QStringLiteral("Сети"));
+    EXPECT_FALSE(w->session().modified());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" b  [") + second + QStringLiteral("] -  Зольвеко QZ"));
+
+    // Save again (Ctrl+S) goes straight to the file; save as cancelled changes nothing.
+    text(w.get(), "cbmain04")->setText(QStringLiteral("Отдел"));
+    const std::size_t before = dialogs.shown().size();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(text(w.get(), "cbmain04"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.shown().size(), before);
+    EXPECT_EQ(readPermitFile(second).permit.text(Field::Department), QStringLiteral("Отдел"));
+    child<QToolButton>(w.get(), "sbas")->click(); // no answer: cancelled
+    EXPECT_EQ(w->session().docpath(), second);
+}
+
+TEST_F(PermitWindowTest, UnsavedChangesAskBeforeNewAndClose) {
+    auto w = start();
+    text(w.get(), "cbmain03")->setText(QStringLiteral("Сети"));
+    messages.answer(MsgAnswer::Cancel);
+    child<QToolButton>(w.get(), "sbnew")->click();
+    EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Сети"));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("В текущем наряде были сделаны изменения.   \r\nХотите их сохранить?"));
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNoCancel);
+
+    messages.answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+
+    messages.answer(MsgAnswer::Yes); // save: the dialog is cancelled, the window closes anyway
+    EXPECT_TRUE(w->close());
+
+    auto w2 = start();
+    text(w2.get(), "cbmain03")->setText(QStringLiteral("Сети"));
+    messages.answer(MsgAnswer::No);
+    EXPECT_TRUE(w2->close());
+    EXPECT_FALSE(w2->session().modified());
+}
+
+TEST_F(PermitWindowTest, DroppedFilesOpenOnlyTheFirstPermit) {
+    const QString a = permitFile("a.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\ncbmain03=Первый\r\n"));
+    const QString b = permitFile("b.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\ncbmain03=Второй\r\n"));
+    const QString other = box.write("c.txt", "x");
+    auto w = start();
+    auto drop = [&](const QStringList& files) {
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        w->dropFiles(urls);
+    };
+    drop({other, a});
+    EXPECT_EQ(text(w.get(), "cbmain03")->text(), QString());
+    drop({b, a});
+    EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Второй"));
+}
+
+TEST_F(PermitWindowTest, AddedToTheJournalAndOpenedBackAsThePermit) {
+    const QString path = permitFile("a.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\nnum=42\r\n"
+                                                             "cbmain07=Волкова Е.А.\r\ndtp1=03.04.2025\r\n"));
+    auto w = start({path});
+    messages.answer(MsgAnswer::Yes);
+    child<QToolButton>(w.get(), "sbreg")->click();
+    ASSERT_GE(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              QStringLiteral("Этот наряд будет добавлен в журнал.   \r\nПродолжить?"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "bigpc")->currentWidget()->objectName(), QStringLiteral("tslog"));
+    EXPECT_TRUE(QFileInfo::exists(w->folders().datapath + "Journal.dat"));
+
+    child<QToolButton>(w.get(), "sbnew")->click();
+    EXPECT_EQ(child<QLineEdit>(w.get(), "cbmain02")->text(), QString());
+    w->journal()->openSelected();
+    EXPECT_EQ(child<QLineEdit>(w.get(), "cbmain02")->text(), QStringLiteral("42"));
+    EXPECT_EQ(text(w.get(), "cbmain07")->text(), QStringLiteral("Волкова Е.А."));
+    EXPECT_EQ(w->permitTab()->pages()->permit().dtp1, QDate(2025, 4, 3));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Наряд из журнала -  Зольвеко QZ"));
+    EXPECT_EQ(child<QTabWidget>(w.get(), "bigpc")->currentWidget()->objectName(), QStringLiteral("tsnar"));
+    EXPECT_FALSE(w->session().modified());
+}
+
+TEST_F(PermitWindowTest, APermitThatCannotBeReadKeepsThePermitOnScreenAndSaysSo) {
+    const QString good = permitFile("good.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\ncbmain03=Сети\r\n"));
+    auto w = start({good});
+    const QString title = w->windowTitle();
+    QDir(box.path()).mkdir(QStringLiteral("folder.zvqp"));
+    const QString removed = permitFile("removed.zvqp", QStringLiteral("[main]\r\ncbmain03=Другие\r\n"));
+    const QString garbage = box.write("garbage.zvqp", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10));
+
+    for (const QString& path : {box.path() + "/folder.zvqp", removed, garbage}) {
+        dialogs.answer(path);
+        if (path == removed)
+            QFile::remove(removed); // chosen, then gone before it was read
+        child<QToolButton>(w.get(), "sbopen")->click();
+        ASSERT_FALSE(messages.shown().empty());
+        EXPECT_EQ(messages.shown().back().text,
+                  QStringLiteral("Не удалось открыть наряд:\r\n") + path + QStringLiteral("   "));
+        EXPECT_EQ(messages.shown().back().caption, QStringLiteral(" Ошибка"));
+        EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Сети"));
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_EQ(w->session().docpath(), good);
+    }
+}
+
+TEST_F(PermitWindowTest, APreviewResizedBehindAnotherTabIsLaidOutWhenShown) {
+    auto w = start();
+    auto* tabs = child<QTabWidget>(w.get(), "bigpc");
+    tabs->setCurrentIndex(1);
+    w->resize(w->width() + 200, w->height() + 100);
+    QApplication::processEvents();
+    tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+    PermitPreview* preview = w->permitTab()->preview();
+    EXPECT_EQ(w->permitTab()->width(), tabs->width());
+    EXPECT_EQ(preview->width(), w->permitTab()->width());
+    EXPECT_EQ(preview->scrollBox()->width(), preview->width());
+}
+
+TEST_F(PermitWindowTest, WordExportLeavesOneDocumentAndOpensIt) {
+    auto w = start();
+    QStringList opened;
+    bool application = true;
+    w->permitTab()->setDocumentOpener([&](const QString& path) {
+        opened << path;
+        return application;
+    });
+    auto* word = child<QToolButton>(w.get(), "sbword");
+    ASSERT_TRUE(word->isEnabled());
+    word->click();
+    application = false;
+    word->click();
+    const QString opts = w->folders().optspath;
+    const QStringList exports =
+        QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.docx")}, QDir::Files);
+    ASSERT_EQ(exports.size(), 1) << exports.join(u',').toStdString();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.back(), opts + exports.first());
+    ASSERT_EQ(messages.shown().size(), 1u) << "only the export nobody could open is reported";
+    EXPECT_TRUE(messages.shown()[0].text.contains(opened.back()));
+}
+
+// Six long instructions need eight lines of the seven the standard blank has.
+TEST_F(PermitWindowTest, WhatDoesNotFitIsMarkedOnItsFieldsAndListed) {
+    QString text = QStringLiteral("[main]\r\nversion=QZ\r\n");
+    for (int k = 1; k <= 6; ++k)
+        text += QStringLiteral("cbou0%1=Указание %1: перед началом работ проверить отсутствие напряжения "
+                               "на всех токоведущих частях и установить переносные заземления\r\n")
+                    .arg(k);
+    auto w = start({permitFile("long.zvqp", text)});
+    PermitTab* tab = w->permitTab();
+    auto* status = child<QToolButton>(w.get(), "sbunfit");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->toolTip().contains(QStringLiteral("Отдельные указания (1 строка)")));
+    const QList<Field> marked = tab->pages()->markedFields();
+    ASSERT_FALSE(marked.isEmpty());
+    EXPECT_EQ(marked.last(), instructionField(6));
+    EXPECT_FALSE(marked.contains(instructionField(1)));
+    QWidget* last = child<QWidget>(w.get(), "cbou06");
+    EXPECT_TRUE(last->toolTip().startsWith(QStringLiteral("Не поместилось на бланке — Отдельные указания: 1 строка")));
+    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("cbou06_mark")), nullptr);
+
+    // The status takes the user to the first field that lost text.
+    tab->pages()->setCurrentIndex(0);
+    status->click();
+    EXPECT_EQ(tab->pages()->currentIndex(), 1);
+    EXPECT_EQ(focusedField(), fieldDef(marked.first()).name);
+
+    // Shortened, it fits: the marks, the hints and the status go.
+    for (int k = 3; k <= 6; ++k)
+        this->text(w.get(), fieldDef(instructionField(k)).name.toLatin1().constData())->clear();
+    tab->dorender();
+    EXPECT_TRUE(tab->pages()->markedFields().isEmpty());
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("cbou06_mark")), nullptr);
+    EXPECT_TRUE(last->toolTip().isEmpty() || !last->toolTip().contains(QStringLiteral("Не поместилось")));
+}

@@ -1,0 +1,150 @@
+#include "print/permitprinter.h"
+#include "print/printerlist.h"
+#include "core/render/renderer.h"
+
+#include "support/cupstest.h"
+#include "support/printfixture.h"
+#include "support/blankelement.h"
+#include "support/pdftools.h"
+
+using namespace zvq;
+
+namespace {
+
+using PrintThroughCups = test::CupsTest;
+
+} // namespace
+
+TEST_F(PrintThroughCups, PrintersInTheSystemsOrderWithItsDefault) {
+    EXPECT_TRUE(systemPrinters().names.isEmpty());
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-b")));
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    const PrinterList list = systemPrinters();
+    EXPECT_EQ(list.names, (QStringList{QStringLiteral("zvq-a"), QStringLiteral("zvq-b")}));
+    EXPECT_EQ(list.defaultPrinter(), QStringLiteral("zvq-a"));
+}
+
+// One job per command; the whole permit as one two-page job with long-edge duplex asked
+// for, after which the printer prints one-sided again.
+TEST_F(PrintThroughCups, EachCommandIsOneJobAndTheWholePermitIsTwoSided) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    test::PrintFixture f;
+    Renderer renderer;
+    PermitPrinter printer;
+    for (PrintSide side : {PrintSide::Both, PrintSide::Front, PrintSide::Back})
+        EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-a"), side, f.source, renderer),
+                  PrintOutcome::Printed);
+    EXPECT_EQ(printer.printer().duplex(), QPrinter::DuplexNone);
+
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(3);
+    ASSERT_EQ(jobs.size(), 3u);
+    struct Expect {
+        QString title;
+        int pages;
+        QString sides;
+        QStringList pageTexts[2];
+    };
+    const Expect expected[] = {
+        {QStringLiteral("Наряд 274 - [Зольвеко QZ]"),
+         2,
+         QStringLiteral("two-sided-long-edge"),
+         {test::kFrontTexts, test::kBackTexts}},
+        {QStringLiteral("Наряд 274 - Лицевая сторона [Зольвеко QZ]"),
+         1,
+         QStringLiteral("one-sided"),
+         {test::kFrontTexts, {}}},
+        {QStringLiteral("Наряд 274 - Обратная сторона [Зольвеко QZ]"),
+         1,
+         QStringLiteral("one-sided"),
+         {test::kBackTexts, {}}},
+    };
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const test::PrivateCups::Job& job = jobs[i];
+        const Expect& e = expected[i];
+        SCOPED_TRACE(e.title.toStdString());
+        EXPECT_EQ(job.printer, QStringLiteral("zvq-a"));
+        EXPECT_EQ(job.title, e.title);
+        EXPECT_EQ(job.option(QStringLiteral("sides")), e.sides);
+        const test::PdfInfo info = test::pdfInfo(job.pdfPath);
+        EXPECT_EQ(info.pages, e.pages);
+        EXPECT_NEAR(info.pageSize.width(), 595, 1);
+        EXPECT_NEAR(info.pageSize.height(), 842, 1);
+        const QStringList pages = test::pdfText(job.pdfPath).split(u'\f');
+        for (int p = 0; p < e.pages; ++p)
+            for (const QString& text : e.pageTexts[p])
+                EXPECT_TRUE(pages.value(p).contains(text)) << p << " " << text.toStdString();
+        // A single side carries nothing of the other.
+        if (e.pages == 1) {
+            const QStringList& other = i == 1 ? test::kBackTexts : test::kFrontTexts;
+            for (const QString& text : other)
+                EXPECT_FALSE(pages.value(0).contains(text)) << text.toStdString();
+        }
+    }
+}
+
+// A printer that cannot print on both sides still gets the whole permit as one job of two
+// pages.
+TEST_F(PrintThroughCups, TheWholePermitOnASimplexPrinterIsStillOneJob) {
+    ASSERT_TRUE(
+        cups->addQueue(QStringLiteral("zvq-simplex"), true, test::PrivateCups::Sides::Simplex));
+    test::PrintFixture f;
+    Renderer renderer;
+    PermitPrinter printer;
+    EXPECT_EQ(
+        printer.printPermit(QStringLiteral("zvq-simplex"), PrintSide::Both, f.source, renderer),
+        PrintOutcome::Printed);
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("Наряд 274 - [Зольвеко QZ]"));
+    EXPECT_EQ(test::pdfInfo(jobs[0].pdfPath).pages, 2);
+    EXPECT_NE(jobs[0].option(QStringLiteral("sides")), QStringLiteral("two-sided-long-edge"));
+}
+
+// The queue's sheet has a quarter inch it cannot print on; the blank still lands where its
+// coordinates put it on the whole sheet.
+TEST_F(PrintThroughCups, BlankCoordinatesReferToThePrintersSheet) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    RenderTable blank;
+    blank.table.records[0] = test::BlankElement(100, 200, 300, 400).black();
+    blank.table.records[1] = test::BlankElement(100, 1310, 300, 400).black(); // the back: 200 rows down
+    blank.count = 2;
+    PermitSource source;
+    source.blank = &blank;
+    source.docname = QStringLiteral("Разметка");
+    Renderer renderer;
+    PermitPrinter printer;
+    for (PrintSide side : {PrintSide::Front, PrintSide::Back})
+        ASSERT_EQ(printer.printPermit(QStringLiteral("zvq-a"), side, source, renderer),
+                  PrintOutcome::Printed);
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const test::PrivateCups::Job& job : jobs) {
+        const QImage page = test::pdfPage(job.pdfPath, 1, 72);
+        ASSERT_FALSE(page.isNull());
+        QRect ink;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+        const double kx = 595.0 / 777, ky = 842.0 / 1095;
+        EXPECT_NEAR(ink.left(), 100 * kx, 1.5);
+        EXPECT_NEAR(ink.top(), 200 * ky, 1.5);
+        EXPECT_NEAR(ink.right() + 1, 400 * kx, 1.5);
+        EXPECT_NEAR(ink.bottom() + 1, 600 * ky, 1.5);
+    }
+}
+
+TEST_F(PrintThroughCups, AnUnknownPrinterPrintsNothing) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    test::PrintFixture f;
+    Renderer renderer;
+    PermitPrinter printer;
+    EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-none"), PrintSide::Front, f.source, renderer),
+              PrintOutcome::Failed);
+    // The printer is usable again for a known name.
+    EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-a"), PrintSide::Front, f.source, renderer),
+              PrintOutcome::Printed);
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("Наряд 274 - Лицевая сторона [Зольвеко QZ]"));
+}
