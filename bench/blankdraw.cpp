@@ -58,7 +58,7 @@ void BM_BareQPainter(benchmark::State& state) {
         std::vector<std::pair<QPoint, QString>> lines;
     };
     std::vector<Item> items;
-    for (const zvq::TBlankRecord& e : standardBlank().records()) {
+    for (const zvq::BlankRecord& e : standardBlank().records()) {
         Item it;
         it.back = e.top > zvq::kBackTop;
         it.rect = QRect(e.left, it.back ? e.top - zvq::kBackTop : e.top, e.width, e.height);

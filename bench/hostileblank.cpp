@@ -20,9 +20,9 @@ namespace {
 constexpr int kMin = std::numeric_limits<int>::min();
 constexpr int kMax = std::numeric_limits<int>::max();
 
-zvq::TBlankRecord record(int left, int top, int width, int height, int size, const QString& text,
+zvq::BlankRecord record(int left, int top, int width, int height, int size, const QString& text,
                          const QString& font = QStringLiteral("Arial"), int kind = 2) {
-    zvq::TBlankRecord r;
+    zvq::BlankRecord r;
     r.inuse = 1;
     r.left = left;
     r.top = top;
@@ -39,8 +39,8 @@ const QStringList kFamilies = {"01МерыЭлУст", "01МерыЧтоГде",
                                "02БригадаСп", "01МестСодерж", "02МестСодерж", "01ОтдУказ",
                                "02ОтдУказ",   "01ЕжМест"};
 
-std::vector<zvq::TBlankRecord> hostile(int shape) {
-    std::vector<zvq::TBlankRecord> out;
+std::vector<zvq::BlankRecord> hostile(int shape) {
+    std::vector<zvq::BlankRecord> out;
     const QString letters = QStringLiteral("ЖЩШЮЖЩШЮЖЩ");
     QString dense;
     for (int i = 0; i < 23; ++i)

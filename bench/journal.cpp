@@ -84,7 +84,7 @@ void BM_logview_search(benchmark::State& state) {
     const JournalFilter filter{{}, {}, QStringLiteral("ива")};
     qsizetype shown = 0;
     for (auto _ : state) {
-        const JournalView v = logview(j.table(), filter, 2024);
+        const JournalView v = filteredView(j.table(), filter, 2024);
         shown = qsizetype(v.size());
         benchmark::DoNotOptimize(v.data());
     }
@@ -98,7 +98,7 @@ void BM_logview_period_and_search(benchmark::State& state) {
     const JournalFilter filter{QDate(2017, 1, 1), QDate(2019, 12, 31), QStringLiteral("северная")};
     qsizetype shown = 0;
     for (auto _ : state) {
-        const JournalView v = logview(j.table(), filter, 2024);
+        const JournalView v = filteredView(j.table(), filter, 2024);
         shown = qsizetype(v.size());
         benchmark::DoNotOptimize(v.data());
     }
@@ -113,7 +113,7 @@ void BM_logcell_screen(benchmark::State& state) {
     for (auto _ : state)
         for (qsizetype i = bench::kRecords - 30; i < bench::kRecords; ++i)
             for (int c = 0; c < kJournalColumns; ++c)
-                benchmark::DoNotOptimize(logcell(j.table(), c, i));
+                benchmark::DoNotOptimize(journalCellText(j.table(), c, i));
 }
 BENCHMARK(BM_logcell_screen)->Unit(benchmark::kMicrosecond);
 

@@ -51,7 +51,7 @@ template <size_t N> inline QString pick(QRandomGenerator& g, const char16_t* con
     return QString::fromUtf16(pool[g.bounded(quint32(N))]);
 }
 
-inline TJournalRecord permit(QRandomGenerator& g, int i) {
+inline JournalRecord permit(QRandomGenerator& g, int i) {
     test::JournalRecordBuilder r;
     r.field(jf::organisation, u"АО \"Зольвеко-Энерго\"")
         .field(jf::department, QStringLiteral("Северный РЭС, участок № %1").arg(1 + i % 7))

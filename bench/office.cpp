@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<zvq::TBlankRecord> renderedPermit() {
+std::vector<zvq::BlankRecord> renderedPermit() {
     const auto blank = zvq::bench::standardBlank();
     zvq::FillOptions options;
     options.dashEmpty = true;

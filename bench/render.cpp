@@ -48,7 +48,7 @@ void BM_DrawOnly(benchmark::State& state) {
     options.dashEmpty = true;
     zvq::Renderer r;
     r.dorender(*blank, filledPermit(), options, false);
-    const std::vector<zvq::TBlankRecord> copy = r.workingCopy();
+    const std::vector<zvq::BlankRecord> copy = r.workingCopy();
     zvq::PageDrawer drawer;
     QImage front = zvq::newpage(), back = zvq::newpage();
     for (auto _ : state)

@@ -60,7 +60,7 @@ void BM_server_load_view(benchmark::State& state) {
             state.SkipWithError("load failed");
             break;
         }
-        const JournalView view = logview(j.table(), {}, 2024);
+        const JournalView view = filteredView(j.table(), {}, 2024);
         benchmark::DoNotOptimize(view.size());
     }
     state.counters["records"] = double(j.table().count());
@@ -99,7 +99,7 @@ void BM_server_add(benchmark::State& state) {
     j.open();
     QRandomGenerator g(2);
     for (auto _ : state) {
-        TJournalRecord r = bench::permit(g, 1);
+        JournalRecord r = bench::permit(g, 1);
         if (j.add(r) != JournalResult::Done)
             state.SkipWithError("add failed");
     }
@@ -134,7 +134,7 @@ void BM_server_delete(benchmark::State& state) {
     QRandomGenerator g(3);
     for (auto _ : state) {
         state.PauseTiming();
-        TJournalRecord r = bench::permit(g, 1);
+        JournalRecord r = bench::permit(g, 1);
         j.add(r);
         state.ResumeTiming();
         if (j.remove(r.field(jf::id)) != JournalResult::Done)
@@ -162,7 +162,7 @@ void BM_server_notification(benchmark::State& state) {
         QObject::connect(&reader, &ServerJournal::changed, &loop, &QEventLoop::quit);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         const qsizetype before = reader.table().count();
-        TJournalRecord r = bench::permit(g, 1);
+        JournalRecord r = bench::permit(g, 1);
         writer.add(r);
         loop.exec();
         if (reader.table().count() != before + 1)

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read.count < 0 || read.count > zvq::kBlankSlots)
         __builtin_trap();
     // What the render table holds is what a page can show, whatever the file held.
-    for (const zvq::TBlankRecord& r : render->records())
+    for (const zvq::BlankRecord& r : render->records())
         if (r.width < 0 || r.height < 0 || r.size < 1 || r.size > zvq::kLargestFontSize ||
             r.left < -zvq::kSheetReach || r.left > zvq::kSheetWidth + zvq::kSheetReach ||
             r.top < -zvq::kSheetReach || r.top > zvq::kSheetHeight + zvq::kSheetReach)

@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parseBlankText(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (parsed.records.size() > std::size_t(kBlankSlots))
         __builtin_trap();
-    static const auto table = std::make_unique<TBlankTable>();
+    static const auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblankstream(deflateblank(parsed.records), *table);
     if (read.error != BlankError::none || read.count != int(parsed.records.size()))
         __builtin_trap();
     QString text;
     for (std::size_t i = 0; i < parsed.records.size(); ++i) {
-        if (std::memcmp(&table->records[i], &parsed.records[i], sizeof(TBlankRecord)) != 0)
+        if (std::memcmp(&table->records[i], &parsed.records[i], sizeof(BlankRecord)) != 0)
             __builtin_trap();
         text += blankTextLine(parsed.records[i]) + u'\n';
     }
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again.errorLine != 0 || again.records.size() != parsed.records.size())
         __builtin_trap();
     for (std::size_t i = 0; i < again.records.size(); ++i) {
-        const TBlankRecord& a = again.records[i];
-        const TBlankRecord& b = parsed.records[i];
+        const BlankRecord& a = again.records[i];
+        const BlankRecord& b = parsed.records[i];
         if (a.left != b.left || a.top != b.top || a.width != b.width || a.height != b.height ||
             a.black != b.black || a.kind != b.kind || a.size != b.size || a.bold != b.bold ||
             a.fontName() != b.fontName() || a.textString() != b.textString())

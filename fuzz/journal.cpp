@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (qsizetype i = 0; i < std::min<qsizetype>(t.count(), 32); ++i)
         for (int c = 0; c < kJournalColumns; ++c)
-            (void)logcell(t, c, i);
-    (void)logview(t, {QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("а,")}, 2024);
-    (void)logfind(t, u"1503241407053KDBAXEF");
+            (void)journalCellText(t, c, i);
+    (void)filteredView(t, {QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("а,")}, 2024);
+    (void)findRecord(t, u"1503241407053KDBAXEF");
     if (!t.isEmpty()) {
         t.setField(0, jf::what, QString(300, u'ж'));
         t.remove(t.count() - 1);

@@ -6,7 +6,7 @@
 
 using namespace zvq;
 
-// Any bytes as "Journal.dat", each record opened back into a permit (logrestore) and shown
+// Any bytes as "Journal.dat", each record opened back into a permit (permitFromRecord) and shown
 // in the record dialog, whose values are then written back (recordEdit, applyRecordEdit).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QDate today(2026, 12, 12);
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return p;
     }();
     for (qsizetype i = 0; i < std::min<qsizetype>(t.count(), 16); ++i) {
-        const Permit p = logrestore(t.record(i), base, today);
+        const Permit p = permitFromRecord(t.record(i), base, today);
         for (const FieldDef& f : fieldCatalogue())
             if (f.kind == FieldKind::Picker && p.text(f.id).size() > kPickerMaxLength)
                 __builtin_trap();

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const uint8_t options = data[0];
-    std::vector<TBlankRecord> records((size - 1) / sizeof(TBlankRecord));
+    std::vector<BlankRecord> records((size - 1) / sizeof(BlankRecord));
     if (!records.empty())
-        std::memcpy(records.data(), data + 1, records.size() * sizeof(TBlankRecord));
+        std::memcpy(records.data(), data + 1, records.size() * sizeof(BlankRecord));
     static const auto blank = std::make_unique<RenderTable>();
     blank->count = 0;
     if (readblankstream(deflateblank(records), *blank).error != BlankError::none)
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (renderer.frontPage().size() != QSize(kPageWidth, kPageHeight) ||
         renderer.backPage().size() != QSize(kPageWidth, kPageHeight) || renderer.renderBusy())
         __builtin_trap();
-    for (const TBlankRecord& e : renderer.workingCopy())
-        if (e.textBytes().size() > std::size_t(TBlankRecord::kTextMax))
+    for (const BlankRecord& e : renderer.workingCopy())
+        if (e.textBytes().size() > std::size_t(BlankRecord::kTextMax))
             __builtin_trap();
     if (options & pdf) {
         if (!saveElementsPdf(fuzzScratch() + QStringLiteral("/permit.pdf"), renderer.workingCopy(), QString()))

@@ -46,9 +46,9 @@ QByteArray readAll(const QString& path) {
     return f.readAll();
 }
 
-QByteArray rawRecords(const std::vector<TBlankRecord>& records) {
+QByteArray rawRecords(const std::vector<BlankRecord>& records) {
     return QByteArray(reinterpret_cast<const char*>(records.data()),
-                      qsizetype(records.size() * sizeof(TBlankRecord)));
+                      qsizetype(records.size() * sizeof(BlankRecord)));
 }
 
 Permit filledPermit() {
@@ -70,8 +70,8 @@ Permit filledPermit() {
     return p;
 }
 
-TJournalRecord journalRecord(const Permit& p, const char* id) {
-    TJournalRecord r = logrecord(p);
+JournalRecord journalRecord(const Permit& p, const char* id) {
+    JournalRecord r = recordFromPermit(p);
     r.setField(jf::id, QString::fromLatin1(id));
     return r;
 }
@@ -90,24 +90,24 @@ int main(int argc, char** argv) {
 
     // Blanks: the standard blank, and pieces of it.
     const QByteArray standard = readAll(kStandardBlankResource);
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblankstream(standard, *table);
-    const std::vector<TBlankRecord> all(table->records.begin(),
+    const std::vector<BlankRecord> all(table->records.begin(),
                                         table->records.begin() + read.count);
-    std::vector<TBlankRecord> families;
-    for (const TBlankRecord& r : all) {
+    std::vector<BlankRecord> families;
+    for (const BlankRecord& r : all) {
         const QString t = r.textString();
         if (t.startsWith(QStringLiteral("01")) || t.startsWith(QStringLiteral("02")) || r.isBlack())
             families.push_back(r);
     }
-    const std::vector<TBlankRecord> head(all.begin(), all.begin() + 12);
+    const std::vector<BlankRecord> head(all.begin(), all.begin() + 12);
     write("blankfile", "standard.zvqb", standard);
     write("blankfile", "head.zvqb", deflateblank(head));
     write("blankfile", "head-payload", '\x01' + rawRecords(head));
     write("render", "families-cut", '\x01' + rawRecords(families));
     write("render", "head-pdf", '\x20' + rawRecords(head));
     QString text = QStringLiteral("# the first elements of the standard blank\n\n");
-    for (const TBlankRecord& r : head)
+    for (const BlankRecord& r : head)
         text += blankTextLine(r) + u'\n';
     write("blanktext", "head.txt", text.toUtf8());
 

@@ -44,7 +44,7 @@ int dump(const QStringList& args) {
     if (args.size() != 1)
         return fail(QStringLiteral("использование: zvq blank dump ФАЙЛ.zvqb"));
     // The records as stored, so that a dump built again gives the same blank.
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblank(args[0], *table);
     int code = 0;
     if (!readOk(args[0], read, code))
@@ -70,7 +70,7 @@ int build(const QStringList& args) {
                         .arg(parsed.error));
     if (parsed.tooMany)
         return fail(QStringLiteral("%1: больше %2 элементов").arg(args[0]).arg(kBlankSlots));
-    const std::vector<TBlankRecord>& records = parsed.records;
+    const std::vector<BlankRecord>& records = parsed.records;
     if (!saveFileAtomically(args[1], deflateblank(records)))
         return fail(QStringLiteral("не удалось записать файл %1").arg(args[1]));
     return 0;

@@ -141,7 +141,7 @@ std::optional<Viewed> readView(const Args& a, int* exitCode) {
         return std::nullopt;
     std::optional<Viewed> v = readJournal(*place, exitCode);
     if (v)
-        v->view = logview(v->journal->table(), filter, QDate::currentDate().year());
+        v->view = filteredView(v->journal->table(), filter, QDate::currentDate().year());
     return v;
 }
 
@@ -159,7 +159,7 @@ int list(const QStringList& args) {
     for (qsizetype i : v->view) {
         QStringList cells;
         for (int c = 0; c < kJournalColumns; ++c)
-            cells << escape(logcell(t, c, i));
+            cells << escape(journalCellText(t, c, i));
         print(cells.join(u'\t'));
     }
     return 0;
@@ -182,7 +182,7 @@ int add(const QStringList& args) {
     if (!place)
         return code;
 
-    TJournalRecord record = logrecord(*permit);
+    JournalRecord record = recordFromPermit(*permit);
     if (!place->conninfo.isEmpty()) {
         ServerJournal server(place->conninfo);
         if (server.add(record) != JournalResult::Done)

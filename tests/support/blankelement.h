@@ -29,7 +29,7 @@ public:
     }
     // An element whose text is a template name that rendering replaces.
     BlankElement& templateName(const QString& name) {
-        r_.kind = TBlankRecord::kKindTemplate;
+        r_.kind = BlankRecord::kKindTemplate;
         return text(name);
     }
     BlankElement& kind(int kind) {
@@ -49,10 +49,10 @@ public:
         return *this;
     }
 
-    operator TBlankRecord() const { return r_; }
+    operator BlankRecord() const { return r_; }
 
 private:
-    TBlankRecord r_;
+    BlankRecord r_;
 };
 
 } // namespace zvq::test

@@ -49,11 +49,11 @@ public:
     }
     JournalRecordBuilder& id(QStringView v) { return field(jf::id, v); }
 
-    const TJournalRecord& record() const { return record_; }
-    operator const TJournalRecord&() const { return record_; }
+    const JournalRecord& record() const { return record_; }
+    operator const JournalRecord&() const { return record_; }
 
 private:
-    TJournalRecord record_;
+    JournalRecord record_;
 };
 
 inline JournalRecordBuilder journalRecord() {
@@ -71,7 +71,7 @@ inline QStringList numbersInJournal(const QString& dir) {
     return out;
 }
 
-inline QByteArray journalBytes(const TJournalRecord& r) {
+inline QByteArray journalBytes(const JournalRecord& r) {
     QByteArray out;
     for (int k = 0; k < kJournalFields; ++k)
         out += char(r.bytes(k).size()) + r.bytes(k).toByteArray();
@@ -79,7 +79,7 @@ inline QByteArray journalBytes(const TJournalRecord& r) {
 }
 
 // One record as the legacy "Journ.dat" holds it: fields 0 to 81, then the identifier.
-inline QByteArray legacyJournalBytes(const TJournalRecord& r) {
+inline QByteArray legacyJournalBytes(const JournalRecord& r) {
     QByteArray out;
     for (int k = 0; k <= jf::category; ++k)
         out += char(r.bytes(k).size()) + r.bytes(k).toByteArray();

@@ -15,11 +15,11 @@ constexpr int kMaxWidth = 777;
 constexpr int kMinHeight = 12;
 constexpr int kMaxHeight = 1000;
 
-BlankDocument::Element fromRecord(const TBlankRecord& r) {
+BlankDocument::Element fromRecord(const BlankRecord& r) {
     BlankDocument::Element e;
     e.rect = QRect(r.left, r.top, r.width, r.height);
     e.black = r.isBlack();
-    e.kind = r.isTemplate() ? TBlankRecord::kKindTemplate : TBlankRecord::kKindText;
+    e.kind = r.isTemplate() ? BlankRecord::kKindTemplate : BlankRecord::kKindText;
     e.fontname = r.fontName();
     e.size = r.size;
     e.bold = r.isBold();
@@ -32,7 +32,7 @@ BlankDocument::Element fromRecord(const TBlankRecord& r) {
 BlankDocument::BlankDocument() : sheet_{kFrontPage, kBackPage} {}
 
 BlankRead BlankDocument::open(const QString& path) {
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblank(path, *table);
     if (read.error != BlankError::none)
         return read;
@@ -290,7 +290,7 @@ void BlankDocument::toggleBlack() {
         return;
     Element& e = at(selected_);
     e.black = !e.black;
-    e.kind = TBlankRecord::kKindText;
+    e.kind = BlankRecord::kKindText;
     modified_ = true;
 }
 
@@ -299,9 +299,9 @@ void BlankDocument::toggleTemplate() {
         return;
     Element& e = at(selected_);
     if (e.isTemplate()) {
-        e.kind = TBlankRecord::kKindText;
+        e.kind = BlankRecord::kKindText;
     } else {
-        e.kind = TBlankRecord::kKindTemplate;
+        e.kind = BlankRecord::kKindTemplate;
         e.black = false;
     }
     e.text.clear();

@@ -26,13 +26,13 @@ public:
     struct Element {
         QRect rect; // on the sheet; the back side starts at top 1110
         bool black = false;
-        int kind = TBlankRecord::kKindText;
+        int kind = BlankRecord::kKindText;
         QString fontname;
         int size = 10; // the size code chosen, not the screen size
         bool bold = false;
         QString text; // lines separated by CR LF, at most 255 characters
 
-        bool isTemplate() const { return kind == TBlankRecord::kKindTemplate; }
+        bool isTemplate() const { return kind == BlankRecord::kKindTemplate; }
         bool isWhiteText() const { return !black && !isTemplate(); }
     };
 
@@ -48,7 +48,7 @@ public:
     // A blank file holds at most this many records: a further element is refused rather
     // than saved into a file that a reader would cut.
     static constexpr int kMaxElements = kBlankSlots;
-    static constexpr int kTextMax = TBlankRecord::kTextMax;
+    static constexpr int kTextMax = BlankRecord::kTextMax;
 
     BlankDocument();
 

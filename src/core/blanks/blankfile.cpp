@@ -23,7 +23,7 @@ constexpr qint64 kMaxFileBytes = 4 << 20;
 
 // Records are little-endian on disk and the struct is the record: only a big-endian
 // machine has anything to turn (the same swap goes both ways).
-void toFileOrder(TBlankRecord& r) {
+void toFileOrder(BlankRecord& r) {
     for (std::int32_t* v : {&r.inuse, &r.left, &r.top, &r.width, &r.height, &r.black, &r.kind,
                             &r.size, &r.bold})
         *v = qFromLittleEndian(*v);
@@ -79,10 +79,10 @@ std::optional<BlankPayload> inflateblank(QByteArrayView stream) {
     return out;
 }
 
-QByteArray deflateblank(std::span<const TBlankRecord> records) {
+QByteArray deflateblank(std::span<const BlankRecord> records) {
     QByteArray payload(qsizetype(records.size()) * kBlankRecordSize, Qt::Uninitialized);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        TBlankRecord r = records[i];
+        BlankRecord r = records[i];
         toFileOrder(r);
         std::memcpy(payload.data() + qsizetype(i) * kBlankRecordSize, &r, sizeof r);
     }
@@ -94,7 +94,7 @@ QByteArray deflateblank(std::span<const TBlankRecord> records) {
     return out;
 }
 
-BlankRead loadblank(const QString& path, TBlankTable& table) {
+BlankRead loadblank(const QString& path, BlankTable& table) {
     BlankRead result;
     if (!QFileInfo(path).isFile()) {
         result.error = BlankError::missing;
@@ -108,7 +108,7 @@ BlankRead loadblank(const QString& path, TBlankTable& table) {
     return loadblankstream(file.data, table);
 }
 
-BlankRead loadblankstream(QByteArrayView stream, TBlankTable& table) {
+BlankRead loadblankstream(QByteArrayView stream, BlankTable& table) {
     BlankRead result;
     const std::optional<BlankPayload> payload = inflateblank(stream);
     if (!payload) {
@@ -130,7 +130,7 @@ BlankRead intoRenderTable(const BlankRead& result, RenderTable& render) {
         return result;
     render.count = result.count;
     for (int i = 0; i < result.count; ++i) {
-        TBlankRecord& r = render.table.records[std::size_t(i)];
+        BlankRecord& r = render.table.records[std::size_t(i)];
         r = heldToSheet(r);
     }
     return result;
@@ -149,7 +149,7 @@ BlankRead readblankstream(QByteArrayView stream, RenderTable& render) {
 BlankSaveResult saveblank(const QString& path, std::span<const BlankElement> elements,
                           const QString& inUsePath, RenderTable& render) {
     BlankSaveResult result;
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     int largest = -1;
     for (const BlankElement& e : elements) {
         if (e.slot < 0 || e.slot >= kBlankSlots) {
@@ -157,7 +157,7 @@ BlankSaveResult saveblank(const QString& path, std::span<const BlankElement> ele
             continue;
         }
         largest = std::max(largest, e.slot);
-        TBlankRecord& r = table->records[std::size_t(e.slot)];
+        BlankRecord& r = table->records[std::size_t(e.slot)];
         r.left = e.rect.left();
         r.top = e.rect.top();
         r.width = e.rect.width();
@@ -181,7 +181,7 @@ BlankSaveResult saveblank(const QString& path, std::span<const BlankElement> ele
         ++m;
     }
     const QByteArray bytes =
-        deflateblank(std::span<const TBlankRecord>(table->records.data(), std::size_t(m)));
+        deflateblank(std::span<const BlankRecord>(table->records.data(), std::size_t(m)));
     // A read-only blank (the owner's write bit off) is protected even from a user whom the
     // file system would let replace it.
     const QFileInfo target(path);

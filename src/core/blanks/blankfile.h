@@ -36,7 +36,7 @@ struct BlankPayload {
 std::optional<BlankPayload> inflateblank(QByteArrayView stream);
 
 // The file of `records` (compression level 1, stream header 78 01).
-QByteArray deflateblank(std::span<const TBlankRecord> records);
+QByteArray deflateblank(std::span<const BlankRecord> records);
 
 struct BlankRead {
     BlankError error = BlankError::none;
@@ -47,9 +47,9 @@ struct BlankRead {
 // Reads a blank file into slots 0..count-1 of `table`, the records exactly as stored (the
 // editor's reader: what it saves again must be what was there). On any error the table
 // is left exactly as it was.
-BlankRead loadblank(const QString& path, TBlankTable& table);
+BlankRead loadblank(const QString& path, BlankTable& table);
 // The same from the file's bytes.
-BlankRead loadblankstream(QByteArrayView stream, TBlankTable& table);
+BlankRead loadblankstream(QByteArrayView stream, BlankTable& table);
 
 // Fills the render table from a blank file and sets its count, every record held to the
 // sheet (heldToSheet). A missing or damaged file leaves the render table as it was.
@@ -62,7 +62,7 @@ struct BlankElement {
     int slot = -1;
     QRect rect; // on the sheet: the back side starts at top 1110
     bool black = false;
-    int kind = TBlankRecord::kKindText;
+    int kind = BlankRecord::kKindText;
     QString fontname;
     int size = 10; // the size code chosen in the editor, not the screen size
     bool bold = false;

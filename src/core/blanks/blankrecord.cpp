@@ -28,14 +28,14 @@ QString decoded(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-std::span<const std::uint8_t> TBlankRecord::fontNameBytes() const { return shortString(fontname); }
-std::span<const std::uint8_t> TBlankRecord::textBytes() const { return shortString(text); }
+std::span<const std::uint8_t> BlankRecord::fontNameBytes() const { return shortString(fontname); }
+std::span<const std::uint8_t> BlankRecord::textBytes() const { return shortString(text); }
 
-QString TBlankRecord::fontName() const { return decoded(fontNameBytes()); }
-QString TBlankRecord::textString() const { return decoded(textBytes()); }
+QString BlankRecord::fontName() const { return decoded(fontNameBytes()); }
+QString BlankRecord::textString() const { return decoded(textBytes()); }
 
-void TBlankRecord::setFontName(const QString& name) { setShortString(fontname, name); }
-void TBlankRecord::setTextString(const QString& value) { setShortString(text, value); }
+void BlankRecord::setFontName(const QString& name) { setShortString(fontname, name); }
+void BlankRecord::setTextString(const QString& value) { setShortString(text, value); }
 
 int screenfontsize(int size, int dpi) {
     if (dpi == 96 || dpi <= 0)
@@ -43,8 +43,8 @@ int screenfontsize(int size, int dpi) {
     return int(qint64(size) * 96 / dpi);
 }
 
-TBlankRecord heldToSheet(const TBlankRecord& stored) {
-    TBlankRecord r = stored;
+BlankRecord heldToSheet(const BlankRecord& stored) {
+    BlankRecord r = stored;
     auto hold = [](qint64 from, qint64 length, int extent, std::int32_t& start,
                    std::int32_t& span) {
         const qint64 first = std::clamp<qint64>(from, -kSheetReach, extent + kSheetReach);

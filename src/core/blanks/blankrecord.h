@@ -12,7 +12,7 @@ namespace zvq {
 // One element of a blank exactly as a blank file stores it: 360 bytes, little-endian
 // 32-bit integers, length-prefixed cp1251 strings. The struct's memory is the record, so
 // whole tables are copied in and out of files without touching single fields.
-struct TBlankRecord {
+struct BlankRecord {
     std::int32_t inuse = 0;  // slot marker of the writer; readers ignore it
     std::int32_t left = 0;   // sheet pixels; the back side starts at top 1110
     std::int32_t top = 0;
@@ -47,27 +47,27 @@ struct TBlankRecord {
     std::span<const std::uint8_t> textBytes() const;
 };
 
-static_assert(sizeof(TBlankRecord) == 360);
-static_assert(offsetof(TBlankRecord, inuse) == 0);
-static_assert(offsetof(TBlankRecord, left) == 4);
-static_assert(offsetof(TBlankRecord, top) == 8);
-static_assert(offsetof(TBlankRecord, width) == 12);
-static_assert(offsetof(TBlankRecord, height) == 16);
-static_assert(offsetof(TBlankRecord, black) == 20);
-static_assert(offsetof(TBlankRecord, kind) == 24);
-static_assert(offsetof(TBlankRecord, fontname) == 28);
-static_assert(offsetof(TBlankRecord, size) == 96);
-static_assert(offsetof(TBlankRecord, bold) == 100);
-static_assert(offsetof(TBlankRecord, text) == 104);
+static_assert(sizeof(BlankRecord) == 360);
+static_assert(offsetof(BlankRecord, inuse) == 0);
+static_assert(offsetof(BlankRecord, left) == 4);
+static_assert(offsetof(BlankRecord, top) == 8);
+static_assert(offsetof(BlankRecord, width) == 12);
+static_assert(offsetof(BlankRecord, height) == 16);
+static_assert(offsetof(BlankRecord, black) == 20);
+static_assert(offsetof(BlankRecord, kind) == 24);
+static_assert(offsetof(BlankRecord, fontname) == 28);
+static_assert(offsetof(BlankRecord, size) == 96);
+static_assert(offsetof(BlankRecord, bold) == 100);
+static_assert(offsetof(BlankRecord, text) == 104);
 
-inline constexpr int kBlankRecordSize = int(sizeof(TBlankRecord));
+inline constexpr int kBlankRecordSize = int(sizeof(BlankRecord));
 inline constexpr int kBlankSlots = 513;
 
 // The fixed table every blank passes through: a blank holds at most 513 elements.
-struct TBlankTable {
-    std::array<TBlankRecord, kBlankSlots> records{};
+struct BlankTable {
+    std::array<BlankRecord, kBlankSlots> records{};
 };
-static_assert(sizeof(TBlankTable) == 184680);
+static_assert(sizeof(BlankTable) == 184680);
 
 // The sheet both sides of a blank lie on: 777 pixels wide; the front side from row 0, the
 // back side from row 1110 to row 2204.
@@ -88,17 +88,17 @@ inline constexpr int kLargestFontSize = 48;
 // kSheetReach of the sheet (an element spanning the sheet still spans it), a negative width
 // or height is zero, the size is 1 to kLargestFontSize. Within those limits nothing
 // changes, and strings, kind, colour and weight are never touched.
-TBlankRecord heldToSheet(const TBlankRecord& stored);
+BlankRecord heldToSheet(const BlankRecord& stored);
 
 // The blank in use, read by the text fitting and the renderer: records 0 to count - 1,
 // each held to the sheet (readblank does it); the blank's file is never changed by that.
 // Its owner (the main window, the CLI) keeps it for the program's life and passes it on;
 // at 185 KB it belongs on the heap.
 struct RenderTable {
-    TBlankTable table;
+    BlankTable table;
     int count = 0;
 
-    std::span<const TBlankRecord> records() const {
+    std::span<const BlankRecord> records() const {
         return {table.records.data(), static_cast<std::size_t>(count)};
     }
 };

@@ -14,7 +14,7 @@ namespace {
 constexpr int kFields = 10;
 
 // One line as a record; the reason when it is not one.
-std::optional<TBlankRecord> parseLine(QStringView line, QString& error) {
+std::optional<BlankRecord> parseLine(QStringView line, QString& error) {
     const qsizetype fields = line.count(u'\t') + 1;
     if (fields != kFields) {
         error = QStringLiteral("нужно 10 полей через TAB, а их %1").arg(fields);
@@ -24,7 +24,7 @@ std::optional<TBlankRecord> parseLine(QStringView line, QString& error) {
     int n = 0;
     for (const QStringView part : QStringTokenizer(line, u'\t'))
         f[n++] = part;
-    TBlankRecord r;
+    BlankRecord r;
     r.inuse = 1;
     const std::pair<int, std::int32_t*> numbers[] = {
         {0, &r.left},  {1, &r.top},  {2, &r.width}, {3, &r.height},
@@ -46,12 +46,12 @@ std::optional<TBlankRecord> parseLine(QStringView line, QString& error) {
             return std::nullopt;
         }
     }
-    if (cp1251::byteLength(font) > TBlankRecord::kFontNameMax) {
-        error = QStringLiteral("имя шрифта длиннее %1 символов").arg(TBlankRecord::kFontNameMax);
+    if (cp1251::byteLength(font) > BlankRecord::kFontNameMax) {
+        error = QStringLiteral("имя шрифта длиннее %1 символов").arg(BlankRecord::kFontNameMax);
         return std::nullopt;
     }
-    if (cp1251::byteLength(text) > TBlankRecord::kTextMax) {
-        error = QStringLiteral("текст длиннее %1 символов").arg(TBlankRecord::kTextMax);
+    if (cp1251::byteLength(text) > BlankRecord::kTextMax) {
+        error = QStringLiteral("текст длиннее %1 символов").arg(BlankRecord::kTextMax);
         return std::nullopt;
     }
     r.setFontName(font);
@@ -61,7 +61,7 @@ std::optional<TBlankRecord> parseLine(QStringView line, QString& error) {
 
 } // namespace
 
-QString blankTextLine(const TBlankRecord& r) {
+QString blankTextLine(const BlankRecord& r) {
     const QChar tab = u'\t';
     return QString::number(r.left) + tab + QString::number(r.top) + tab + QString::number(r.width) +
            tab + QString::number(r.height) + tab + QString::number(r.black) + tab +
@@ -79,7 +79,7 @@ BlankText parseBlankText(QStringView text) {
             line.chop(1);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const std::optional<TBlankRecord> r = parseLine(line, out.error);
+        const std::optional<BlankRecord> r = parseLine(line, out.error);
         if (!r) {
             out.errorLine = number;
             return out;

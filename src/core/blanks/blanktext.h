@@ -16,10 +16,10 @@ namespace zvq {
 // blank is kept in this form, and `zvq blank dump | build` speak it.
 
 // The line of one record, its numbers as stored.
-QString blankTextLine(const TBlankRecord& record);
+QString blankTextLine(const BlankRecord& record);
 
 struct BlankText {
-    std::vector<TBlankRecord> records; // at most 513
+    std::vector<BlankRecord> records; // at most 513
     qsizetype errorLine = 0;           // 1-based line of the first error; 0 when none
     QString error;                     // why that line is not a record
     bool tooMany = false;              // a 514th record was met

@@ -2,7 +2,7 @@
 
 namespace zvq {
 
-JournalResult FileJournal::add(TJournalRecord& record) {
+JournalResult FileJournal::add(JournalRecord& record) {
     return journal_.update([&](JournalTable& t) {
         t.append(record);
         return true;
@@ -13,7 +13,7 @@ JournalResult FileJournal::edit(const QString& id, const RecordEdit& edited,
                                 const RecordEdit& shown, bool* found) {
     *found = false;
     return journal_.update([&](JournalTable& t) {
-        const qsizetype at = logfind(t, id);
+        const qsizetype at = findRecord(t, id);
         if (at < 0)
             return false;
         *found = true;
@@ -24,7 +24,7 @@ JournalResult FileJournal::edit(const QString& id, const RecordEdit& edited,
 
 JournalResult FileJournal::remove(const QString& id) {
     return journal_.update([&](JournalTable& t) {
-        const qsizetype at = logfind(t, id);
+        const qsizetype at = findRecord(t, id);
         if (at >= 0)
             t.remove(at);
         return true;

@@ -13,7 +13,7 @@ public:
     quint64 revision() const override { return journal_.revision(); }
     JournalResult open() override { return journal_.convertlog(); }
     JournalResult reload() override { return journal_.reload(); }
-    JournalResult add(TJournalRecord& record) override;
+    JournalResult add(JournalRecord& record) override;
     JournalResult edit(const QString& id, const RecordEdit& edited, const RecordEdit& shown,
                        bool* found) override;
     JournalResult remove(const QString& id) override;

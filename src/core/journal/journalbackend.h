@@ -27,7 +27,7 @@ public:
     virtual JournalResult reload() = 0;
     // Adds the record as the journal's last; its identifier may be replaced by the one
     // the journal gives it.
-    virtual JournalResult add(TJournalRecord& record) = 0;
+    virtual JournalResult add(JournalRecord& record) = 0;
     // Writes the record dialog's values into the record with the identifier, as
     // applyRecordEdit does; `found` tells whether the record was still there.
     virtual JournalResult edit(const QString& id, const RecordEdit& edited,

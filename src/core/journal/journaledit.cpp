@@ -54,10 +54,10 @@ void applyRecordEdit(JournalTable& t, qsizetype i, const RecordEdit& edited,
         t.setField(i, jf::startDate, formatJournalDate(edited.start));
     if (shown.endRead || edited.end != shown.end)
         t.setField(i, jf::endDate, formatJournalDate(edited.end));
-    t.setField(i, jf::startHour, logtrim(edited.startHour));
-    t.setField(i, jf::startMinute, logtrim(edited.startMinute));
-    t.setField(i, jf::endHour, logtrim(edited.endHour));
-    t.setField(i, jf::endMinute, logtrim(edited.endMinute));
+    t.setField(i, jf::startHour, trimForRecord(edited.startHour));
+    t.setField(i, jf::startMinute, trimForRecord(edited.startMinute));
+    t.setField(i, jf::endHour, trimForRecord(edited.endHour));
+    t.setField(i, jf::endMinute, trimForRecord(edited.endMinute));
 }
 
 } // namespace zvq

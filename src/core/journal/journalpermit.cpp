@@ -5,7 +5,7 @@
 
 namespace zvq {
 
-QString logtrim(const QString& text) {
+QString trimForRecord(const QString& text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b].unicode() <= u' ')
         ++b;
@@ -14,8 +14,8 @@ QString logtrim(const QString& text) {
     return text.mid(b, e - b);
 }
 
-TJournalRecord logrecord(const Permit& permit) {
-    TJournalRecord r;
+JournalRecord recordFromPermit(const Permit& permit) {
+    JournalRecord r;
     for (const FieldDef& f : fieldCatalogue()) {
         if (f.journalSlot < 0)
             continue;
@@ -30,7 +30,7 @@ TJournalRecord logrecord(const Permit& permit) {
             r.setField(f.journalSlot, permit.chbdaily ? u"1" : u"0");
             break;
         default:
-            r.setField(f.journalSlot, logtrim(permit.text(f.id)));
+            r.setField(f.journalSlot, trimForRecord(permit.text(f.id)));
             break;
         }
     }
@@ -38,7 +38,7 @@ TJournalRecord logrecord(const Permit& permit) {
     return r;
 }
 
-Permit logrestore(const TJournalRecord& record, Permit base, QDate today) {
+Permit permitFromRecord(const JournalRecord& record, Permit base, QDate today) {
     for (const FieldDef& f : fieldCatalogue())
         if (f.journalSlot >= 0)
             base.setText(f.id, record.field(f.journalSlot)); // dates and the flag are no texts

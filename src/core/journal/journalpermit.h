@@ -9,16 +9,16 @@ namespace zvq {
 
 // A control's text as a record holds it: without blanks and control characters at either
 // end; those inside stay.
-QString logtrim(const QString& text);
+QString trimForRecord(const QString& text);
 
 // A permit as a journal record: each field's text without blanks and control characters at
 // either end, the dates as "dd.mm.yy", the daily flag as "1" or "0", the reserved field
 // empty and a new identifier.
-TJournalRecord logrecord(const Permit& permit);
+JournalRecord recordFromPermit(const Permit& permit);
 
 // A record back into a permit. The fields the record does not hold (the rows of the
 // safety-measures table beyond the fifteenth in its first two columns) keep their values
 // from `base`; a stored date that cannot be read becomes `today`.
-Permit logrestore(const TJournalRecord& record, Permit base, QDate today = QDate::currentDate());
+Permit permitFromRecord(const JournalRecord& record, Permit base, QDate today = QDate::currentDate());
 
 } // namespace zvq

@@ -6,19 +6,19 @@
 
 namespace zvq {
 
-QString TJournalRecord::field(int k) const {
+QString JournalRecord::field(int k) const {
     return cp1251::decode(fields_[k]);
 }
 
-void TJournalRecord::setField(int k, QStringView value) {
+void JournalRecord::setField(int k, QStringView value) {
     fields_[k] = cp1251::encode(value.left(2 * kJournalFieldMax)).left(kJournalFieldMax);
 }
 
-void TJournalRecord::setBytes(int k, QByteArrayView value) {
+void JournalRecord::setBytes(int k, QByteArrayView value) {
     fields_[k] = value.first(std::min<qsizetype>(value.size(), kJournalFieldMax)).toByteArray();
 }
 
-qsizetype TJournalRecord::lengthSum() const {
+qsizetype JournalRecord::lengthSum() const {
     qsizetype n = 0;
     for (const QByteArray& f : fields_)
         n += f.size();

@@ -48,7 +48,7 @@ inline constexpr int reserved = 105;     // kept as read, empty in new records
 inline constexpr int id = 106;           // record identifier
 } // namespace jf
 
-class TJournalRecord {
+class JournalRecord {
 public:
     QByteArrayView bytes(int k) const { return fields_[k]; }
     QString field(int k) const;
@@ -59,7 +59,7 @@ public:
     // The sum of the field lengths: the record takes 107 bytes more than this in the file.
     qsizetype lengthSum() const;
 
-    bool operator==(const TJournalRecord&) const = default;
+    bool operator==(const JournalRecord&) const = default;
 
 private:
     std::array<QByteArray, kJournalFields> fields_;

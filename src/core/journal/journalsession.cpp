@@ -124,7 +124,7 @@ QString JournalSession::selectedId() const {
 }
 
 QString JournalSession::status() const {
-    return logstatus(row_, qsizetype(view_.size()), table().count());
+    return journalStatusText(row_, qsizetype(view_.size()), table().count());
 }
 
 JournalSession::Place JournalSession::place() const {
@@ -142,9 +142,9 @@ JournalFilter JournalSession::filter() const {
 }
 
 void JournalSession::refill(const Place& place, bool byId) {
-    view_ = logview(table(), filter(), QDate::currentDate().year());
+    view_ = filteredView(table(), filter(), QDate::currentDate().year());
     const int last = int(view_.size()) - 1;
-    int row = byId ? int(logfindview(view_, table(), place.id)) : -1;
+    int row = byId ? int(viewPositionOf(view_, table(), place.id)) : -1;
     if (row < 0)
         row = place.row;
     row_ = last < 0 ? -1 : std::clamp(row, 0, last);
@@ -208,7 +208,7 @@ JournalOutcome JournalSession::reread(bool refillAlways) {
 JournalOutcome JournalSession::add(const Permit& permit) {
     if (!refused_.isEmpty())
         return JournalOutcome::TimedOut;
-    TJournalRecord record = logrecord(permit);
+    JournalRecord record = recordFromPermit(permit);
     const Place before = place();
     const quint64 revision = backend_->revision();
     JournalResult r;
@@ -250,7 +250,7 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
         return outcomeOf(r);
     if (!found)
         return JournalOutcome::Gone;
-    return logfindview(view_, table(), id) < 0 ? JournalOutcome::Hidden : JournalOutcome::Done;
+    return viewPositionOf(view_, table(), id) < 0 ? JournalOutcome::Hidden : JournalOutcome::Done;
 }
 
 JournalOutcome JournalSession::remove(const QString& id) {
@@ -280,7 +280,7 @@ std::optional<Permit> JournalSession::selectedPermit(const Permit& base, QDate t
     const qsizetype i = recordAt(row_);
     if (i < 0)
         return std::nullopt;
-    return logrestore(table().record(i), base, today);
+    return permitFromRecord(table().record(i), base, today);
 }
 
 } // namespace zvq

@@ -23,7 +23,7 @@ unsigned char lengthAt(const char* p) {
     return static_cast<unsigned char>(*p);
 }
 
-QByteArray encode(const TJournalRecord& r) {
+QByteArray encode(const JournalRecord& r) {
     QByteArray out;
     out.reserve(kJournalFields + r.lengthSum());
     for (int k = 0; k < kJournalFields; ++k) {
@@ -68,27 +68,27 @@ QString JournalTable::field(qsizetype i, int k) const {
     return cp1251::decode(bytes(i, k));
 }
 
-TJournalRecord JournalTable::record(qsizetype i) const {
-    TJournalRecord r;
+JournalRecord JournalTable::record(qsizetype i) const {
+    JournalRecord r;
     const JournalRow rw = row(i);
     for (int k = 0; k < kJournalFields; ++k)
         r.setBytes(k, rw.bytes(k));
     return r;
 }
 
-void JournalTable::append(const TJournalRecord& record) {
+void JournalTable::append(const JournalRecord& record) {
     slots_.push_back({0, 0});
     store(count() - 1, encode(record));
 }
 
-void JournalTable::setRecord(qsizetype i, const TJournalRecord& record) {
+void JournalTable::setRecord(qsizetype i, const JournalRecord& record) {
     garbage_ += slots_[i].size;
     slots_[i] = {0, 0}; // so that a compaction on the way does not keep the old bytes
     store(i, encode(record));
 }
 
 void JournalTable::setField(qsizetype i, int k, QStringView value) {
-    TJournalRecord r = record(i);
+    JournalRecord r = record(i);
     r.setField(k, value);
     setRecord(i, r);
 }
@@ -260,7 +260,7 @@ JournalTable JournalTable::fromLegacyBytes(QByteArray bytes) {
 
 namespace zvq {
 
-qsizetype logfind(const JournalTable& table, QStringView id) {
+qsizetype findRecord(const JournalTable& table, QStringView id) {
     if (table.isEmpty() || id.isEmpty())
         return -1;
     const QByteArray want = cp1251::encode(id);

@@ -45,10 +45,10 @@ public:
     QString field(qsizetype i, int k) const;
     // The sum of the field lengths of record i.
     qsizetype lengthSum(qsizetype i) const { return slots_[i].size - kJournalFields; }
-    TJournalRecord record(qsizetype i) const;
+    JournalRecord record(qsizetype i) const;
 
-    void append(const TJournalRecord& record);
-    void setRecord(qsizetype i, const TJournalRecord& record);
+    void append(const JournalRecord& record);
+    void setRecord(qsizetype i, const JournalRecord& record);
     // The value is cut to 255 cp1251 bytes.
     void setField(qsizetype i, int k, QStringView value);
     void remove(qsizetype i);
@@ -91,6 +91,6 @@ namespace zvq {
 
 // The index of the first record whose identifier (field 106) equals id exactly, or -1;
 // -1 at once for an empty table or an empty id.
-qsizetype logfind(const JournalTable& table, QStringView id);
+qsizetype findRecord(const JournalTable& table, QStringView id);
 
 } // namespace zvq

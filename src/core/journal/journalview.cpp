@@ -183,7 +183,7 @@ const QStringList& journalColumnTitles() {
     return titles;
 }
 
-QString logcell(const JournalTable& table, int column, qsizetype record) {
+QString journalCellText(const JournalTable& table, int column, qsizetype record) {
     const JournalRow r = table.row(record, jf::endMinute + 1);
     TextSink out;
     switch (column) {
@@ -223,7 +223,7 @@ QString formatJournalDate(QDate date) {
     return date.toString(QStringLiteral("dd.MM.yy"));
 }
 
-JournalView logview(const JournalTable& table, const JournalFilter& filter, int currentYear) {
+JournalView filteredView(const JournalTable& table, const JournalFilter& filter, int currentYear) {
     JournalView view;
     const bool byDate = filter.from.isValid() || filter.to.isValid();
     const bool byText = !filter.text.isEmpty();
@@ -262,7 +262,7 @@ JournalView logview(const JournalTable& table, const JournalFilter& filter, int 
     return view;
 }
 
-qsizetype logfindview(const JournalView& view, const JournalTable& table, QStringView id) {
+qsizetype viewPositionOf(const JournalView& view, const JournalTable& table, QStringView id) {
     if (view.empty() || id.isEmpty())
         return -1;
     const QByteArray want = cp1251::encode(id);
@@ -274,7 +274,7 @@ qsizetype logfindview(const JournalView& view, const JournalTable& table, QStrin
     return -1;
 }
 
-QString logstatus(qsizetype row, qsizetype viewCount, qsizetype recordCount) {
+QString journalStatusText(qsizetype row, qsizetype viewCount, qsizetype recordCount) {
     return QStringLiteral("%1  %2  %3   ")
         .arg(viewCount > 0 ? row + 1 : 0)
         .arg(viewCount)

@@ -18,7 +18,7 @@ inline constexpr int kJournalColumns = 7;
 const QStringList& journalColumnTitles();
 
 // The text of one cell of record `record`.
-QString logcell(const JournalTable& table, int column, qsizetype record);
+QString journalCellText(const JournalTable& table, int column, qsizetype record);
 
 // A stored date "dd.mm.yy" (day, month and year of one to four digits, points between).
 // A year of one or two digits is the year with those last digits within the hundred
@@ -40,13 +40,13 @@ struct JournalFilter {
 
 // The indices of the records that pass the filter, in ascending order (the oldest first).
 using JournalView = std::vector<qsizetype>;
-JournalView logview(const JournalTable& table, const JournalFilter& filter, int currentYear);
+JournalView filteredView(const JournalTable& table, const JournalFilter& filter, int currentYear);
 
 // The first view position whose record has the identifier, or -1; -1 at once for an
 // empty view or identifier.
-qsizetype logfindview(const JournalView& view, const JournalTable& table, QStringView id);
+qsizetype viewPositionOf(const JournalView& view, const JournalTable& table, QStringView id);
 
 // The status text: position (row + 1, or 0 for an empty view), view count, record count.
-QString logstatus(qsizetype row, qsizetype viewCount, qsizetype recordCount);
+QString journalStatusText(qsizetype row, qsizetype viewCount, qsizetype recordCount);
 
 } // namespace zvq

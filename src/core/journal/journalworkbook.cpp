@@ -169,7 +169,7 @@ bool writeWorkbook(const QString& path, const JournalTable& table, const Journal
         const qsizetype record = view[size_t(r)];
         const bool shown = record >= 0 && record < table.count();
         for (int c = 0; c < kJournalColumns; ++c)
-            cells[size_t(c)] = shown ? logcell(table, c, record) : QString();
+            cells[size_t(c)] = shown ? journalCellText(table, c, record) : QString();
         const auto row = lxw_row_t(r + 1);
         ok = worksheet_set_row(ws, row, fitter.height(cells), nullptr) == LXW_NO_ERROR;
         for (int c = 0; c < kJournalColumns && ok; ++c)

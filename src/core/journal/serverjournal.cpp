@@ -186,8 +186,8 @@ QByteArray selectColumns() {
     return "SELECT position, version, " + columnList() + " FROM journal";
 }
 
-TJournalRecord recordFrom(const PgResult& r, int row, int first) {
-    TJournalRecord rec;
+JournalRecord recordFrom(const PgResult& r, int row, int first) {
+    JournalRecord rec;
     for (int k = 0; k < kJournalFields; ++k)
         rec.setBytes(k, ServerJournal::fromServerText(r.value(row, first + k)));
     return rec;
@@ -480,7 +480,7 @@ bool ServerJournal::load(Deadline d, Loaded* out) {
     }
     // A value the file could not hold at that place: record by record instead.
     for (const qsizetype start : starts) {
-        TJournalRecord rec;
+        JournalRecord rec;
         qsizetype p = start;
         for (int k = 0; k < kJournalFields; ++k) {
             const auto len = static_cast<unsigned char>(bytes[p]);
@@ -564,7 +564,7 @@ qsizetype ServerJournal::indexOf(const QString& id) const {
     return at != positions_.end() && *at == row->position ? at - positions_.begin() : -1;
 }
 
-void ServerJournal::placeRow(qint64 position, qint64 version, const TJournalRecord& record) {
+void ServerJournal::placeRow(qint64 position, qint64 version, const JournalRecord& record) {
     const QString id = record.field(jf::id);
     ++revision_;
     const qsizetype at = indexOf(id);
@@ -601,7 +601,7 @@ void ServerJournal::dropRow(const QString& id) {
     ++revision_;
 }
 
-JournalResult ServerJournal::add(TJournalRecord& record) {
+JournalResult ServerJournal::add(JournalRecord& record) {
     enum class Step { Failed, Done, Lost } step = Step::Failed;
     qint64 position = 0, version = 0;
     QByteArray id;
@@ -679,7 +679,7 @@ JournalResult ServerJournal::edit(const QString& id, const RecordEdit& edited,
     *found = false;
     enum class Step { Failed, Gone, Done, Lost } step = Step::Failed;
     const QByteArray key = toServerText(cp1251::encode(id));
-    TJournalRecord fresh;
+    JournalRecord fresh;
     qint64 position = 0, version = 0;
     QList<QByteArray> written; // column = value pairs of what the edit changed
     const QString notChanged = QStringLiteral("Запись не изменена.   ");

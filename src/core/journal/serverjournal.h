@@ -64,7 +64,7 @@ public:
     quint64 revision() const override { return revision_; }
     JournalResult open() override;
     JournalResult reload() override;
-    JournalResult add(TJournalRecord& record) override;
+    JournalResult add(JournalRecord& record) override;
     JournalResult edit(const QString& id, const RecordEdit& edited, const RecordEdit& shown,
                        bool* found) override;
     JournalResult remove(const QString& id) override;
@@ -98,7 +98,7 @@ private:
     JournalResult fullLoad();
     Happened lookUp(const QByteArray& sql, const QList<QByteArray>& params,
                     const std::function<bool(const PgResult&)>& happened);
-    void placeRow(qint64 position, qint64 version, const TJournalRecord& record);
+    void placeRow(qint64 position, qint64 version, const JournalRecord& record);
     void dropRow(const QString& id);
     void setFault(const QString& what, const QString& outcome);
     void serverRefused(const PgResult& r, const QString& outcome);

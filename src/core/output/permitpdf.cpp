@@ -40,7 +40,7 @@ bool savePermitPdf(const QString& path, const PermitSource& source, Renderer& re
     });
 }
 
-bool saveElementsPdf(const QString& path, std::span<const TBlankRecord> elements,
+bool saveElementsPdf(const QString& path, std::span<const BlankRecord> elements,
                      const QString& title) {
     return savePdf(path, title,
                    [&](QPdfWriter& pdf) { return drawElementSheets(pdf, kBothSides, elements); });

@@ -17,7 +17,7 @@ struct PermitSource;
 bool savePermitPdf(const QString& path, const PermitSource& source, Renderer& renderer);
 
 // The same for elements already laid out, titled `title`.
-bool saveElementsPdf(const QString& path, std::span<const TBlankRecord> elements,
+bool saveElementsPdf(const QString& path, std::span<const BlankRecord> elements,
                      const QString& title);
 
 } // namespace zvq

@@ -17,7 +17,7 @@ bool drawPermitSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
 }
 
 bool drawElementSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
-                       std::span<const TBlankRecord> elements) {
+                       std::span<const BlankRecord> elements) {
     QPainter painter;
     if (!painter.begin(&device))
         return false;

@@ -35,6 +35,6 @@ bool drawPermitSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
 
 // The same for elements already laid out (a blank's own elements, say).
 bool drawElementSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
-                       std::span<const TBlankRecord> elements);
+                       std::span<const BlankRecord> elements);
 
 } // namespace zvq

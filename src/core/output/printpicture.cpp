@@ -8,7 +8,7 @@
 
 namespace zvq {
 
-QImage printpicture(std::span<const TBlankRecord> elements, int side, int dpi) {
+QImage printpicture(std::span<const BlankRecord> elements, int side, int dpi) {
     const int width = int(std::lround(double(kPageWidth) * dpi / kPageDpi));
     const int height = int(std::lround(double(kPageHeight) * dpi / kPageDpi));
     QImage picture(width, height, QImage::Format_RGB888);

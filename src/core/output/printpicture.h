@@ -14,6 +14,6 @@ inline constexpr int kPrintPictureDpi = 300;
 // One side (1 front, 2 back) of the permit as a picture for print: the elements drawn as a
 // printer page is drawn, onto a white RGB picture covering the 777 x 1095 units of a page
 // at `dpi` (2428 x 3422 pixels at 300 dpi), its resolution stored with it.
-QImage printpicture(std::span<const TBlankRecord> elements, int side, int dpi = kPrintPictureDpi);
+QImage printpicture(std::span<const BlankRecord> elements, int side, int dpi = kPrintPictureDpi);
 
 } // namespace zvq

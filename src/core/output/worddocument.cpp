@@ -106,7 +106,7 @@ std::optional<QByteArray> wordDocument(const QByteArray& frontPng, const QByteAr
     });
 }
 
-std::optional<QByteArray> permitWordDocument(std::span<const TBlankRecord> elements) {
+std::optional<QByteArray> permitWordDocument(std::span<const BlankRecord> elements) {
     // The sides are independent pictures: the back is drawn and encoded beside the front.
     QFuture<QByteArray> back =
         QtConcurrent::run([elements] { return encodePng(printpicture(elements, 2)); });
@@ -114,7 +114,7 @@ std::optional<QByteArray> permitWordDocument(std::span<const TBlankRecord> eleme
     return wordDocument(front, back.result());
 }
 
-ExportOutcome exportPermitToWord(std::span<const TBlankRecord> elements, const QString& folder,
+ExportOutcome exportPermitToWord(std::span<const BlankRecord> elements, const QString& folder,
                                  const QDateTime& now, const DocumentOpener& opener) {
     const QString path = newExportPath(ExportKind::wordDocument, folder, now);
     return saveAndOpen(path, permitWordDocument(elements), opener);

@@ -28,12 +28,12 @@ std::optional<QByteArray> wordDocument(const QByteArray& frontPng, const QByteAr
 
 // The permit as drawn by the last render (the renderer's working copy) as a Word document:
 // both sides drawn for print at 300 dpi, as lossless PNG pictures.
-std::optional<QByteArray> permitWordDocument(std::span<const TBlankRecord> elements);
+std::optional<QByteArray> permitWordDocument(std::span<const BlankRecord> elements);
 
 // The export of the permit tab's Word button: earlier Word exports in `folder` (the
 // settings folder) deleted, the document saved there under the name of `now`
 // (newExportPath), then handed to `opener`.
-ExportOutcome exportPermitToWord(std::span<const TBlankRecord> elements, const QString& folder,
+ExportOutcome exportPermitToWord(std::span<const BlankRecord> elements, const QString& folder,
                                  const QDateTime& now, const DocumentOpener& opener);
 
 } // namespace zvq

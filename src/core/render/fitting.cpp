@@ -14,9 +14,9 @@ constexpr int kDashPairs = 701;
 QString pairs(int n) { return QStringLiteral(" -").repeated(n); }
 
 // The element of the blank whose whole text is `name`; the last of several counts.
-const TBlankRecord* findElement(std::span<const TBlankRecord> blank, const QString& name) {
-    const TBlankRecord* found = nullptr;
-    for (const TBlankRecord& e : blank)
+const BlankRecord* findElement(std::span<const BlankRecord> blank, const QString& name) {
+    const BlankRecord* found = nullptr;
+    for (const BlankRecord& e : blank)
         if (e.textString() == name)
             found = &e;
     return found;
@@ -33,7 +33,7 @@ qreal Fitter::Measure::advance(QChar c) {
     return *it;
 }
 
-Fitter::Measure& Fitter::measure(const TBlankRecord& element, int size, bool bold, bool italic) {
+Fitter::Measure& Fitter::measure(const BlankRecord& element, int size, bool bold, bool italic) {
     const QString key = element.fontName() + u'|' + QString::number(size) + u'|' +
                         QString::number(bold) + QString::number(italic);
     auto it = measures_.find(key);
@@ -46,7 +46,7 @@ Fitter::Measure& Fitter::measure(const TBlankRecord& element, int size, bool bol
     return *it;
 }
 
-qsizetype Fitter::shownCharacters(const TBlankRecord& element, int size, bool italic, QStringView line) {
+qsizetype Fitter::shownCharacters(const BlankRecord& element, int size, bool italic, QStringView line) {
     const QFontMetrics& fm = measure(element, size, element.isBold(), italic).exact;
     // Drawn from one pixel inside the left edge; the right edge is the element's own.
     const qint64 room = qint64(element.width) - 1;
@@ -61,7 +61,7 @@ qsizetype Fitter::shownCharacters(const TBlankRecord& element, int size, bool it
     return low;
 }
 
-std::pair<QString, QString> Fitter::fitLine(const TBlankRecord& element, const QString& text) {
+std::pair<QString, QString> Fitter::fitLine(const BlankRecord& element, const QString& text) {
     const qsizetype len = text.size();
     if (len < 2)
         return {text, QString()};
@@ -114,7 +114,7 @@ std::pair<QString, QString> Fitter::fitLine(const TBlankRecord& element, const Q
     return {text.left(b - 1) + suffix, rest.mid(blanks)};
 }
 
-QString Fitter::dashFill(const TBlankRecord& element, const QString& line) {
+QString Fitter::dashFill(const BlankRecord& element, const QString& line) {
     if (!options_.dashes)
         return line;
     if (line.endsWith(u'-'))
@@ -124,7 +124,7 @@ QString Fitter::dashFill(const TBlankRecord& element, const QString& line) {
     QString out = line + u' ';
     // The line goes into an element of at most 255 characters: dashes beyond that would be
     // cut off, so an element however wide gets no more dashes than fill its text.
-    const qsizetype room = TBlankRecord::kTextMax - out.size();
+    const qsizetype room = BlankRecord::kTextMax - out.size();
     if (room <= 0)
         return out;
     const int most = int((room + 1) / 2);
@@ -145,7 +145,7 @@ QString Fitter::dashFill(const TBlankRecord& element, const QString& line) {
     return out + QStringLiteral("- ").repeated(k);
 }
 
-void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
+void Fitter::splitLists(PermitValues& v, std::span<const BlankRecord> blank) {
     // A blank uses a handful of fonts for its families; a fitter that has seen many blanks
     // starts afresh.
     if (measures_.size() > 64)
@@ -156,7 +156,7 @@ void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
     v.measureCut = MeasureCut();
     const QString stems[3] = {QStringLiteral("01МерыЭлУст"), QStringLiteral("01МерыЧтоГде"),
                               QStringLiteral("01МерыОгорЗ")};
-    const TBlankRecord* measures[3];
+    const BlankRecord* measures[3];
     for (int c = 0; c < 3; ++c)
         measures[c] = findElement(blank, stems[c]);
     if (measures[0] && measures[1] && measures[2]) {
@@ -201,8 +201,8 @@ void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
     // A family's lines from its first and later elements. Every line begins where the rest
     // before it began, since the rest is always a tail of the text; a line that begins
     // within the text itself, not in its dashes, holds some of it.
-    auto family = [&](std::array<QString, kLineCount>& lines, FamilyCut& cut, const TBlankRecord* first,
-                      const TBlankRecord* later, const QString& text, const QString& dashes) {
+    auto family = [&](std::array<QString, kLineCount>& lines, FamilyCut& cut, const BlankRecord* first,
+                      const BlankRecord* later, const QString& text, const QString& dashes) {
         lines.fill(QString());
         cut = FamilyCut();
         if (!first || !later)
@@ -232,7 +232,7 @@ void Fitter::splitLists(TPermitValues& v, std::span<const TBlankRecord> blank) {
            v.placeText, filler);
     family(v.instructionLines, v.instructionCut, numbered(1, "ОтдУказ"), numbered(2, "ОтдУказ"),
            v.instructionsText, filler);
-    const TBlankRecord* daily = numbered(1, "ЕжМест");
+    const BlankRecord* daily = numbered(1, "ЕжМест");
     family(v.dailyLines, v.dailyCut, daily, daily, v.dailyPlaceText, QString());
 }
 

@@ -29,18 +29,18 @@ public:
     // The first line of `text` that fits the element, and the rest for the next line.
     // A line always takes at least one character, so cutting ends even in an element too
     // narrow for any.
-    std::pair<QString, QString> fitLine(const TBlankRecord& element, const QString& text);
+    std::pair<QString, QString> fitLine(const BlankRecord& element, const QString& text);
 
     // The line completed with " - - -" up to the element's width less 16.
-    QString dashFill(const TBlankRecord& element, const QString& line);
+    QString dashFill(const BlankRecord& element, const QString& line);
 
     // Fills every line list of the values from the blank's numbered template elements, and
     // records where the lines were cut and what the families could not hold.
-    void splitLists(TPermitValues& values, std::span<const TBlankRecord> blank);
+    void splitLists(PermitValues& values, std::span<const BlankRecord> blank);
 
     // How many leading characters of one line of text stay within the element's edges when
     // it is drawn as the pages draw it, in the element's font at `size` points.
-    qsizetype shownCharacters(const TBlankRecord& element, int size, bool italic, QStringView line);
+    qsizetype shownCharacters(const BlankRecord& element, int size, bool italic, QStringView line);
 
 private:
     // The exact metrics of a font and the advance of each character met so far, which
@@ -51,7 +51,7 @@ private:
         QHash<char16_t, qreal> advances;
         qreal advance(QChar c);
     };
-    Measure& measure(const TBlankRecord& element, int size, bool bold, bool italic);
+    Measure& measure(const BlankRecord& element, int size, bool bold, bool italic);
 
     FitOptions options_;
     QHash<QString, Measure> measures_;

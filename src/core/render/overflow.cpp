@@ -65,7 +65,7 @@ bool isFittedFamilyLine(const QString& name) {
                        [&](const char* s) { return stem == QString::fromUtf8(s); });
 }
 
-std::vector<Overflow> familyOverflows(const TPermitValues& v, const QSet<QString>& shown, bool daily) {
+std::vector<Overflow> familyOverflows(const PermitValues& v, const QSet<QString>& shown, bool daily) {
     std::vector<Overflow> out;
     auto family = [&](const char* stem, const FamilyCut& cut, const TextSources& sources) {
         const QString name = QString::fromUtf8(stem);

@@ -32,7 +32,7 @@ struct Overflow {
 // numbered elements are missing for on this blank (`shown` holds the template names drawn
 // with their values), and the lines needed after the family's last. The daily place
 // counts only when the daily table is filled.
-std::vector<Overflow> familyOverflows(const TPermitValues& values, const QSet<QString>& shown,
+std::vector<Overflow> familyOverflows(const PermitValues& values, const QSet<QString>& shown,
                                       bool daily);
 
 // Whether a template name is a line of a family that is cut to fit its elements; those

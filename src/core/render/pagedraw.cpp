@@ -129,11 +129,11 @@ QFont pagefont(const QString& family, int size, bool bold, bool italic) {
     return f;
 }
 
-QFont pagefont(const TBlankRecord& element, bool italic) {
+QFont pagefont(const BlankRecord& element, bool italic) {
     return pagefont(element.fontName(), element.size, element.isBold(), italic);
 }
 
-const PageDrawer::Font& PageDrawer::font(const TBlankRecord& element, bool italic) {
+const PageDrawer::Font& PageDrawer::font(const BlankRecord& element, bool italic) {
     const std::span<const std::uint8_t> name = element.fontNameBytes();
     const bool bold = element.isBold();
     for (const Font& f : fonts_) {
@@ -156,7 +156,7 @@ const PageDrawer::Font& PageDrawer::font(const TBlankRecord& element, bool itali
     return fonts_.back();
 }
 
-void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& frontPage,
+void PageDrawer::drawpages(std::span<const BlankRecord> elements, QImage& frontPage,
                            QImage& backPage) {
     // Text blends several times faster onto 32-bit pixels than onto the pages' 24-bit ones,
     // which matters for a blank full of large letters: the drawing goes to 32-bit surfaces
@@ -172,7 +172,7 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
     // A blank uses a handful of fonts; a cache that has seen many blanks starts afresh.
     if (fonts_.size() > 64)
         fonts_.clear();
-    for (const TBlankRecord& e : elements)
+    for (const BlankRecord& e : elements)
         if (!e.isBlack() && e.text[0] != 0)
             font(e, e.isTemplate());
     struct Side {
@@ -183,7 +183,7 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
     Side back;
     front.painter.begin(&front_);
     back.painter.begin(&back_);
-    for (const TBlankRecord& e : elements) {
+    for (const BlankRecord& e : elements) {
         const bool onBack = e.top > kBackTop;
         Side& side = onBack ? back : front;
         QPainter& p = side.painter;
@@ -215,7 +215,7 @@ void PageDrawer::drawpages(std::span<const TBlankRecord> elements, QImage& front
     copyPage(back_, backPage);
 }
 
-void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
+void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
                    const PrintScale& scale, int printSide) {
     const int indent = int(clampFar(R(scale.sx * 1)));
     // The fonts met on this page, kept for it: a font built anew for every element would be
@@ -226,7 +226,7 @@ void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
         int lineHeight = 0; // the extent of "I", as on the page surfaces
     };
     QHash<QByteArray, PrintFont> fonts;
-    for (const TBlankRecord& e : elements) {
+    for (const BlankRecord& e : elements) {
         // The other side's elements would land off the sheet, where a printer cuts them
         // away; in a document (a PDF, a spooled job) they would still be there, invisible,
         // and found by a text search on the wrong page.

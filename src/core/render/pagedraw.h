@@ -31,7 +31,7 @@ int pagefontpixels(int size);
 // The font an element is drawn with on the page surfaces, and measured with by the text
 // fitting: the element's font name ("Arial" and "Arial Narrow" resolve to their
 // metric-compatible Liberation faces), pagefontpixels(size), bold when bold = 1.
-QFont pagefont(const TBlankRecord& element, bool italic);
+QFont pagefont(const BlankRecord& element, bool italic);
 // The same for a font described by its parts (size in points, 1 to kLargestFontSize).
 QFont pagefont(const QString& family, int size, bool bold, bool italic);
 
@@ -44,7 +44,7 @@ public:
     // an earlier one: black elements as black boxes; any other as a white box with its
     // text from (left + 1, top), line by line at the height of "I", neither clipped nor
     // centred. Templates (kind 2) are blue italics, everything else black and upright.
-    void drawpages(std::span<const TBlankRecord> elements, QImage& frontPage, QImage& backPage);
+    void drawpages(std::span<const BlankRecord> elements, QImage& frontPage, QImage& backPage);
 
 private:
     struct Font {
@@ -56,7 +56,7 @@ private:
         int ascent = 0;
         int lineHeight = 0; // the height of "I"
     };
-    const Font& font(const TBlankRecord& element, bool italic);
+    const Font& font(const BlankRecord& element, bool italic);
 
     std::vector<Font> fonts_;
     QImage front_; // where the pages are drawn before they are copied
@@ -75,7 +75,7 @@ struct PrintScale {
 // Draws the elements of side 1 (front) or 2 (back) onto a printer page; the other side's
 // elements are left out, as the sheet would cut them off. Fonts take `size` in points on
 // the device's own resolution.
-void drawprintpage(QPainter& painter, std::span<const TBlankRecord> elements,
+void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
                    const PrintScale& scale, int printSide);
 
 } // namespace zvq

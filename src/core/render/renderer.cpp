@@ -20,7 +20,7 @@ FitOptions fitOptions(const FillOptions& s, bool pristine) {
 
 TemplateValues permitValues(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                             bool pristine, Fitter& fitter) {
-    TPermitValues values = gatherValues(permit, options);
+    PermitValues values = gatherValues(permit, options);
     fitter.setOptions(fitOptions(options, pristine));
     fitter.splitLists(values, blank.records());
     return TemplateValues(permit, options, values, pristine);
@@ -47,15 +47,15 @@ void Renderer::layout(const RenderTable& blank, const Permit& permit, const Fill
         return;
     BusyGuard busy(busy_);
 
-    TPermitValues values = gatherValues(permit, options);
+    PermitValues values = gatherValues(permit, options);
     fitter_.setOptions(fitOptions(options, pristine));
     fitter_.splitLists(values, blank.records());
     const TemplateValues templates(permit, options, values, pristine);
     QSet<QString> shown; // the template names drawn with their values
     std::vector<Overflow> single;
-    for (const TBlankRecord& element : blank.records()) {
-        TBlankRecord& e = copy_.emplace_back(element);
-        if (e.kind == TBlankRecord::kKindText)
+    for (const BlankRecord& element : blank.records()) {
+        BlankRecord& e = copy_.emplace_back(element);
+        if (e.kind == BlankRecord::kKindText)
             continue;
         const QString name = e.textString();
         const QString* value = templates.value(name);
@@ -80,8 +80,8 @@ void Renderer::layout(const RenderTable& blank, const Permit& permit, const Fill
     overflows_.insert(overflows_.end(), single.begin(), single.end());
 }
 
-int Renderer::fitValue(TBlankRecord& e, const QString& value, bool shrink) {
-    const bool italic = e.kind == TBlankRecord::kKindTemplate;
+int Renderer::fitValue(BlankRecord& e, const QString& value, bool shrink) {
+    const bool italic = e.kind == BlankRecord::kKindTemplate;
     const QString drawn = e.textString();
     const QList<QStringView> lines = QStringView(drawn).split(u"\r\n");
     // The characters of each line that stay within the element at a size.

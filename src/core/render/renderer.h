@@ -32,7 +32,7 @@ public:
                 bool pristine);
 
     // The working copy of the last render: the elements as drawn.
-    const std::vector<TBlankRecord>& workingCopy() const { return copy_; }
+    const std::vector<BlankRecord>& workingCopy() const { return copy_; }
     // What the last render could not show whole: families first, then one-line values.
     const std::vector<Overflow>& overflows() const { return overflows_; }
 
@@ -44,13 +44,13 @@ private:
     // Holds a one-line value to its element: with `shrink`, a value too wide is drawn smaller
     // down to the smallest size and only then cut; without, it runs over the edge as it
     // always has. Returns how many characters of the value are not shown within the element.
-    int fitValue(TBlankRecord& element, const QString& value, bool shrink);
+    int fitValue(BlankRecord& element, const QString& value, bool shrink);
 
     PageDrawer drawer_;
     Fitter fitter_;
     QImage frontPage_;
     QImage backPage_;
-    std::vector<TBlankRecord> copy_;
+    std::vector<BlankRecord> copy_;
     std::vector<Overflow> overflows_;
     bool busy_ = false;
 };

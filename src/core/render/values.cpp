@@ -87,8 +87,8 @@ QString timeSeparator(const QString& typed) {
     return typed.trimmed().isEmpty() ? QStringLiteral("-") : typed;
 }
 
-TPermitValues gatherValues(const Permit& p, const FillOptions& s) {
-    TPermitValues v;
+PermitValues gatherValues(const Permit& p, const FillOptions& s) {
+    PermitValues v;
     const QString memberSep = listSeparator(s.specialitySeparator);
     const QString brigadeSep = listSeparator(s.brigadeSeparator);
     for (int i = 0; i < kBrigadeSize; ++i) {
@@ -139,7 +139,7 @@ TPermitValues gatherValues(const Permit& p, const FillOptions& s) {
     return v;
 }
 
-TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const TPermitValues& v,
+TemplateValues::TemplateValues(const Permit& p, const FillOptions& s, const PermitValues& v,
                                bool pristine) {
     const QString title = trimmedRight(s.banner);
     const QString manager = field(p, Field::Manager);

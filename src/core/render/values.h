@@ -46,7 +46,7 @@ struct MeasureCut {
 
 // What one render derives from the permit before substituting templates. Slot and line
 // arrays are 0-based: brigadeNames[0] is "01ЧленБр".
-struct TPermitValues {
+struct PermitValues {
     std::array<QString, kBrigadeSize + 1> brigadeNames; // the eleventh slot stays empty
     QString brigadeText;
     QString placeText;
@@ -75,13 +75,13 @@ QString listSeparator(const QString& typed);
 QString timeSeparator(const QString& typed);
 
 // Reads the fields once per render.
-TPermitValues gatherValues(const Permit& permit, const FillOptions& options);
+PermitValues gatherValues(const Permit& permit, const FillOptions& options);
 
 // Every template name the substitution knows with its value for this render, in catalogue
 // order (single names first, then the numbered families).
 class TemplateValues {
 public:
-    TemplateValues(const Permit& permit, const FillOptions& options, const TPermitValues& values,
+    TemplateValues(const Permit& permit, const FillOptions& options, const PermitValues& values,
                    bool pristine);
 
     // The value of an element's text when the whole text is a template name (cut to 255

@@ -32,7 +32,7 @@ void JournalModel::thaw() {
 
 QString JournalModel::cell(int row, int column) const {
     const qsizetype i = session_.recordAt(row);
-    return i < 0 ? QString() : logcell(session_.table(), column, i);
+    return i < 0 ? QString() : journalCellText(session_.table(), column, i);
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const {

@@ -24,14 +24,14 @@ struct Opened {
     QString path;
     BlankDocument doc;
 
-    explicit Opened(const std::vector<TBlankRecord>& records, const QString& name = "b.zvqb") {
+    explicit Opened(const std::vector<BlankRecord>& records, const QString& name = "b.zvqb") {
         path = box.write(name, deflateblank(records));
         EXPECT_EQ(doc.open(path).error, BlankError::none);
         doc.setCurrentPath(path);
     }
     // The records of a saved file, in file order.
-    std::vector<TBlankRecord> saved(const QString& file) const {
-        auto table = std::make_unique<TBlankTable>();
+    std::vector<BlankRecord> saved(const QString& file) const {
+        auto table = std::make_unique<BlankTable>();
         const BlankRead read = loadblank(file, *table);
         EXPECT_EQ(read.error, BlankError::none);
         return {table->records.begin(), table->records.begin() + read.count};
@@ -40,7 +40,7 @@ struct Opened {
     QRect rect(int index) const { return doc.element(id(index)).rect; }
 };
 
-std::vector<TBlankRecord> threeElements() {
+std::vector<BlankRecord> threeElements() {
     return {Rec(25, 100, 726, 300).black(),
             Rec(30, 110, 200, 20).text("Работу начать: "),
             Rec(240, 110, 100, 20).templateName("ДатаНач")};
@@ -215,7 +215,7 @@ TEST(BlankDocument, NewCloneDeleteAndTheLimit) {
     EXPECT_FALSE(o.doc.cloneelement());
     const QString out = o.box.path() + "/full.zvqb";
     ASSERT_EQ(o.doc.save(out).status, BlankSave::saved);
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblank(out, *table);
     EXPECT_EQ(read.count, BlankDocument::kMaxElements);
     EXPECT_FALSE(read.cut);
@@ -352,11 +352,11 @@ TEST(BlankDocument, TemplateListPreselection) {
 TEST(BlankDocument, MarkerOfATemplate) {
     BlankDocument::Element e;
     e.rect = QRect(0, 0, 100, 20);
-    e.kind = TBlankRecord::kKindTemplate;
+    e.kind = BlankRecord::kKindTemplate;
     EXPECT_TRUE(BlankDocument::inMarker(e, QPoint(85, 5)));
     EXPECT_FALSE(BlankDocument::inMarker(e, QPoint(95, 5)));
     EXPECT_FALSE(BlankDocument::inMarker(e, QPoint(85, 15)));
-    e.kind = TBlankRecord::kKindText;
+    e.kind = BlankRecord::kKindText;
     EXPECT_FALSE(BlankDocument::inMarker(e, QPoint(85, 5)));
 }
 
@@ -372,7 +372,7 @@ bool band(BlankDocument& doc, QPoint from, QPoint to) {
     return doc.closeBand();
 }
 
-std::vector<TBlankRecord> section() {
+std::vector<BlankRecord> section() {
     return {Rec(20, 20, 700, 100).black(),              // a frame around the section
             Rec(100, 100, 50, 20).text("Подпись"),      // inside it
             Rec(160, 100, 80, 20).templateName("Номер"), // inside it
@@ -554,7 +554,7 @@ TEST(BlankGroup, ClonesBecomeTheGroupOncePerGroup) {
 }
 
 TEST(BlankGroup, ACloneThatWouldNotFitIsRefusedWhole) {
-    std::vector<TBlankRecord> records = section();
+    std::vector<BlankRecord> records = section();
     while (records.size() < std::size_t(BlankDocument::kMaxElements - 1))
         records.push_back(Rec(10, 1500, 40, 20));
     Opened o(records);

@@ -81,7 +81,7 @@ QByteArray zeroBomb(int megabytes) {
 } // namespace
 
 TEST(BlankRecord, FieldsStandAtTheirFileOffsets) {
-    TBlankRecord r;
+    BlankRecord r;
     r.inuse = 1;
     r.left = 0x01020304;
     r.top = -2;
@@ -112,7 +112,7 @@ TEST(BlankRecord, FieldsStandAtTheirFileOffsets) {
 }
 
 TEST(BlankRecord, StringsAreCutToTheirFields) {
-    TBlankRecord r;
+    BlankRecord r;
     r.setFontName(QString(70, u'F'));
     r.setTextString(QString(300, u'я'));
     EXPECT_EQ(r.fontname[0], 64);
@@ -135,7 +135,7 @@ TEST(BlankFile, OddRecordsReadAsTheFormatSays) {
 
     ASSERT_EQ(read.error, BlankError::none);
     ASSERT_EQ(render->count, 2); // the 4-byte tail is no record
-    const TBlankRecord& a = render->table.records[0];
+    const BlankRecord& a = render->table.records[0];
     EXPECT_EQ(a.inuse, 0);
     EXPECT_EQ(a.black, 7);
     EXPECT_FALSE(a.isBlack());
@@ -257,7 +257,7 @@ TEST(BlankFile, SavingCompactsSlotsInOrderAndWritesLevelOne) {
     EXPECT_EQ(uchar(r1[104]), 255);
     EXPECT_EQ(qFromLittleEndian<qint32>(r0 + 720 + 20), 1); // black
 
-    auto back = std::make_unique<TBlankTable>();
+    auto back = std::make_unique<BlankTable>();
     EXPECT_EQ(loadblank(path, *back).count, 3);
     EXPECT_EQ(back->records[1].textString(), QString(255, u'ж'));
 }
@@ -324,7 +324,7 @@ TEST(BlankRecord, HeldToTheSheetForUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TBlankRecord stored;
+        BlankRecord stored;
         stored.left = c.left;
         stored.top = c.top;
         stored.width = c.width;
@@ -333,7 +333,7 @@ TEST(BlankRecord, HeldToTheSheetForUse) {
         stored.kind = 2;
         stored.black = 7;
         stored.setTextString(QStringLiteral("01МерыЭлУст"));
-        const TBlankRecord held = heldToSheet(stored);
+        const BlankRecord held = heldToSheet(stored);
         EXPECT_EQ(held.left, c.heldLeft);
         EXPECT_EQ(held.top, c.heldTop);
         EXPECT_EQ(held.width, c.heldWidth);
@@ -346,7 +346,7 @@ TEST(BlankRecord, HeldToTheSheetForUse) {
 }
 
 TEST(BlankFile, TheRenderTableHoldsWhatTheEditorsReaderKeeps) {
-    TBlankRecord far;
+    BlankRecord far;
     far.left = std::numeric_limits<int>::min();
     far.width = std::numeric_limits<int>::max();
     far.size = 1000;
@@ -358,7 +358,7 @@ TEST(BlankFile, TheRenderTableHoldsWhatTheEditorsReaderKeeps) {
     EXPECT_EQ(render->table.records[0].left, -kSheetReach);
     EXPECT_EQ(render->table.records[0].size, kLargestFontSize);
 
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     ASSERT_EQ(loadblankstream(stream, *table).count, 1);
     EXPECT_EQ(table->records[0].left, far.left);
     EXPECT_EQ(table->records[0].width, far.width);

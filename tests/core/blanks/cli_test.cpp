@@ -26,7 +26,7 @@ QStringList errorLines(const test::CliRun& r) {
 
 TEST(BlankCli, DumpWritesFieldsAsReadAndBuildIsItsInverse) {
     test::Sandbox box;
-    TBlankRecord odd;
+    BlankRecord odd;
     odd.inuse = 1;
     odd.left = -3;
     odd.top = 1200;
@@ -38,10 +38,10 @@ TEST(BlankCli, DumpWritesFieldsAsReadAndBuildIsItsInverse) {
     odd.size = 25;
     odd.bold = 2;
     odd.setTextString(QStringLiteral("a\\b\tc\r\nд"));
-    TBlankRecord plain;
+    BlankRecord plain;
     plain.setFontName(QStringLiteral("Arial"));
     // Numbers no editor writes are dumped as stored, not as a render would use them.
-    TBlankRecord far;
+    BlankRecord far;
     far.left = -2147483647 - 1;
     far.width = 2147483647;
     far.size = 2147483647;
@@ -87,7 +87,7 @@ TEST(BlankCli, UserErrorsExitOneWithOneLine) {
 
 TEST(BlankCli, DrawWritesBothPagesAndAPdf) {
     test::Sandbox box;
-    TBlankRecord black;
+    BlankRecord black;
     black.black = 1;
     black.left = 10;
     black.top = 1111 + 10;

@@ -28,10 +28,10 @@ struct StandardBlank {
         const BlankRead read = readblank(box.write("standard.zvqb", bytes), *render);
         EXPECT_EQ(read.error, BlankError::none);
     }
-    std::span<const TBlankRecord> records() const { return render->records(); }
+    std::span<const BlankRecord> records() const { return render->records(); }
 
-    const TBlankRecord* find(const QString& text) const {
-        for (const TBlankRecord& r : records())
+    const BlankRecord* find(const QString& text) const {
+        for (const BlankRecord& r : records())
             if (r.textString() == text)
                 return &r;
         return nullptr;
@@ -43,7 +43,7 @@ struct StandardBlank {
 TEST(StandardBlank, FirstRecordAndCounts) {
     const StandardBlank blank;
     ASSERT_EQ(blank.records().size(), 349u);
-    const TBlankRecord& first = blank.records()[0];
+    const BlankRecord& first = blank.records()[0];
     EXPECT_EQ(first.black, 0);
     EXPECT_EQ(first.kind, 0);
     EXPECT_EQ(QRect(first.left, first.top, first.width, first.height), QRect(251, 85, 208, 17));
@@ -53,7 +53,7 @@ TEST(StandardBlank, FirstRecordAndCounts) {
     EXPECT_EQ(first.textString(), QStringLiteral("для работы в электроустановках"));
 
     int front = 0;
-    for (const TBlankRecord& r : blank.records())
+    for (const BlankRecord& r : blank.records())
         front += r.top <= kBackTop ? 1 : 0;
     EXPECT_EQ(front, 174);
     EXPECT_EQ(int(blank.records().size()) - front, 175);
@@ -61,7 +61,7 @@ TEST(StandardBlank, FirstRecordAndCounts) {
     int black = 0, white = 0, empty = 0, templates = 0, bold = 0;
     std::map<QString, int> fonts;
     std::map<int, int> sizes;
-    for (const TBlankRecord& r : blank.records()) {
+    for (const BlankRecord& r : blank.records()) {
         if (r.isBlack())
             ++black;
         else if (r.isTemplate())
@@ -86,7 +86,7 @@ TEST(StandardBlank, FirstRecordAndCounts) {
 
 TEST(StandardBlank, EveryElementIsWellFormedAndOnItsPage) {
     const StandardBlank blank;
-    for (const TBlankRecord& r : blank.records()) {
+    for (const BlankRecord& r : blank.records()) {
         const QString text = r.textString();
         SCOPED_TRACE(text.toStdString() + " at " + std::to_string(r.left) + "," +
                      std::to_string(r.top));
@@ -111,9 +111,9 @@ TEST(StandardBlank, EveryElementIsWellFormedAndOnItsPage) {
 
 TEST(StandardBlank, TemplatesAreCatalogueNames) {
     const StandardBlank blank;
-    const TemplateValues catalogue(Permit(), FillOptions(), TPermitValues(), true);
+    const TemplateValues catalogue(Permit(), FillOptions(), PermitValues(), true);
     int templates = 0;
-    for (const TBlankRecord& r : blank.records()) {
+    for (const BlankRecord& r : blank.records()) {
         if (!r.isTemplate())
             continue;
         ++templates;
@@ -160,7 +160,7 @@ TEST(StandardBlank, SectionsStandWhereTheFormHasThem) {
         {QStringLiteral("Ответственный руководитель работ"), 2150},
     };
     for (const auto& [text, top] : tops) {
-        const TBlankRecord* r = blank.find(text);
+        const BlankRecord* r = blank.find(text);
         ASSERT_NE(r, nullptr) << text.toStdString();
         EXPECT_EQ(r->top, top) << text.toStdString();
     }
@@ -169,16 +169,16 @@ TEST(StandardBlank, SectionsStandWhereTheFormHasThem) {
 
 TEST(StandardBlank, FirstLinesContinueTheirCaptions) {
     const StandardBlank blank;
-    const TBlankRecord* b1 = blank.find(QStringLiteral("01БригадаСп"));
-    const TBlankRecord* b2 = blank.find(QStringLiteral("02БригадаСп"));
+    const BlankRecord* b1 = blank.find(QStringLiteral("01БригадаСп"));
+    const BlankRecord* b2 = blank.find(QStringLiteral("02БригадаСп"));
     ASSERT_TRUE(b1 && b2);
     EXPECT_EQ(b1->left, 152);
     EXPECT_EQ(b1->width, 599);
     EXPECT_EQ(b2->left, 25);
     EXPECT_EQ(b2->width, 726);
     for (const char* stem : {"МестСодерж", "ОтдУказ"}) {
-        const TBlankRecord* first = blank.find(QStringLiteral("01") + QString::fromUtf8(stem));
-        const TBlankRecord* later = blank.find(QStringLiteral("02") + QString::fromUtf8(stem));
+        const BlankRecord* first = blank.find(QStringLiteral("01") + QString::fromUtf8(stem));
+        const BlankRecord* later = blank.find(QStringLiteral("02") + QString::fromUtf8(stem));
         ASSERT_TRUE(first && later) << stem;
         EXPECT_GT(first->left, later->left) << stem;
         EXPECT_EQ(first->left + first->width, later->left + later->width) << stem;
@@ -202,8 +202,8 @@ TEST(StandardBlank, ManagerBrigadeLiesUnderTheBrigade) {
         }
         ASSERT_GE(under, 0) << i;
         ASSERT_GT(over, under) << i;
-        const TBlankRecord& a = records[std::size_t(under)];
-        const TBlankRecord& b = records[std::size_t(over)];
+        const BlankRecord& a = records[std::size_t(under)];
+        const BlankRecord& b = records[std::size_t(over)];
         EXPECT_GT(a.top, 1211) << i;
         EXPECT_LT(a.top, 1476) << i;
         EXPECT_TRUE(QRect(b.left, b.top, b.width, b.height)

@@ -43,7 +43,7 @@ struct Folder {
     }
 };
 
-bool add(Journal& j, const TJournalRecord& r) {
+bool add(Journal& j, const JournalRecord& r) {
     return j.update([&](JournalTable& t) {
         t.append(r);
         return true;
@@ -122,7 +122,7 @@ TEST(JournalFile, ReadsWhatTheBytesHold) {
 }
 
 TEST(JournalFile, FieldsKeepUpTo255BytesAndLongerValuesAreCut) {
-    const TJournalRecord r = journalRecord()
+    const JournalRecord r = journalRecord()
                                  .place(QString(255, QChar(0x416))) // Ж: one byte in cp1251
                                  .what(QString(300, u'x'))
                                  .field(jf::reserved, u"kept");
@@ -168,13 +168,13 @@ TEST(JournalFile, CatalogueFieldsFillTheRecordSlotsOnce) {
 TEST(JournalFile, EditsMatchAPlainListAndMemoryStaysBounded) {
     QRandomGenerator rng(7);
     JournalTable t;
-    std::vector<TJournalRecord> model;
+    std::vector<JournalRecord> model;
     const auto text = [&] { return QString(int(rng.bounded(80)), QChar(u'a' + rng.bounded(26))); };
     for (int step = 0; step < 4000; ++step) {
         const int op = model.empty() ? 0 : int(rng.bounded(4));
         const qsizetype i = model.empty() ? 0 : qsizetype(rng.bounded(quint32(model.size())));
         if (op == 0) {
-            TJournalRecord r;
+            JournalRecord r;
             for (int k = 0; k < kJournalFields; k += 1 + int(rng.bounded(9)))
                 r.setField(k, text());
             t.append(r);
@@ -188,7 +188,7 @@ TEST(JournalFile, EditsMatchAPlainListAndMemoryStaysBounded) {
             t.remove(i);
             model.erase(model.begin() + i);
         } else {
-            TJournalRecord r = model[size_t(rng.bounded(quint32(model.size())))];
+            JournalRecord r = model[size_t(rng.bounded(quint32(model.size())))];
             t.setRecord(i, r);
             model[size_t(i)] = r;
         }
@@ -229,7 +229,7 @@ TEST(JournalFile, MoreThan65536RecordsAreKeptWhole) {
     const JournalTable back = JournalTable::fromBytes(bytes);
     ASSERT_EQ(back.count(), 70000);
     EXPECT_EQ(back.field(69999, jf::number), QStringLiteral("69999"));
-    EXPECT_EQ(logfind(back, u"id65537"), 65537);
+    EXPECT_EQ(findRecord(back, u"id65537"), 65537);
     EXPECT_LT(back.memoryBytes(), 2 * bytes.size());
 }
 
@@ -240,15 +240,15 @@ TEST(JournalFile, IdentifiersAndFinding) {
         ASSERT_TRUE(form.match(id).hasMatch()) << id.toStdString();
     }
     JournalTable t;
-    EXPECT_EQ(logfind(t, u"X"), -1);
+    EXPECT_EQ(findRecord(t, u"X"), -1);
     t.append(journalRecord().number(u"1").id(u"1503241407053KDBAXEF"));
     t.append(journalRecord().number(u"2").id(u"same"));
     t.append(journalRecord().number(u"3").id(u"same"));
-    EXPECT_EQ(logfind(t, u"1503241407053KDBAXEF"), 0);
-    EXPECT_EQ(logfind(t, u"same"), 1);
-    EXPECT_EQ(logfind(t, u"SAME"), -1);
-    EXPECT_EQ(logfind(t, u"1503241407053KDBAXE"), -1);
-    EXPECT_EQ(logfind(t, u""), -1);
+    EXPECT_EQ(findRecord(t, u"1503241407053KDBAXEF"), 0);
+    EXPECT_EQ(findRecord(t, u"same"), 1);
+    EXPECT_EQ(findRecord(t, u"SAME"), -1);
+    EXPECT_EQ(findRecord(t, u"1503241407053KDBAXE"), -1);
+    EXPECT_EQ(findRecord(t, u""), -1);
 }
 
 TEST(JournalFile, LegacyJournalIsConvertedOnceAndLeftInPlace) {

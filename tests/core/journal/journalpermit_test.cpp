@@ -57,7 +57,7 @@ QStringList journalControls() {
 } // namespace
 
 TEST(JournalPermit, RecordHoldsTheTrimmedFieldsInControlOrder) {
-    const TJournalRecord r = logrecord(everyFieldNamed());
+    const JournalRecord r = recordFromPermit(everyFieldNamed());
     const QStringList controls = journalControls();
     ASSERT_EQ(controls.size(), jf::reserved);
     for (int k = 0; k < jf::reserved; ++k) {
@@ -78,10 +78,10 @@ TEST(JournalPermit, RecordHoldsTheTrimmedFieldsInControlOrder) {
 
     Permit daily = everyFieldNamed();
     daily.chbdaily = true;
-    const TJournalRecord d = logrecord(daily);
+    const JournalRecord d = recordFromPermit(daily);
     EXPECT_EQ(d.field(jf::daily), QStringLiteral("1"));
     EXPECT_NE(d.field(jf::id), r.field(jf::id)) << "every addition is a record of its own";
-    EXPECT_EQ(logtrim(QStringLiteral(" \r\n a  b\x02\x7f")), QStringLiteral("a  b\x02\x7f"));
+    EXPECT_EQ(trimForRecord(QStringLiteral(" \r\n a  b\x02\x7f")), QStringLiteral("a  b\x02\x7f"));
 }
 
 TEST(JournalPermit, RestoreGivesBackTheRecordAndKeepsWhatItDoesNotHold) {
@@ -93,7 +93,7 @@ TEST(JournalPermit, RestoreGivesBackTheRecordAndKeepsWhatItDoesNotHold) {
     screen.setText(measureField(1, 1), QStringLiteral("заменится"));
     screen.chbdaily = true;
 
-    const Permit back = logrestore(logrecord(original), screen, today);
+    const Permit back = permitFromRecord(recordFromPermit(original), screen, today);
     for (const FieldDef& f : fieldCatalogue()) {
         if (f.journalSlot >= 0 && isTextField(f)) {
             EXPECT_EQ(back.text(f.id), f.name) << f.journalSlot;
@@ -106,14 +106,14 @@ TEST(JournalPermit, RestoreGivesBackTheRecordAndKeepsWhatItDoesNotHold) {
     EXPECT_EQ(back.text(measureField(2, 23)), QStringLiteral("на экране 2-23"));
 
     // Stored forms the program never writes: dates become today, a flag other than "1" is off.
-    TJournalRecord odd =
+    JournalRecord odd =
         test::journalRecord().start(u"31.02.24").end(u"1.3.1999").field(jf::daily, u"1 ");
-    const Permit p = logrestore(odd, screen, today);
+    const Permit p = permitFromRecord(odd, screen, today);
     EXPECT_EQ(p.dtp1, today);
     EXPECT_EQ(p.dtp2, QDate(1999, 3, 1));
     EXPECT_FALSE(p.chbdaily);
     odd.setField(jf::daily, u"1");
-    EXPECT_TRUE(logrestore(odd, screen, today).chbdaily);
+    EXPECT_TRUE(permitFromRecord(odd, screen, today).chbdaily);
 }
 
 TEST(JournalPermit, RecordDialogValues) {

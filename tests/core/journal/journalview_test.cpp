@@ -9,15 +9,15 @@ using test::journalRecord;
 
 namespace {
 
-QString cell(const TJournalRecord& r, int column) {
+QString cell(const JournalRecord& r, int column) {
     JournalTable t;
     t.append(r);
-    return logcell(t, column, 0);
+    return journalCellText(t, column, 0);
 }
 
 QStringList shown(const JournalTable& t, const JournalFilter& f, int year = 2024) {
     QStringList numbers;
-    for (qsizetype i : logview(t, f, year))
+    for (qsizetype i : filteredView(t, f, year))
         numbers << t.field(i, jf::number);
     return numbers;
 }
@@ -26,7 +26,7 @@ QStringList shown(const JournalTable& t, const JournalFilter& f, int year = 2024
 
 TEST(JournalView, CellTexts) {
     struct Case {
-        TJournalRecord record;
+        JournalRecord record;
         int column;
         const char16_t* text;
     } cases[] = {
@@ -140,12 +140,12 @@ TEST(JournalView, FindingInTheViewAndStatus) {
     JournalTable t;
     for (const char16_t* id : {u"A", u"B", u"C"})
         t.append(journalRecord().id(id).number(id));
-    const JournalView view = logview(t, {{}, {}, QStringLiteral("c")}, 2024);
-    EXPECT_EQ(logfindview(view, t, u"C"), 0);
-    EXPECT_EQ(logfindview(view, t, u"A"), -1);
-    EXPECT_EQ(logfindview({}, t, u"A"), -1);
-    EXPECT_EQ(logfindview(view, t, u""), -1);
+    const JournalView view = filteredView(t, {{}, {}, QStringLiteral("c")}, 2024);
+    EXPECT_EQ(viewPositionOf(view, t, u"C"), 0);
+    EXPECT_EQ(viewPositionOf(view, t, u"A"), -1);
+    EXPECT_EQ(viewPositionOf({}, t, u"A"), -1);
+    EXPECT_EQ(viewPositionOf(view, t, u""), -1);
 
-    EXPECT_EQ(logstatus(4, 10, 25), QStringLiteral("5  10  25   "));
-    EXPECT_EQ(logstatus(0, 0, 25), QStringLiteral("0  0  25   "));
+    EXPECT_EQ(journalStatusText(4, 10, 25), QStringLiteral("5  10  25   "));
+    EXPECT_EQ(journalStatusText(0, 0, 25), QStringLiteral("0  0  25   "));
 }

@@ -124,7 +124,7 @@ TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
                 columns.contains(u"instruction_12"));
     EXPECT_EQ(columns.last(), QStringLiteral("record_id"));
 
-    TJournalRecord r = test::journalRecord().number(u"7");
+    JournalRecord r = test::journalRecord().number(u"7");
     ASSERT_EQ(first.add(r), JournalResult::Done);
     ServerJournal second(conninfo);
     ASSERT_EQ(second.open(), JournalResult::Done);
@@ -201,7 +201,7 @@ TEST_F(ServerJournalTest, OperationsAgreeWithTheFileJournal) {
     edited.number = QStringLiteral("99");
     EXPECT_EQ(server.edit(gone, edited, shown), JournalOutcome::Gone);
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal WHERE number = '99'")), QStringLiteral("0"));
-    EXPECT_EQ(logfind(server.table(), gone), -1);
+    EXPECT_EQ(findRecord(server.table(), gone), -1);
     EXPECT_EQ(server.remove(gone), JournalOutcome::Done); // already gone: no fault
 }
 
@@ -209,7 +209,7 @@ TEST_F(ServerJournalTest, OperationsAgreeWithTheFileJournal) {
 TEST_F(ServerJournalTest, AnEditKeepsTheOthersChanges) {
     ServerJournal mine(conninfo);
     ASSERT_EQ(mine.open(), JournalResult::Done);
-    TJournalRecord r = test::journalRecord().number(u"1").start(u"01.03.24", u"08", u"00").place(u"ПС-1");
+    JournalRecord r = test::journalRecord().number(u"1").start(u"01.03.24", u"08", u"00").place(u"ПС-1");
     ASSERT_EQ(mine.add(r), JournalResult::Done);
     const QString id = r.field(jf::id);
     sql(QStringLiteral("UPDATE journal SET place = 'ПС-2', version = version + 1 WHERE record_id = '%1'").arg(id));
@@ -287,7 +287,7 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
     ASSERT_EQ(journal.reload(), JournalResult::Done);
     ASSERT_LE(journal.table().count(), 1);
     if (journal.table().count() == 1) {
-        const TJournalRecord expected = logrecord(readPermitFile(permit).permit);
+        const JournalRecord expected = recordFromPermit(readPermitFile(permit).permit);
         for (int k = 0; k < jf::id; ++k)
             EXPECT_EQ(journal.table().bytes(0, k), expected.bytes(k)) << "field " << k;
     }
@@ -298,7 +298,7 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
 TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappened) {
     ServerJournal journal(conninfo);
     ASSERT_EQ(journal.open(), JournalResult::Done);
-    TJournalRecord kept = test::journalRecord().number(u"1");
+    JournalRecord kept = test::journalRecord().number(u"1");
     ASSERT_EQ(journal.add(kept), JournalResult::Done);
 
     QProcess holder;
@@ -316,7 +316,7 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
         }
         worker.join();
     });
-    TJournalRecord lost = test::journalRecord().number(u"2");
+    JournalRecord lost = test::journalRecord().number(u"2");
     EXPECT_EQ(journal.add(lost), JournalResult::TimedOut);
     EXPECT_TRUE(journal.faultText().startsWith(u"Нет связи с сервером журнала")) << journal.faultText().toStdString();
     EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   ")) << journal.faultText().toStdString();
@@ -327,7 +327,7 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
     EXPECT_EQ(journal.table().count(), 1);
     // The server is back: the next operation simply works.
     journal.setBlockingRunner({});
-    TJournalRecord after = test::journalRecord().number(u"3");
+    JournalRecord after = test::journalRecord().number(u"3");
     EXPECT_EQ(journal.add(after), JournalResult::Done) << journal.faultText().toStdString();
     EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(number, ',' ORDER BY position) FROM journal")),
               QStringLiteral("1,3"));
@@ -345,7 +345,7 @@ TEST_F(ServerJournalTest, AStatementThatOutlastsTheTimeOutIsEndedBeforeTheAnswer
     ASSERT_TRUE(holder.waitForReadyRead(30000));
     journal.setTimeout(std::chrono::milliseconds(1000)); // the limit, shortened for the test
 
-    TJournalRecord r = test::journalRecord().number(u"1");
+    JournalRecord r = test::journalRecord().number(u"1");
     EXPECT_EQ(journal.add(r), JournalResult::TimedOut);
     EXPECT_TRUE(journal.faultText().contains(u"не ответил вовремя")) << journal.faultText().toStdString();
     EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   ")) << journal.faultText().toStdString();
@@ -359,7 +359,7 @@ TEST_F(ServerJournalTest, AStoppedServerGivesTheMessageAtOnce) {
     ServerJournal journal(QStringLiteral("host=%1/none port=1 user=postgres dbname=x").arg(sandbox.path()));
     EXPECT_EQ(journal.open(), JournalResult::TimedOut);
     EXPECT_TRUE(journal.faultText().startsWith(u"Нет связи с сервером журнала")) << journal.faultText().toStdString();
-    TJournalRecord r = test::journalRecord().number(u"1");
+    JournalRecord r = test::journalRecord().number(u"1");
     EXPECT_EQ(journal.add(r), JournalResult::TimedOut);
     EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   "));
 }

@@ -19,8 +19,8 @@ namespace {
 
 // Record i of a journal whose texts a spreadsheet could take for something else: numbers,
 // dates, formulas, markup, quotes; every fifth record is empty; some need several lines.
-TJournalRecord record(int i) {
-    TJournalRecord r;
+JournalRecord record(int i) {
+    JournalRecord r;
     if (i % 5 == 4)
         return r;
     r.setField(jf::number, i % 3 == 0 ? QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))
@@ -220,7 +220,7 @@ TEST(JournalWorkbookInOffice, CellsAreTheGridsTexts) {
         for (int k = 0; k < n; ++k) {
             QStringList cells;
             for (int c = 0; c < kJournalColumns; ++c)
-                cells << logcell(v.table, c, v.view[size_t(k)]);
+                cells << journalCellText(v.table, c, v.view[size_t(k)]);
             EXPECT_EQ(rows[size_t(k) + 1], cells) << "row " << k + 2;
         }
     }

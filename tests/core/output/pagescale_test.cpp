@@ -62,7 +62,7 @@ TEST(PageScale, TheWholeSheetInXAndYWithOffsetsInBlankUnits) {
 // still refer to the sheet; a sheet of other proportions is covered all the same.
 TEST(PageScale, BlankCoordinatesReferToTheSheet) {
     test::Sandbox box;
-    const std::vector<TBlankRecord> elements = {test::BlankElement(100, 200, 300, 400).black(),
+    const std::vector<BlankRecord> elements = {test::BlankElement(100, 200, 300, 400).black(),
                                                 test::BlankElement(0, 1111, 777, 1095).black()};
     for (const QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
         const QString path = box.path() + QStringLiteral("/sheet.pdf");

@@ -36,7 +36,7 @@ struct Rendered {
         readblank(kStandardBlankResource, *blank);
         renderer.dorender(*blank, readPermitFile(kPermit).permit, FillOptions{}, false);
     }
-    std::span<const TBlankRecord> elements() const { return renderer.workingCopy(); }
+    std::span<const BlankRecord> elements() const { return renderer.workingCopy(); }
 };
 
 QByteArray part(const QByteArray& zip, const char* name) {

@@ -18,11 +18,11 @@ using namespace zvq;
 
 namespace {
 
-TBlankRecord element(const QString& text, int width, int size = 10, int top = 100) {
+BlankRecord element(const QString& text, int width, int size = 10, int top = 100) {
     return test::BlankElement(25, top, width, 17).templateName(text).size(size);
 }
 
-int width(const TBlankRecord& e, const QString& s, bool bold = false) {
+int width(const BlankRecord& e, const QString& s, bool bold = false) {
     static const QImage device = newpage();
     return QFontMetrics(pagefont(e.fontName(), e.size, bold, true), &device).horizontalAdvance(s);
 }
@@ -32,7 +32,7 @@ int width(const TBlankRecord& e, const QString& s, bool bold = false) {
 TEST(Fitting, LinesBreakAtBlanksCommasOrByForce) {
     Fitter on({true, false});
     Fitter off({false, false});
-    const TBlankRecord e = element(QStringLiteral("01ОтдУказ"), 200);
+    const BlankRecord e = element(QStringLiteral("01ОтдУказ"), 200);
 
     auto [line, rest] = on.fitLine(e, QStringLiteral("коротко"));
     EXPECT_EQ(line, QStringLiteral("коротко"));
@@ -77,7 +77,7 @@ TEST(Fitting, HyphenationFollowsTheRussianRule) {
 
 TEST(Fitting, NarrowElementsStillEnd) {
     Fitter on({true, false});
-    const TBlankRecord e = element(QStringLiteral("01ОтдУказ"), 5, 10); // usable width < 0
+    const BlankRecord e = element(QStringLiteral("01ОтдУказ"), 5, 10); // usable width < 0
     QString rest = QStringLiteral("абвгд");
     int lines = 0;
     while (!rest.isEmpty() && lines < 100) {
@@ -89,7 +89,7 @@ TEST(Fitting, NarrowElementsStillEnd) {
 
 TEST(Fitting, DashesFillToTheWidthButNeverAfterAHyphen) {
     Fitter dashes({true, true});
-    const TBlankRecord e = element(QStringLiteral("01МерыЭлУст"), 240);
+    const BlankRecord e = element(QStringLiteral("01МерыЭлУст"), 240);
     const QString filled = dashes.dashFill(e, QStringLiteral("ТП 100"));
     EXPECT_TRUE(filled.startsWith(QStringLiteral("ТП 100 - ")));
     EXPECT_GE(width(e, filled), 240 - 16);
@@ -100,10 +100,10 @@ TEST(Fitting, DashesFillToTheWidthButNeverAfterAHyphen) {
 }
 
 TEST(Fitting, MeasureRowsStartOnTheSameLine) {
-    std::vector<TBlankRecord> blank = {element(QStringLiteral("01МерыЭлУст"), 200),
+    std::vector<BlankRecord> blank = {element(QStringLiteral("01МерыЭлУст"), 200),
                                        element(QStringLiteral("01МерыЧтоГде"), 200),
                                        element(QStringLiteral("01МерыОгорЗ"), 120)};
-    TPermitValues v;
+    PermitValues v;
     v.measureCells[0][0] = QStringLiteral("ПС 1");
     v.measureCells[1][0] = QStringLiteral("отключить");
     v.measureCells[2][0] = QStringLiteral("очень длинная третья ячейка на три строки текста");
@@ -120,10 +120,10 @@ TEST(Fitting, MeasureRowsStartOnTheSameLine) {
 }
 
 TEST(Fitting, FamiliesUseTheFirstThenTheSecondElement) {
-    std::vector<TBlankRecord> blank = {element(QStringLiteral("01БригадаСп"), 120),
+    std::vector<BlankRecord> blank = {element(QStringLiteral("01БригадаСп"), 120),
                                        element(QStringLiteral("02БригадаСп"), 400),
                                        element(QStringLiteral("01БригадаСп"), 80)}; // last one counts
-    TPermitValues v;
+    PermitValues v;
     v.brigadeText = QStringLiteral("Богданов К.Ю.: электромонтер, Воробьев А.А.: водитель, "
                                    "Федоров М.Е.: машинист автоподъемника");
     Fitter({false, false}).splitLists(v, blank);
@@ -134,14 +134,14 @@ TEST(Fitting, FamiliesUseTheFirstThenTheSecondElement) {
 
     // With dashes: the text continues with dashes; an empty brigade gets no dash lines,
     // while its empty name slots show the dash name.
-    const std::vector<TBlankRecord> wide = {element(QStringLiteral("01БригадаСп"), 300),
+    const std::vector<BlankRecord> wide = {element(QStringLiteral("01БригадаСп"), 300),
                                             element(QStringLiteral("02БригадаСп"), 400)};
-    TPermitValues d;
+    PermitValues d;
     d.brigadeText = QStringLiteral("Богданов");
     Fitter({false, true}).splitLists(d, wide);
     EXPECT_TRUE(d.brigadeLines[0].startsWith(QStringLiteral("Богданов - -")));
     EXPECT_FALSE(d.brigadeLines[9].isEmpty());
-    TPermitValues empty;
+    PermitValues empty;
     Fitter({false, true}).splitLists(empty, wide);
     EXPECT_TRUE(empty.brigadeLines[0].isEmpty());
     EXPECT_EQ(empty.brigadeNames[0], dashName());
@@ -172,7 +172,7 @@ TEST(Fitting, DamagedBlanksFitInBoundedLines) {
     options.dashEmpty = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<TBlankRecord> records;
+        std::vector<BlankRecord> records;
         for (const char* name : {"01БригадаСп", "02БригадаСп", "01МерыЭлУст", "01МерыЧтоГде",
                                  "01МерыОгорЗ"})
             records.push_back(element(QString::fromUtf8(name), c.width, c.size));
@@ -186,7 +186,7 @@ TEST(Fitting, DamagedBlanksFitInBoundedLines) {
         EXPECT_TRUE(v.substituteTemplates(QStringLiteral("01МерыЭлУст")).startsWith(u'П'));
         for (const auto& [name, value] : v.all()) {
             if (name.contains(QStringLiteral("Меры"))) {
-                EXPECT_LE(value.size(), TBlankRecord::kTextMax + 1) << name.toStdString();
+                EXPECT_LE(value.size(), BlankRecord::kTextMax + 1) << name.toStdString();
             }
         }
     }

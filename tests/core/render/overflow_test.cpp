@@ -183,11 +183,11 @@ TEST(Overflow, ShrinkingDrawsSmallerAndCutsOnlyBelowSixPoints) {
 
     Renderer r;
     r.layout(*blank.table, permit, shrink, false);
-    const TBlankRecord& fitted = r.workingCopy()[0];
+    const BlankRecord& fitted = r.workingCopy()[0];
     EXPECT_LT(fitted.size, 10);
     EXPECT_GE(fitted.size, 6);
     EXPECT_EQ(fitted.textString(), admitter) << "smaller, and whole";
-    const TBlankRecord& cut = r.workingCopy()[1];
+    const BlankRecord& cut = r.workingCopy()[1];
     EXPECT_EQ(cut.size, 6);
     EXPECT_TRUE(producer.startsWith(cut.textString()));
     EXPECT_LT(cut.textString().size(), producer.size());

@@ -17,7 +17,7 @@ using namespace zvq;
 
 namespace {
 
-TBlankRecord box(int left, int top, int width, int height, bool black = false,
+BlankRecord box(int left, int top, int width, int height, bool black = false,
                  const QString& text = {}, int kind = 0) {
     test::BlankElement e(left, top, width, height);
     if (black)
@@ -29,7 +29,7 @@ struct Pages {
     QImage front = newpage();
     QImage back = newpage();
 
-    explicit Pages(const std::vector<TBlankRecord>& elements) {
+    explicit Pages(const std::vector<BlankRecord>& elements) {
         PageDrawer().drawpages(elements, front, back);
     }
 };
@@ -65,7 +65,7 @@ Ink inkIn(const QImage& img, QRect area = {}) {
 }
 
 int lineHeight(int size = 10) {
-    TBlankRecord r = box(0, 0, 1, 1);
+    BlankRecord r = box(0, 0, 1, 1);
     r.size = size;
     return QFontMetrics(pagefont(r, false)).height();
 }
@@ -134,7 +134,7 @@ TEST(PageDraw, TextStartsOnePixelInAndRunsLineByLine) {
 }
 
 TEST(PageDraw, TemplatesAreBlueAndNothingIsClipped) {
-    TBlankRecord title = box(20, 300, 200, 17, false, QStringLiteral("Заголовок"), 3);
+    BlankRecord title = box(20, 300, 200, 17, false, QStringLiteral("Заголовок"), 3);
     title.bold = 1;
     const Pages p({box(20, 100, 40, 12, false, QStringLiteral("ОтвРукПроизвНабл"), 2),
                    box(20, 200, 300, 10, false, QStringLiteral("a\r\nb\r\nc")), title});
@@ -151,13 +151,13 @@ TEST(PageDraw, TemplatesAreBlueAndNothingIsClipped) {
 TEST(PageDraw, AnyGeometryReadFromABlankDrawsWithoutHarm) {
     constexpr int kMin = std::numeric_limits<int>::min();
     constexpr int kMax = std::numeric_limits<int>::max();
-    TBlankRecord huge = box(kMax, kMax, kMax, kMax, false, QStringLiteral("x"));
+    BlankRecord huge = box(kMax, kMax, kMax, kMax, false, QStringLiteral("x"));
     huge.size = kMax;
-    TBlankRecord negative = box(kMin, kMin, kMax, kMax, true);
-    TBlankRecord inverted = box(100, 100, -50, -50, true);
-    TBlankRecord wide = box(-1000, 500, kMax, 20, true);
-    std::vector<TBlankRecord> elements = {huge, negative, inverted, wide};
-    for (TBlankRecord& e : elements)
+    BlankRecord negative = box(kMin, kMin, kMax, kMax, true);
+    BlankRecord inverted = box(100, 100, -50, -50, true);
+    BlankRecord wide = box(-1000, 500, kMax, 20, true);
+    std::vector<BlankRecord> elements = {huge, negative, inverted, wide};
+    for (BlankRecord& e : elements)
         e = heldToSheet(e); // as the render table holds them
     const Pages p(elements);
     EXPECT_EQ(inkIn(p.front).bounds, QRect(0, 500, 777, 20));
@@ -172,7 +172,7 @@ TEST(PageDraw, AnyGeometryReadFromABlankDrawsWithoutHarm) {
 TEST(PageDraw, PrinterPageIsScaledAndRoundedHalfToEven) {
     QImage sheet(400, 400, QImage::Format_RGB32);
     sheet.fill(Qt::white);
-    const std::vector<TBlankRecord> elements = {box(10, 20, 10, 10, true),
+    const std::vector<BlankRecord> elements = {box(10, 20, 10, 10, true),
                                                 box(10, 1140, 10, 10, true)};
     {
         QPainter painter(&sheet);

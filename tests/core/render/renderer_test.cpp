@@ -8,7 +8,7 @@ using namespace zvq;
 
 namespace {
 
-TBlankRecord box(int left, int top, int w, int h, bool black, int kind, const QString& text) {
+BlankRecord box(int left, int top, int w, int h, bool black, int kind, const QString& text) {
     test::BlankElement e(left, top, w, h);
     if (black)
         e.black();
@@ -37,7 +37,7 @@ bool hasDarkInk(const QImage& img, QRect r) {
 
 TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
     auto blank = std::make_unique<RenderTable>();
-    const TBlankRecord elements[] = {
+    const BlankRecord elements[] = {
         box(0, 0, 777, 60, true, 0, QString()),
         box(10, 10, 300, 20, false, 2, kTitleTemplate),
         box(10, 35, 300, 20, false, 2, QStringLiteral("Номер")),
@@ -45,7 +45,7 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
         box(10, 1110, 300, 20, true, 0, QString()),                     // front, below the page
         box(400, 1130, 300, 20, false, 0, QStringLiteral("Текст")),
     };
-    for (const TBlankRecord& e : elements)
+    for (const BlankRecord& e : elements)
         blank->table.records[blank->count++] = e;
 
     Permit permit;

@@ -43,7 +43,7 @@ TEST(Values, BrigadeCompactsNamesAndJoinsEntries) {
     f.set(brigadeSpecialityField(2), QStringLiteral("водитель"));
     f.set(brigadeField(5), QStringLiteral("Орлов В.В."));
     f.set(brigadeSpecialityField(7), QStringLiteral("стропальщик")); // no member: ignored
-    const TPermitValues v = gatherValues(f.permit, f.options);
+    const PermitValues v = gatherValues(f.permit, f.options);
     EXPECT_EQ(v.brigadeText, QStringLiteral("Белов Ю.К. гр. II: водитель, Орлов В.В."));
     EXPECT_EQ(v.brigadeNames[0], QStringLiteral("Белов Ю.К. гр. II"));
     EXPECT_EQ(v.brigadeNames[1], QStringLiteral("Орлов В.В."));
@@ -65,7 +65,7 @@ TEST(Values, PlaceInstructionsAndMeasures) {
     f.set(instructionField(12), QStringLiteral("второе"));
     f.set(measureField(3, 23), QStringLiteral(" угол "));
     f.options.instructionSeparator = QStringLiteral(";");
-    const TPermitValues v = gatherValues(f.permit, f.options);
+    const PermitValues v = gatherValues(f.permit, f.options);
     EXPECT_EQ(v.placeText, QStringLiteral("ТП 100 - Текущий ремонт"));
     EXPECT_EQ(v.instructionsText, QStringLiteral("первое; второе"));
     EXPECT_EQ(v.measureCells[2][22], QStringLiteral("угол"));

@@ -35,9 +35,9 @@ namespace {
 
 // The editor driven through its sheet's own coordinates.
 struct Editor : test::OpenEditor {
-    std::vector<TBlankRecord> original;
+    std::vector<BlankRecord> original;
 
-    explicit Editor(std::vector<TBlankRecord> records) : OpenEditor(records), original(std::move(records)) {}
+    explicit Editor(std::vector<BlankRecord> records) : OpenEditor(records), original(std::move(records)) {}
     // A point of the sheet in the canvas.
     QPoint at(int x, int y) const { return canvas()->toCanvas(QRect(x, y, 1, 1)).topLeft(); }
     void click(int x, int y) { QTest::mouseClick(canvas(), Qt::LeftButton, {}, at(x, y)); }
@@ -54,7 +54,7 @@ struct Editor : test::OpenEditor {
     }
 };
 
-std::vector<TBlankRecord> sample() {
+std::vector<BlankRecord> sample() {
     return {Rec(25, 100, 726, 300).black(),
             Rec(30, 110, 200, 20).text("Работу начать: "),
             Rec(240, 110, 100, 20).templateName("ДатаНач"),
@@ -248,7 +248,7 @@ TEST(BlankEditor, DeleteAndRevertAsk) {
 }
 
 TEST(BlankEditor, AFullBlankRefusesAnotherElement) {
-    std::vector<TBlankRecord> many(BlankDocument::kMaxElements, Rec(10, 10, 40, 20));
+    std::vector<BlankRecord> many(BlankDocument::kMaxElements, Rec(10, 10, 40, 20));
     Editor e(many);
     e.doc().select(e.doc().elementList()[0]);
     e.editor.cloneSelected();

@@ -280,7 +280,7 @@ TEST(BlankManager, AppliedFromThePermitTabTheBlankShowsAtOnce) {
     // A blank that paints the top left of the front page black.
     QFile black(datapath + "Чёрный.zvqb");
     ASSERT_TRUE(black.open(QIODevice::WriteOnly));
-    const std::vector<TBlankRecord> records{test::BlankElement(0, 0, 300, 300).black()};
+    const std::vector<BlankRecord> records{test::BlankElement(0, 0, 300, 300).black()};
     black.write(deflateblank(records));
     black.close();
     auto* cbblank = w.findChild<QToolButton*>("cbblank");
@@ -318,7 +318,7 @@ TEST(BlankManager, EditedBlankInUseShowsInThePermitOnSave) {
     for (const char* name : {"Мой", "Чужой"}) {
         QFile file(datapath + QString::fromUtf8(name) + ".zvqb");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const std::vector<TBlankRecord> records{test::BlankElement(0, 0, 300, 300)};
+        const std::vector<BlankRecord> records{test::BlankElement(0, 0, 300, 300)};
         file.write(deflateblank(records));
     }
     auto* cbblank = w.findChild<QToolButton*>("cbblank");
@@ -381,7 +381,7 @@ TEST(BlankManager, ClosingTheProgramAsksTheEditorFirst) {
     startOn(w, box);
     QFile file(w.folders().datapath + "Мой.zvqb");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const std::vector<TBlankRecord> records{test::BlankElement(0, 0, 300, 300)};
+    const std::vector<BlankRecord> records{test::BlankElement(0, 0, 300, 300)};
     file.write(deflateblank(records));
     file.close();
     whenModal([&] {
@@ -404,7 +404,7 @@ TEST(BlankManager, ClosingTheProgramAsksTheEditorFirst) {
 
     messages.answer(MsgAnswer::Yes);
     EXPECT_TRUE(w.close());
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     ASSERT_EQ(loadblank(file.fileName(), *table).count, 1);
     EXPECT_EQ(table->records[0].black, 1);
 }

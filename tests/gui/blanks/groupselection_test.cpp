@@ -79,7 +79,7 @@ struct Editor : test::OpenEditor {
 };
 
 // Three elements on the page background and a frame above them.
-std::vector<TBlankRecord> loose() {
+std::vector<BlankRecord> loose() {
     return {Rec(20, 20, 700, 60).black(),
             Rec(100, 100, 50, 20).text("Подпись"),
             Rec(160, 100, 80, 20).templateName("Номер"),
@@ -263,7 +263,7 @@ TEST(GroupSelection, CloneDeleteAndFontThroughTheMenu) {
 }
 
 TEST(GroupSelection, ACloneThatWouldPassTheLimitIsRefusedWhole) {
-    std::vector<TBlankRecord> records = loose();
+    std::vector<BlankRecord> records = loose();
     while (records.size() < std::size_t(BlankDocument::kMaxElements - 1))
         records.push_back(Rec(10, 1500, 40, 20));
     Editor e(records);
@@ -300,11 +300,11 @@ TEST(GroupSelection, ASessionOnTheStandardBlankSavesExactlyItsChanges) {
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     test::Sandbox original;
     const QString source = original.write("standard.zvqb", resource.readAll());
-    auto table = std::make_unique<TBlankTable>();
+    auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblank(source, *table);
     ASSERT_EQ(read.error, BlankError::none);
-    const std::vector<TBlankRecord> records(table->records.begin(), table->records.begin() + read.count);
-    const auto inside = [](const TBlankRecord& r, QRect band) {
+    const std::vector<BlankRecord> records(table->records.begin(), table->records.begin() + read.count);
+    const auto inside = [](const BlankRecord& r, QRect band) {
         return r.left > band.left() && r.top > band.top() && r.left + r.width < band.left() + band.width() &&
                r.top + r.height < band.top() + band.height();
     };
@@ -312,7 +312,7 @@ TEST(GroupSelection, ASessionOnTheStandardBlankSavesExactlyItsChanges) {
     const QRect issue(24, 761, 728, 49);         // issue and extension of the permit
     const QRect briefing(24, 813, 728, 101);     // the register of the issuer's briefing
     const auto count = [&](QRect band) {
-        return std::count_if(records.begin(), records.end(), [&](const TBlankRecord& r) { return inside(r, band); });
+        return std::count_if(records.begin(), records.end(), [&](const BlankRecord& r) { return inside(r, band); });
     };
     ASSERT_EQ(count(instructions), 9);
     ASSERT_GT(count(issue), 10);
@@ -355,14 +355,14 @@ TEST(GroupSelection, ASessionOnTheStandardBlankSavesExactlyItsChanges) {
     EXPECT_FALSE(e.doc().modified());
 
     // Read back: the originals in their order, less the deleted ones, then the copies.
-    const std::vector<TBlankRecord> saved = e.saved();
-    std::vector<TBlankRecord> expected;
-    std::vector<TBlankRecord> copies;
-    for (TBlankRecord r : records) {
+    const std::vector<BlankRecord> saved = e.saved();
+    std::vector<BlankRecord> expected;
+    std::vector<BlankRecord> copies;
+    for (BlankRecord r : records) {
         if (inside(r, briefing))
             continue;
         if (inside(r, issue)) {
-            TBlankRecord copy = r;
+            BlankRecord copy = r;
             copy.left += 5;
             copy.top += 10 + 1150;
             copies.push_back(copy);
@@ -376,8 +376,8 @@ TEST(GroupSelection, ASessionOnTheStandardBlankSavesExactlyItsChanges) {
     expected.insert(expected.end(), copies.begin(), copies.end());
     ASSERT_EQ(saved.size(), expected.size());
     for (std::size_t i = 0; i < saved.size(); ++i) {
-        const TBlankRecord& s = saved[i];
-        const TBlankRecord& x = expected[i];
+        const BlankRecord& s = saved[i];
+        const BlankRecord& x = expected[i];
         EXPECT_EQ(QRect(s.left, s.top, s.width, s.height), QRect(x.left, x.top, x.width, x.height)) << i;
         EXPECT_EQ(s.textString(), x.textString()) << i;
         EXPECT_EQ(s.fontName(), x.fontName()) << i;

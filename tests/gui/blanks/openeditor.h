@@ -25,7 +25,7 @@ struct OpenEditor {
     MsgboxScript messages;
     BlankEditor editor;
 
-    explicit OpenEditor(const std::vector<TBlankRecord>& records) {
+    explicit OpenEditor(const std::vector<BlankRecord>& records) {
         path = box.write("Акт.zvqb", deflateblank(records));
         editor.openBlank("Акт", path);
         editor.activateWindow();
@@ -35,8 +35,8 @@ struct OpenEditor {
     BlankCanvas* canvas() const { return editor.canvas(); }
     BlankDocument& doc() { return editor.document(); }
     // The records of the blank file as it is on disk now.
-    std::vector<TBlankRecord> saved() const {
-        auto table = std::make_unique<TBlankTable>();
+    std::vector<BlankRecord> saved() const {
+        auto table = std::make_unique<BlankTable>();
         const BlankRead read = loadblank(path, *table);
         return {table->records.begin(), table->records.begin() + read.count};
     }

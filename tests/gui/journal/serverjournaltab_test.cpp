@@ -95,7 +95,7 @@ TEST_F(ServerJournalTabTest, AsksForThePasswordOnceAndFollowsOthers) {
 
     ServerJournal other(conninfo);
     other.setPassword("s3cret");
-    TJournalRecord r;
+    JournalRecord r;
     r.setField(jf::number, u"77");
     ASSERT_EQ(other.add(r), JournalResult::Done);
     QDeadlineTimer limit(10000);

@@ -176,7 +176,7 @@ TEST_F(PermitWindowTest, BannerIsASettingNotAPermitChange) {
               QStringLiteral("Осторожно!"));
     w->permitTab()->afterPause();
     const auto& drawn = w->permitTab()->renderer().workingCopy();
-    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const TBlankRecord& e) {
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const BlankRecord& e) {
         return e.textString().contains(QStringLiteral("Осторожно!"));
     })) << "the banner is drawn after the pause";
 }
