@@ -92,16 +92,16 @@ void BM_GroupFormFrontPage(benchmark::State& state) {
     editor.resize(900, 1250); // the whole front page in view
     editor.show();
     editor.openBlank(QStringLiteral("Стандартный бланк"), file.path);
-    zvq::GroupPanel* grb = editor.groupPanel();
+    zvq::GroupPanel* group = editor.groupPanel();
     QImage target(zvq::kPageWidth + 4, zvq::kPageHeight + 4, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
-        grb->drop();
-        grb->openBand(kBandFrom);
-        grb->stretchBand(kBandTo);
+        group->drop();
+        group->openBand(kBandFrom);
+        group->stretchBand(kBandTo);
         state.ResumeTiming();
-        grb->closeBand();
-        grb->render(&target);
+        group->closeBand();
+        group->render(&target);
         benchmark::DoNotOptimize(target.bits());
     }
     state.counters["members"] = double(editor.document().members().size());
@@ -119,14 +119,14 @@ void BM_GroupDragFrame(benchmark::State& state) {
     for (int i = 0; i < 100 && !(editor.windowHandle() && editor.windowHandle()->isExposed()); ++i)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    zvq::GroupPanel* grb = editor.groupPanel();
-    grb->openBand(kBandFrom);
-    grb->stretchBand(kBandTo);
-    grb->closeBand();
+    zvq::GroupPanel* group = editor.groupPanel();
+    group->openBand(kBandFrom);
+    group->stretchBand(kBandTo);
+    group->closeBand();
     const QPoint grab(20, 20);
-    QMouseEvent press(QEvent::MouseButtonPress, grab, grb->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, grab, group->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QApplication::sendEvent(grb, &press);
+    QApplication::sendEvent(group, &press);
     QEvent frame(QEvent::UpdateRequest);
     QApplication::sendEvent(&editor, &frame);
     struct PaintCount : QObject {
@@ -136,14 +136,14 @@ void BM_GroupDragFrame(benchmark::State& state) {
             return false;
         }
     } counter;
-    grb->installEventFilter(&counter);
+    group->installEventFilter(&counter);
     editor.canvas()->installEventFilter(&counter);
     int step = 1;
     for (auto _ : state) {
         const QPoint to = grab + QPoint(step, 0);
         step = -step;
-        QMouseEvent move(QEvent::MouseMove, to, grb->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grb, &move);
+        QMouseEvent move(QEvent::MouseMove, to, group->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(group, &move);
         // The window paints what changed now instead of at its next frame.
         QEvent frame(QEvent::UpdateRequest);
         QApplication::sendEvent(&editor, &frame);

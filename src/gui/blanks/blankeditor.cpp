@@ -72,37 +72,37 @@ BlankEditor::BlankEditor(QWidget* parent)
     setMinimumSize(320, 120);
     resize(821, 543);
 
-    ptools_ = new QWidget(this);
-    ptools_->setObjectName(QStringLiteral("ptools"));
-    fsb_ = new QScrollArea(this);
-    fsb_->setObjectName(QStringLiteral("fsb"));
-    fsb_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fsb_->setFrameShape(QFrame::NoFrame);
-    fsb_->setBackgroundRole(QPalette::NoRole);
-    fsb_->viewport()->setAutoFillBackground(true);
-    QPalette grey = fsb_->viewport()->palette();
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("ptools"));
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("fsb"));
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setBackgroundRole(QPalette::NoRole);
+    scrollArea_->viewport()->setAutoFillBackground(true);
+    QPalette grey = scrollArea_->viewport()->palette();
     grey.setColor(QPalette::Window, BlankCanvas::kSheetColour);
-    fsb_->viewport()->setPalette(grey);
+    scrollArea_->viewport()->setPalette(grey);
     canvas_ = new BlankCanvas(doc_);
     canvas_->setDpi(int(std::lround(screen() ? screen()->logicalDotsPerInchX() : 96)));
-    fsb_->setWidget(canvas_);
-    fsb_->setWidgetResizable(false);
+    scrollArea_->setWidget(canvas_);
+    scrollArea_->setWidgetResizable(false);
     inplace_ = new InPlaceEditor(doc_, canvas_);
 
-    sb_ = new QWidget(this);
-    sb_->setObjectName(QStringLiteral("sb"));
-    panel0_ = new QWidget(sb_);
-    panel0_->setObjectName(QStringLiteral("sbpanel0"));
-    panel0_->setGeometry(0, 0, 29, kStatusHeight);
-    panel0_->installEventFilter(this);
-    panel1_ = new QLabel(sb_);
-    panel1_->setObjectName(QStringLiteral("sbpanel1"));
-    panel1_->setGeometry(31, 0, 170, kStatusHeight);
-    panel1_->setFrameShape(QFrame::StyledPanel);
-    panel2_ = new QLabel(
-        QStringLiteral("  Ctrl + Стрелки - двигать элемент (группу).   Shift + Стрелки - менять размер."), sb_);
-    panel2_->setObjectName(QStringLiteral("sbpanel2"));
-    panel2_->setFrameShape(QFrame::StyledPanel);
+    statusBar_ = new QWidget(this);
+    statusBar_->setObjectName(QStringLiteral("sb"));
+    modifiedMark_ = new QWidget(statusBar_);
+    modifiedMark_->setObjectName(QStringLiteral("sbpanel0"));
+    modifiedMark_->setGeometry(0, 0, 29, kStatusHeight);
+    modifiedMark_->installEventFilter(this);
+    coordsPanel_ = new QLabel(statusBar_);
+    coordsPanel_->setObjectName(QStringLiteral("sbpanel1"));
+    coordsPanel_->setGeometry(31, 0, 170, kStatusHeight);
+    coordsPanel_->setFrameShape(QFrame::StyledPanel);
+    keysPanel_ = new QLabel(
+        QStringLiteral("  Ctrl + Стрелки - двигать элемент (группу).   Shift + Стрелки - менять размер."), statusBar_);
+    keysPanel_->setObjectName(QStringLiteral("sbpanel2"));
+    keysPanel_->setFrameShape(QFrame::StyledPanel);
 
     buildToolbar();
     buildMenu();
@@ -114,23 +114,23 @@ BlankEditor::BlankEditor(QWidget* parent)
         closeTemplateList();
         inplace_->finish();
     });
-    connect(canvas_, &BlankCanvas::templateListRequested, this, &BlankEditor::dropdownlabels);
+    connect(canvas_, &BlankCanvas::templateListRequested, this, &BlankEditor::openTemplateList);
     connect(canvas_, &BlankCanvas::editRequested, this, [this](int id) { startTyping(id); });
     connect(canvas_, &BlankCanvas::menuRequested, this, [this](QPoint sheet, QPoint global) {
         popupAt_ = sheet;
         updateStates();
-        epop_->popup(global);
+        elementMenu_->popup(global);
     });
-    GroupPanel* grb = canvas_->groupPanel();
-    connect(grb, &GroupPanel::changed, this, &BlankEditor::afterChange);
-    connect(grb, &GroupPanel::menuRequested, this, [this](QPoint sheet, QPoint global) {
+    GroupPanel* group = canvas_->groupPanel();
+    connect(group, &GroupPanel::changed, this, &BlankEditor::afterChange);
+    connect(group, &GroupPanel::menuRequested, this, [this](QPoint sheet, QPoint global) {
         popupAt_ = sheet;
         updateStates();
-        epop_->popup(global);
+        elementMenu_->popup(global);
     });
-    for (QObject* o : {static_cast<QObject*>(canvas_), static_cast<QObject*>(fsb_),
-                       static_cast<QObject*>(fsb_->viewport()), static_cast<QObject*>(inplace_),
-                       static_cast<QObject*>(grb->balda())})
+    for (QObject* o : {static_cast<QObject*>(canvas_), static_cast<QObject*>(scrollArea_),
+                       static_cast<QObject*>(scrollArea_->viewport()), static_cast<QObject*>(inplace_),
+                       static_cast<QObject*>(group->keyCatcher())})
         o->installEventFilter(this);
     afterChange();
 }
@@ -159,46 +159,46 @@ void BlankEditor::buildToolbar() {
     };
     int x = 4;
     for (const Command& c : commands) {
-        QToolButton* b = toolButton(ptools_, c.name, QString::fromUtf8(c.hint), QString::fromUtf8(c.icon));
+        QToolButton* b = toolButton(toolbar_, c.name, QString::fromUtf8(c.hint), QString::fromUtf8(c.icon));
         b->move(x, 4);
         b->setFocusPolicy(Qt::NoFocus);
         x += 50;
         connect(b, &QToolButton::clicked, this, c.run);
     }
-    sb11_ = toolButton(ptools_, "sb11", QStringLiteral("Сохранить [Ctrl+S]"), QStringLiteral("document-save"));
-    sb11_->setFocusPolicy(Qt::NoFocus);
-    connect(sb11_, &QToolButton::clicked, this, &BlankEditor::save);
+    saveButton_ = toolButton(toolbar_, "sb11", QStringLiteral("Сохранить [Ctrl+S]"), QStringLiteral("document-save"));
+    saveButton_->setFocusPolicy(Qt::NoFocus);
+    connect(saveButton_, &QToolButton::clicked, this, &BlankEditor::save);
 }
 
 void BlankEditor::buildMenu() {
-    epop_ = new QMenu(this);
-    epop_->setObjectName(QStringLiteral("epop"));
+    elementMenu_ = new QMenu(this);
+    elementMenu_->setObjectName(QStringLiteral("epop"));
     const auto item = [this](const char* name, const char* caption, QKeySequence keys, void (BlankEditor::*run)()) {
-        QAction* a = epop_->addAction(QString::fromUtf8(caption));
+        QAction* a = elementMenu_->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
         if (!keys.isEmpty()) {
             // The keys act while the focus is in the sheet's area.
             a->setShortcut(keys);
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            fsb_->addAction(a);
+            scrollArea_->addAction(a);
         }
         connect(a, &QAction::triggered, this, run);
         return a;
     };
-    penFront_ = item("pen_front", "На передний план", {}, &BlankEditor::bringToFront);
-    penBack_ = item("pen_back", "На задний план", {}, &BlankEditor::sendToBack);
-    epop_->addSeparator();
-    esc1_ = item("Esc1", "Перейти на элемент позади", QKeySequence(Qt::Key_Escape), &BlankEditor::goBehind);
-    epop_->addSeparator();
-    penBlack_ = item("pen_black", "Тип элемента (черный, белый)", {}, &BlankEditor::toggleBlack);
-    penFont_ = item("pen_font", "Шрифт", {}, &BlankEditor::chooseFont);
-    epop_->addSeparator();
-    penLabel_ = item("pen_label", "Включить шаблон", QKeySequence(Qt::Key_F8), &BlankEditor::toggleTemplate);
-    penLabel_->setCheckable(true);
-    epop_->addSeparator();
-    penNewblock_ = item("pen_newblock", "Новый элемент", {}, &BlankEditor::newElement);
-    penClone_ = item("pen_clone", "Клонировать", QKeySequence(Qt::CTRL | Qt::Key_V), &BlankEditor::cloneSelected);
-    penDel_ = item("pen_del", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete), &BlankEditor::deleteSelected);
+    frontAction_ = item("pen_front", "На передний план", {}, &BlankEditor::bringToFront);
+    backAction_ = item("pen_back", "На задний план", {}, &BlankEditor::sendToBack);
+    elementMenu_->addSeparator();
+    behindAction_ = item("Esc1", "Перейти на элемент позади", QKeySequence(Qt::Key_Escape), &BlankEditor::goBehind);
+    elementMenu_->addSeparator();
+    blackAction_ = item("pen_black", "Тип элемента (черный, белый)", {}, &BlankEditor::toggleBlack);
+    fontAction_ = item("pen_font", "Шрифт", {}, &BlankEditor::chooseFont);
+    elementMenu_->addSeparator();
+    templateAction_ = item("pen_label", "Включить шаблон", QKeySequence(Qt::Key_F8), &BlankEditor::toggleTemplate);
+    templateAction_->setCheckable(true);
+    elementMenu_->addSeparator();
+    newElementAction_ = item("pen_newblock", "Новый элемент", {}, &BlankEditor::newElement);
+    cloneAction_ = item("pen_clone", "Клонировать", QKeySequence(Qt::CTRL | Qt::Key_V), &BlankEditor::cloneSelected);
+    deleteAction_ = item("pen_del", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete), &BlankEditor::deleteSelected);
     // Saving and going back work wherever the focus is in the window, but not while a group
     // floats: its keys are the group's.
     for (const auto& [keys, run] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_S), &BlankEditor::save},
@@ -215,29 +215,29 @@ void BlankEditor::buildMenu() {
 }
 
 void BlankEditor::buildTemplateList() {
-    pLabels_ = new QWidget(fsb_);
-    pLabels_->setObjectName(QStringLiteral("p_labels"));
-    pLabels_->setAutoFillBackground(true);
-    pLabels_->resize(kListWidth, 300);
-    auto* pane = new QWidget(pLabels_);
+    templateList_ = new QWidget(scrollArea_);
+    templateList_->setObjectName(QStringLiteral("p_labels"));
+    templateList_->setAutoFillBackground(true);
+    templateList_->resize(kListWidth, 300);
+    auto* pane = new QWidget(templateList_);
     pane->setObjectName(QStringLiteral("phelp"));
     pane->setAutoFillBackground(true);
     QPalette tip = pane->palette();
     tip.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
     pane->setPalette(tip);
-    lhelp_ = new QLabel(pane);
-    lhelp_->setObjectName(QStringLiteral("lhelp"));
-    lhelp_->setWordWrap(true);
-    lhelp_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    cbLabels_ = new QListWidget(pLabels_);
-    cbLabels_->setObjectName(QStringLiteral("cb_labels"));
-    cbLabels_->addItems(editorTemplateNames());
-    cbLabels_->installEventFilter(this);
-    connect(cbLabels_, &QListWidget::currentRowChanged, this, [this](int row) {
-        lhelp_->setText(row >= 0 ? templateHelp(cbLabels_->item(row)->text()) : QString());
+    templateHelpLabel_ = new QLabel(pane);
+    templateHelpLabel_->setObjectName(QStringLiteral("lhelp"));
+    templateHelpLabel_->setWordWrap(true);
+    templateHelpLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    templateNames_ = new QListWidget(templateList_);
+    templateNames_->setObjectName(QStringLiteral("cb_labels"));
+    templateNames_->addItems(editorTemplateNames());
+    templateNames_->installEventFilter(this);
+    connect(templateNames_, &QListWidget::currentRowChanged, this, [this](int row) {
+        templateHelpLabel_->setText(row >= 0 ? templateHelp(templateNames_->item(row)->text()) : QString());
     });
-    connect(cbLabels_, &QListWidget::itemDoubleClicked, this, &BlankEditor::chooseTemplate);
-    pLabels_->hide();
+    connect(templateNames_, &QListWidget::itemDoubleClicked, this, &BlankEditor::chooseTemplate);
+    templateList_->hide();
 }
 
 void BlankEditor::openBlank(const QString& name, const QString& path) {
@@ -254,8 +254,8 @@ void BlankEditor::openBlank(const QString& name, const QString& path) {
     }
     doc_.setCurrentPath(path);
     setWindowTitle(QStringLiteral(" ") + name);
-    fsb_->verticalScrollBar()->setValue(0);
-    fsb_->horizontalScrollBar()->setValue(0);
+    scrollArea_->verticalScrollBar()->setValue(0);
+    scrollArea_->horizontalScrollBar()->setValue(0);
     canvas_->update();
     afterChange();
     show();
@@ -263,34 +263,34 @@ void BlankEditor::openBlank(const QString& name, const QString& path) {
     activateWindow();
 }
 
-QString BlankEditor::coordsText() const { return panel1_->text(); }
+QString BlankEditor::coordsText() const { return coordsPanel_->text(); }
 
 GroupPanel* BlankEditor::groupPanel() const { return canvas_->groupPanel(); }
 
-void BlankEditor::showcoords() { panel1_->setText(doc_.coords()); }
+void BlankEditor::showcoords() { coordsPanel_->setText(doc_.coords()); }
 
 void BlankEditor::updateStates() {
     const int s = doc_.selected();
     const bool selected = s >= 0;
     const bool white = selected && !doc_.element(s).black;
     const bool group = doc_.groupFormed();
-    penFront_->setEnabled(selected);
-    penBack_->setEnabled(selected);
-    esc1_->setEnabled(selected);
-    penBlack_->setEnabled(selected);
-    penFont_->setEnabled(white || group);
-    penLabel_->setEnabled(white);
-    penLabel_->setChecked(white && doc_.element(s).isTemplate());
-    penNewblock_->setEnabled(!selected && !group);
-    penClone_->setEnabled((selected || group) && !doc_.groupCloned());
-    penDel_->setEnabled(selected || group);
+    frontAction_->setEnabled(selected);
+    backAction_->setEnabled(selected);
+    behindAction_->setEnabled(selected);
+    blackAction_->setEnabled(selected);
+    fontAction_->setEnabled(white || group);
+    templateAction_->setEnabled(white);
+    templateAction_->setChecked(white && doc_.element(s).isTemplate());
+    newElementAction_->setEnabled(!selected && !group);
+    cloneAction_->setEnabled((selected || group) && !doc_.groupCloned());
+    deleteAction_->setEnabled(selected || group);
 }
 
 void BlankEditor::afterChange() {
     canvas_->groupPanel()->follow();
     showcoords();
     updateStates();
-    panel0_->update();
+    modifiedMark_->update();
     const int typing = inplace_->element();
     if (typing >= 0) {
         if (typing != doc_.selected() || doc_.elementslot(typing) < 0)
@@ -495,54 +495,54 @@ void BlankEditor::startTyping(int id) {
     inplace_->start(id, canvas_->toCanvas(e.rect), canvas_->elementFont(e));
 }
 
-void BlankEditor::dropdownlabels() {
+void BlankEditor::openTemplateList() {
     const int id = doc_.selected();
     if (id < 0 || !doc_.element(id).isTemplate())
         return;
     doc_.release();
     canvas_->setCursor(Qt::PointingHandCursor);
     const QRect e = doc_.element(id).rect;
-    const int w = fsb_->width(), h = fsb_->height();
+    const int w = scrollArea_->width(), h = scrollArea_->height();
     const QPoint sheet = canvas_->pos() + BlankCanvas::kOrigin; // the sheet's corner in the area
     int left = sheet.x() + e.left() + e.width() - kListWidth - 2;
     if (left < 0)
         left = 2;
     if (left > w - kListWidth - 20)
         left = w - kListWidth - 22;
-    const int vscroll = fsb_->verticalScrollBar()->value();
+    const int vscroll = scrollArea_->verticalScrollBar()->value();
     const int t = e.top() - vscroll + 20;
     if (t < h - 100)
-        pLabels_->setGeometry(left, t, kListWidth, h - t - 10);
+        templateList_->setGeometry(left, t, kListWidth, h - t - 10);
     else
-        pLabels_->setGeometry(left, 10, kListWidth, std::max(40, e.top() + sheet.y() - 10));
+        templateList_->setGeometry(left, 10, kListWidth, std::max(40, e.top() + sheet.y() - 10));
     const int listWidth = 177;
     const int paneWidth = kListWidth - listWidth;
-    QWidget* pane = lhelp_->parentWidget();
-    pane->setGeometry(0, 0, paneWidth, pLabels_->height());
-    lhelp_->setGeometry(4, 4, paneWidth - 8, pLabels_->height() - 8);
-    cbLabels_->setGeometry(paneWidth, 0, listWidth, pLabels_->height());
-    pLabels_->raise();
+    QWidget* pane = templateHelpLabel_->parentWidget();
+    pane->setGeometry(0, 0, paneWidth, templateList_->height());
+    templateHelpLabel_->setGeometry(4, 4, paneWidth - 8, templateList_->height() - 8);
+    templateNames_->setGeometry(paneWidth, 0, listWidth, templateList_->height());
+    templateList_->raise();
     QStringList names;
-    for (int i = 0; i < cbLabels_->count(); ++i)
-        names << cbLabels_->item(i)->text();
-    const int row = templatePreselect(names, doc_.element(id).text, cbLabels_->currentRow());
-    cbLabels_->setCurrentRow(row);
-    lhelp_->setText(row >= 0 ? templateHelp(names[row]) : QString());
-    pLabels_->show();
+    for (int i = 0; i < templateNames_->count(); ++i)
+        names << templateNames_->item(i)->text();
+    const int row = templatePreselect(names, doc_.element(id).text, templateNames_->currentRow());
+    templateNames_->setCurrentRow(row);
+    templateHelpLabel_->setText(row >= 0 ? templateHelp(names[row]) : QString());
+    templateList_->show();
     canvas_->setTemplateListOpen(true);
-    cbLabels_->setFocus();
+    templateNames_->setFocus();
 }
 
 void BlankEditor::closeTemplateList() {
-    if (!pLabels_->isVisible())
+    if (!templateList_->isVisible())
         return;
-    pLabels_->hide();
+    templateList_->hide();
     canvas_->setTemplateListOpen(false);
     canvas_->setFocus();
 }
 
 void BlankEditor::chooseTemplate() {
-    QListWidgetItem* item = cbLabels_->currentItem();
+    QListWidgetItem* item = templateNames_->currentItem();
     if (doc_.selected() >= 0 && item) {
         doc_.setTemplateName(item->text());
         canvas_->update();
@@ -555,7 +555,7 @@ void BlankEditor::groupKey(QKeyEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Control)
         return;
     if (event->key() == Qt::Key_Control) {
-        canvas_->groupPanel()->balda()->setFocus();
+        canvas_->groupPanel()->keyCatcher()->setFocus();
         return;
     }
     if (const std::optional<BlankDocument::Arrow> arrow = arrowOf(event))
@@ -581,8 +581,8 @@ bool BlankEditor::handleKey(QKeyEvent* event) {
         }
     }
     if (doc_.selected() < 0 && !(mods & Qt::KeypadModifier) &&
-        fsb_->rect().contains(fsb_->mapFromGlobal(QCursor::pos()))) {
-        QScrollBar* bar = fsb_->verticalScrollBar();
+        scrollArea_->rect().contains(scrollArea_->mapFromGlobal(QCursor::pos()))) {
+        QScrollBar* bar = scrollArea_->verticalScrollBar();
         switch (event->key()) {
         case Qt::Key_Home: bar->setValue(bar->minimum()); return true;
         case Qt::Key_End: bar->setValue(bar->maximum()); return true;
@@ -607,14 +607,14 @@ bool BlankEditor::handleKey(QKeyEvent* event) {
 }
 
 bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == panel0_ && event->type() == QEvent::Paint) {
+    if (watched == modifiedMark_ && event->type() == QEvent::Paint) {
         if (doc_.modified()) {
-            QPainter p(panel0_);
+            QPainter p(modifiedMark_);
             paintModified(p, QPoint(4, 2));
         }
         return true;
     }
-    if (watched == cbLabels_ && event->type() == QEvent::KeyPress) {
+    if (watched == templateNames_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             chooseTemplate();
@@ -626,18 +626,18 @@ bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched == fsb_->viewport() && event->type() == QEvent::Wheel) {
-        if (!pLabels_->isVisible()) {
+    if (watched == scrollArea_->viewport() && event->type() == QEvent::Wheel) {
+        if (!templateList_->isVisible()) {
             const int turn = static_cast<QWheelEvent*>(event)->angleDelta().y();
-            QScrollBar* bar = fsb_->verticalScrollBar();
+            QScrollBar* bar = scrollArea_->verticalScrollBar();
             if (turn != 0)
                 bar->setValue(bar->value() + (turn < 0 ? kScrollStep : -kScrollStep));
         }
         return true;
     }
     if (event->type() == QEvent::KeyPress &&
-        (watched == canvas_ || watched == fsb_ || watched == fsb_->viewport() || watched == inplace_ ||
-         watched == canvas_->groupPanel()->balda())) {
+        (watched == canvas_ || watched == scrollArea_ || watched == scrollArea_->viewport() || watched == inplace_ ||
+         watched == canvas_->groupPanel()->keyCatcher())) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (handleKey(key))
             return true;
@@ -674,12 +674,12 @@ void BlankEditor::resizeEvent(QResizeEvent*) {
     const int w = width(), h = height();
     closeTemplateList();
     dropGroup();
-    ptools_->setGeometry(0, 0, w, kToolsHeight);
-    sb11_->move(w - sb11_->width() - 4, 4);
-    fsb_->setGeometry(0, kToolsHeight, w, h - kToolsHeight - kStatusHeight);
-    sb_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-    panel2_->setGeometry(203, 0, std::max(0, w - 203), kStatusHeight);
-    canvas_->setSheetWidth(fsb_->width() - 36);
+    toolbar_->setGeometry(0, 0, w, kToolsHeight);
+    saveButton_->move(w - saveButton_->width() - 4, 4);
+    scrollArea_->setGeometry(0, kToolsHeight, w, h - kToolsHeight - kStatusHeight);
+    statusBar_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    keysPanel_->setGeometry(203, 0, std::max(0, w - 203), kStatusHeight);
+    canvas_->setSheetWidth(scrollArea_->width() - 36);
 }
 
 void BlankEditor::closeEvent(QCloseEvent* event) {

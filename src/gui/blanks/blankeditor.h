@@ -33,9 +33,9 @@ public:
 
     BlankDocument& document() { return doc_; }
     BlankCanvas* canvas() const { return canvas_; }
-    QScrollArea* scrollArea() const { return fsb_; }
+    QScrollArea* scrollArea() const { return scrollArea_; }
     FontDialog* fontDialog() const { return fonts_; }
-    QWidget* templateList() const { return pLabels_; }
+    QWidget* templateList() const { return templateList_; }
     GroupPanel* groupPanel() const;
     // The text of the status bar's coordinates panel.
     QString coordsText() const;
@@ -54,7 +54,7 @@ public:
     void revert();
     void arrangeWindows();
     // Opens the template list for the selected template.
-    void dropdownlabels();
+    void openTemplateList();
     void closeTemplateList();
 
 signals:
@@ -85,28 +85,28 @@ private:
     void repaintSelected(const QRect& before);
 
     BlankDocument doc_;
-    QWidget* ptools_ = nullptr;
-    QToolButton* sb11_ = nullptr;
-    QScrollArea* fsb_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
     BlankCanvas* canvas_ = nullptr;
     InPlaceEditor* inplace_ = nullptr;
-    QWidget* sb_ = nullptr;
-    QWidget* panel0_ = nullptr;
-    QLabel* panel1_ = nullptr;
-    QLabel* panel2_ = nullptr;
-    QWidget* pLabels_ = nullptr;
-    QListWidget* cbLabels_ = nullptr;
-    QLabel* lhelp_ = nullptr;
-    QMenu* epop_ = nullptr;
-    QAction* penFront_ = nullptr;
-    QAction* penBack_ = nullptr;
-    QAction* esc1_ = nullptr;
-    QAction* penBlack_ = nullptr;
-    QAction* penFont_ = nullptr;
-    QAction* penLabel_ = nullptr;
-    QAction* penNewblock_ = nullptr;
-    QAction* penClone_ = nullptr;
-    QAction* penDel_ = nullptr;
+    QWidget* statusBar_ = nullptr;
+    QWidget* modifiedMark_ = nullptr;
+    QLabel* coordsPanel_ = nullptr;
+    QLabel* keysPanel_ = nullptr;
+    QWidget* templateList_ = nullptr;
+    QListWidget* templateNames_ = nullptr;
+    QLabel* templateHelpLabel_ = nullptr;
+    QMenu* elementMenu_ = nullptr;
+    QAction* frontAction_ = nullptr;
+    QAction* backAction_ = nullptr;
+    QAction* behindAction_ = nullptr;
+    QAction* blackAction_ = nullptr;
+    QAction* fontAction_ = nullptr;
+    QAction* templateAction_ = nullptr;
+    QAction* newElementAction_ = nullptr;
+    QAction* cloneAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
     QPoint popupAt_;
     FontDialog* fonts_ = nullptr;
 };

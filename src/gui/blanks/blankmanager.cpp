@@ -107,8 +107,8 @@ BlankManager::BlankManager(QWidget* parent)
     setMinimumSize(480, 350);
     resize(640, 400);
 
-    ptools_ = new QWidget(this);
-    ptools_->setObjectName(QStringLiteral("ptools"));
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("ptools"));
     struct Command {
         const char* name;
         const char* hint;
@@ -124,39 +124,39 @@ BlankManager::BlankManager(QWidget* parent)
     };
     int x = 4;
     for (const Command& c : commands) {
-        QToolButton* b = toolButton(ptools_, c.name, QString::fromUtf8(c.hint), QString::fromUtf8(c.icon));
+        QToolButton* b = toolButton(toolbar_, c.name, QString::fromUtf8(c.hint), QString::fromUtf8(c.icon));
         b->move(x, 4);
         x += 50;
         connect(b, &QToolButton::clicked, this, c.run);
         if (c.run == &BlankManager::editSelected)
-            sb3_ = b;
+            editButton_ = b;
     }
-    sb5_ = toolButton(ptools_, "sb5", QStringLiteral("Открыть папку с бланками"), QStringLiteral("folder-open"));
-    connect(sb5_, &QToolButton::clicked, this, &BlankManager::openFolder);
+    folderButton_ = toolButton(toolbar_, "sb5", QStringLiteral("Открыть папку с бланками"), QStringLiteral("folder-open"));
+    connect(folderButton_, &QToolButton::clicked, this, &BlankManager::openFolder);
 
-    plv_ = new QWidget(this);
-    plv_->setObjectName(QStringLiteral("plv"));
-    lv_ = new QListWidget(plv_);
-    lv_->setObjectName(QStringLiteral("lv"));
-    lv_->setItemDelegate(new BlankItemDelegate(folder_, lv_));
-    lv_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lv_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv_->setUniformItemSizes(true);
-    lv_->setContextMenuPolicy(Qt::CustomContextMenu);
-    lv_->installEventFilter(this);
-    connect(lv_, &QListWidget::itemDoubleClicked, this, [this] { applySelected(); });
+    listPanel_ = new QWidget(this);
+    listPanel_->setObjectName(QStringLiteral("plv"));
+    list_ = new QListWidget(listPanel_);
+    list_->setObjectName(QStringLiteral("lv"));
+    list_->setItemDelegate(new BlankItemDelegate(folder_, list_));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setUniformItemSizes(true);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { applySelected(); });
 
-    bok_ = new QPushButton(QStringLiteral("OK"), this);
-    bok_->setObjectName(QStringLiteral("bok"));
-    bok_->setAutoDefault(false);
-    connect(bok_, &QPushButton::clicked, this, &QDialog::accept);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("bok"));
+    okButton_->setAutoDefault(false);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     grip_ = new Grip(this, 16);
 
     // The menu's shortcuts work whether or not the menu was opened.
-    lpop_ = new QMenu(this);
-    lpop_->setObjectName(QStringLiteral("lpop"));
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("lpop"));
     const auto item = [this](const char* name, const char* caption, QKeySequence keys, void (BlankManager::*run)()) {
-        QAction* a = lpop_->addAction(QString::fromUtf8(caption));
+        QAction* a = menu_->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -166,23 +166,23 @@ BlankManager::BlankManager(QWidget* parent)
     };
     itemActions_ << item("lpop1", "Создать копию", QKeySequence(Qt::CTRL | Qt::Key_V), &BlankManager::copySelected);
     itemActions_ << item("lpop2", "Переименовать", QKeySequence(Qt::Key_F2), &BlankManager::renameSelected);
-    lpop3_ = item("lpop3", "Редактировать", QKeySequence(Qt::Key_F4), &BlankManager::editSelected);
-    itemActions_ << lpop3_;
+    editAction_ = item("lpop3", "Редактировать", QKeySequence(Qt::Key_F4), &BlankManager::editSelected);
+    itemActions_ << editAction_;
     itemActions_ << item("lpop4", "Удалить", QKeySequence(Qt::Key_Delete), &BlankManager::deleteSelected);
-    lpop_->addSeparator()->setObjectName(QStringLiteral("lpop44"));
+    menu_->addSeparator()->setObjectName(QStringLiteral("lpop44"));
     item("N1", "Обновить список", QKeySequence(Qt::Key_F5), &BlankManager::refresh);
     item("lpop5", "Открыть папку с бланками", QKeySequence(), &BlankManager::openFolder);
-    connect(lpop_, &QMenu::aboutToShow, this, &BlankManager::menuAboutToShow);
+    connect(menu_, &QMenu::aboutToShow, this, &BlankManager::menuAboutToShow);
     // Closed, the menu leaves its keys working: the commands check the selection themselves.
-    connect(lpop_, &QMenu::aboutToHide, this, [this] {
+    connect(menu_, &QMenu::aboutToHide, this, [this] {
         for (QAction* a : itemActions_)
-            a->setEnabled(a != lpop3_ || editorAvailable_);
+            a->setEnabled(a != editAction_ || editorAvailable_);
     });
-    connect(lv_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { lpop_->popup(lv_->viewport()->mapToGlobal(at)); });
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
 
-    askname_ = new RenameDialog(this);
-    askname_->setTakenCheck([this](const QString& name) { return folder_.taken(name); });
+    renameDialog_ = new RenameDialog(this);
+    renameDialog_->setTakenCheck([this](const QString& name) { return folder_.taken(name); });
     setEditorAvailable(false);
 }
 
@@ -195,26 +195,26 @@ void BlankManager::setFolder(const QString& datapath, const QString& nameInUse) 
 
 void BlankManager::setEditorAvailable(bool available) {
     editorAvailable_ = available;
-    sb3_->setEnabled(available);
-    lpop3_->setEnabled(available);
+    editButton_->setEnabled(available);
+    editAction_->setEnabled(available);
 }
 
 void BlankManager::fill() {
     folder_.list(nameInUse_);
-    lv_->clear();
-    lv_->addItems(folder_.captions());
+    list_->clear();
+    list_->addItems(folder_.captions());
 }
 
 int BlankManager::selectedIndex() const {
-    const QList<QListWidgetItem*> items = lv_->selectedItems();
-    return items.isEmpty() ? -1 : lv_->row(items.first());
+    const QList<QListWidgetItem*> items = list_->selectedItems();
+    return items.isEmpty() ? -1 : list_->row(items.first());
 }
 
 void BlankManager::selectRow(int row) {
-    if (row < 0 || row >= lv_->count())
+    if (row < 0 || row >= list_->count())
         return;
-    lv_->setCurrentRow(row);
-    lv_->scrollToItem(lv_->item(row));
+    list_->setCurrentRow(row);
+    list_->scrollToItem(list_->item(row));
 }
 
 void BlankManager::apply(int row) {
@@ -222,7 +222,7 @@ void BlankManager::apply(int row) {
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     folder_.setInUse(row);
-    lv_->viewport()->update();
+    list_->viewport()->update();
     nameInUse_ = folder_.nameAt(row);
     emit blankInUseChanged(nameInUse_, folder_.pathOf(nameInUse_));
     QApplication::restoreOverrideCursor();
@@ -239,7 +239,7 @@ void BlankManager::copySelected() {
         msgbox(this, QStringLiteral("Не удалось сделать копию!"), QStringLiteral("Ошибка"), MsgIcon::Error);
         return;
     }
-    lv_->addItem(folder_.captions().back());
+    list_->addItem(folder_.captions().back());
     selectRow(copied.index);
 }
 
@@ -255,22 +255,22 @@ void BlankManager::renameSelected() {
                QStringLiteral("Сообщение"), MsgIcon::Warning);
         return;
     }
-    const QString name = askname_->ask(old);
+    const QString name = renameDialog_->ask(old);
     // The keys come back to the list, whatever the desktop does with the focus.
     activateWindow();
-    lv_->setFocus();
+    list_->setFocus();
     if (name.isEmpty())
         return;
     if (folder_.rename(row, name) != BlankFolder::Outcome::done) {
         msgbox(this, QStringLiteral("Не удалось переименовать бланк!"), QStringLiteral("Ошибка"), MsgIcon::Error);
         return;
     }
-    lv_->item(row)->setText(folder_.captions()[row]);
+    list_->item(row)->setText(folder_.captions()[row]);
     if (row == folder_.inUse() && old == nameInUse_) {
         nameInUse_ = name;
         emit blankInUseChanged(nameInUse_, folder_.pathOf(nameInUse_));
     }
-    lv_->viewport()->update();
+    list_->viewport()->update();
 }
 
 void BlankManager::deleteSelected() {
@@ -294,11 +294,11 @@ void BlankManager::deleteSelected() {
         msgbox(this, QStringLiteral("Не удалось удалить бланк!"), QStringLiteral("Ошибка"), MsgIcon::Error);
         return;
     }
-    delete lv_->takeItem(row);
+    delete list_->takeItem(row);
     selectRow(deleted.select);
     if (deleted.inUseGone)
         apply(folder_.inUse());
-    lv_->viewport()->update();
+    list_->viewport()->update();
 }
 
 void BlankManager::editSelected() {
@@ -324,7 +324,7 @@ void BlankManager::editSelected() {
 }
 
 void BlankManager::refresh() {
-    Flash::over(lv_->viewport());
+    Flash::over(list_->viewport());
     fill();
     selectRow(folder_.inUse());
 }
@@ -334,18 +334,18 @@ void BlankManager::openFolder() { openfolder(folder_.datapath()); }
 void BlankManager::menuAboutToShow() {
     const bool any = selectedIndex() >= 0;
     for (QAction* a : itemActions_)
-        a->setEnabled(any && (a != lpop3_ || editorAvailable_));
+        a->setEnabled(any && (a != editAction_ || editorAvailable_));
 }
 
 void BlankManager::resizeEvent(QResizeEvent*) {
     const int w = width(), h = height();
-    ptools_->setGeometry(0, 0, w, kToolsHeight);
-    sb5_->move(w - sb5_->width() - 4, 4);
-    plv_->setGeometry(0, kToolsHeight, w, h - 98);
-    lv_->setGeometry(plv_->rect().adjusted(4, 0, -4, 0));
-    bok_->setGeometry(w - 130, plv_->geometry().bottom() + 1 + 12, 100, 28);
+    toolbar_->setGeometry(0, 0, w, kToolsHeight);
+    folderButton_->move(w - folderButton_->width() - 4, 4);
+    listPanel_->setGeometry(0, kToolsHeight, w, h - 98);
+    list_->setGeometry(listPanel_->rect().adjusted(4, 0, -4, 0));
+    okButton_->setGeometry(w - 130, listPanel_->geometry().bottom() + 1 + 12, 100, 28);
     grip_->place();
-    lv_->viewport()->update();
+    list_->viewport()->update();
 }
 
 void BlankManager::keyPressEvent(QKeyEvent* event) {
@@ -358,7 +358,7 @@ void BlankManager::keyPressEvent(QKeyEvent* event) {
 
 bool BlankManager::eventFilter(QObject* watched, QEvent* event) {
     // Enter in the list applies, as a double click does.
-    if (watched == lv_ && event->type() == QEvent::KeyPress) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             applySelected();

@@ -30,8 +30,8 @@ public:
     void setEditorAvailable(bool available);
 
     const BlankFolder& folder() const { return folder_; }
-    QListWidget* list() const { return lv_; }
-    RenameDialog* renameDialog() const { return askname_; }
+    QListWidget* list() const { return list_; }
+    RenameDialog* renameDialog() const { return renameDialog_; }
 
     // The commands, as the toolbar, the menu and the keys run them on the selected blank.
     void applySelected();
@@ -65,17 +65,17 @@ private:
     QString nameInUse_;
     bool editorAvailable_ = false;
 
-    QWidget* ptools_ = nullptr;
-    QToolButton* sb3_ = nullptr;
-    QToolButton* sb5_ = nullptr;
-    QWidget* plv_ = nullptr;
-    QListWidget* lv_ = nullptr;
-    QPushButton* bok_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* editButton_ = nullptr;
+    QToolButton* folderButton_ = nullptr;
+    QWidget* listPanel_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QPushButton* okButton_ = nullptr;
     Grip* grip_ = nullptr;
-    QMenu* lpop_ = nullptr;
-    QAction* lpop3_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* editAction_ = nullptr;
     QList<QAction*> itemActions_;
-    RenameDialog* askname_ = nullptr;
+    RenameDialog* renameDialog_ = nullptr;
 };
 
 } // namespace zvq

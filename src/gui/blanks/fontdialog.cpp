@@ -17,22 +17,22 @@ FontDialog::FontDialog(QWidget* parent)
     label(this, QStringLiteral("Шрифт"), QPoint(12, 10));
     label(this, QStringLiteral("Размер"), QPoint(240, 10));
     label(this, QStringLiteral("Начертание"), QPoint(312, 10));
-    cbFb_ = new QComboBox(this);
-    cbFb_->setObjectName(QStringLiteral("cb_fb"));
-    cbFb_->setGeometry(12, 30, 220, 26);
-    cbFb_->setMaxVisibleItems(20);
-    cbSz_ = new QComboBox(this);
-    cbSz_->setObjectName(QStringLiteral("cb_sz"));
-    cbSz_->setGeometry(240, 30, 64, 26);
-    cbSz_->setMaxVisibleItems(20);
+    familyBox_ = new QComboBox(this);
+    familyBox_->setObjectName(QStringLiteral("cb_fb"));
+    familyBox_->setGeometry(12, 30, 220, 26);
+    familyBox_->setMaxVisibleItems(20);
+    sizeBox_ = new QComboBox(this);
+    sizeBox_->setObjectName(QStringLiteral("cb_sz"));
+    sizeBox_->setGeometry(240, 30, 64, 26);
+    sizeBox_->setMaxVisibleItems(20);
     for (int size = 8; size <= 25; ++size)
-        cbSz_->addItem(QString::number(size));
-    cbSt_ = new QComboBox(this);
-    cbSt_->setObjectName(QStringLiteral("cb_st"));
-    cbSt_->setGeometry(312, 30, 96, 26);
-    cbSt_->addItems({QStringLiteral("Обычный "), QStringLiteral("Жирный")});
+        sizeBox_->addItem(QString::number(size));
+    styleBox_ = new QComboBox(this);
+    styleBox_->setObjectName(QStringLiteral("cb_st"));
+    styleBox_->setGeometry(312, 30, 96, 26);
+    styleBox_->addItems({QStringLiteral("Обычный "), QStringLiteral("Жирный")});
     families_ = families();
-    cbFb_->addItems(families_);
+    familyBox_->addItems(families_);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setGeometry(228, 108, 85, 28);
@@ -43,9 +43,9 @@ FontDialog::FontDialog(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Each pick changes its own part of the font.
-    connect(cbFb_, &QComboBox::activated, this, [this] { apply([this](BlankDocument::Font& f) { f.name = cbFb_->currentText(); }); });
-    connect(cbSz_, &QComboBox::activated, this, [this] { apply([this](BlankDocument::Font& f) { f.size = cbSz_->currentIndex() + 8; }); });
-    connect(cbSt_, &QComboBox::activated, this, [this] { apply([this](BlankDocument::Font& f) { f.bold = cbSt_->currentIndex() == 1; }); });
+    connect(familyBox_, &QComboBox::activated, this, [this] { apply([this](BlankDocument::Font& f) { f.name = familyBox_->currentText(); }); });
+    connect(sizeBox_, &QComboBox::activated, this, [this] { apply([this](BlankDocument::Font& f) { f.size = sizeBox_->currentIndex() + 8; }); });
+    connect(styleBox_, &QComboBox::activated, this, [this] { apply([this](BlankDocument::Font& f) { f.bold = styleBox_->currentIndex() == 1; }); });
 }
 
 QStringList FontDialog::families() {
@@ -61,20 +61,20 @@ QStringList FontDialog::families() {
 
 void FontDialog::preselect(const BlankDocument::Font& font) {
     // A font the list does not carry is shown as the element has it.
-    cbFb_->clear();
+    familyBox_->clear();
     QStringList names = families_;
     if (!names.contains(font.name, Qt::CaseInsensitive))
         names.prepend(font.name);
-    cbFb_->addItems(names);
+    familyBox_->addItems(names);
     const int family = int(names.indexOf(font.name));
-    cbFb_->setCurrentIndex(family >= 0 ? family : [&] {
+    familyBox_->setCurrentIndex(family >= 0 ? family : [&] {
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(font.name, Qt::CaseInsensitive) == 0)
                 return i;
         return 0;
     }());
-    cbSz_->setCurrentIndex(std::clamp(font.size - 8, 0, 17));
-    cbSt_->setCurrentIndex(font.bold ? 1 : 0);
+    sizeBox_->setCurrentIndex(std::clamp(font.size - 8, 0, 17));
+    styleBox_->setCurrentIndex(font.bold ? 1 : 0);
 }
 
 void FontDialog::centreOver(QWidget* over) {
@@ -114,7 +114,7 @@ std::optional<BlankDocument::Font> FontDialog::chooseForGroup(const BlankDocumen
     centreOver(over);
     if (exec() != QDialog::Accepted)
         return std::nullopt;
-    return BlankDocument::Font{cbFb_->currentText(), cbSz_->currentIndex() + 8, cbSt_->currentIndex() == 1};
+    return BlankDocument::Font{familyBox_->currentText(), sizeBox_->currentIndex() + 8, styleBox_->currentIndex() == 1};
 }
 
 void FontDialog::apply(const std::function<void(BlankDocument::Font&)>& pick) {

@@ -34,9 +34,9 @@ private:
     void centreOver(QWidget* over);
     void apply(const std::function<void(BlankDocument::Font&)>& pick);
 
-    QComboBox* cbFb_ = nullptr;
-    QComboBox* cbSz_ = nullptr;
-    QComboBox* cbSt_ = nullptr;
+    QComboBox* familyBox_ = nullptr;
+    QComboBox* sizeBox_ = nullptr;
+    QComboBox* styleBox_ = nullptr;
     QStringList families_;
     BlankDocument* document_ = nullptr;
     int id_ = -1;

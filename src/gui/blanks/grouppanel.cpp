@@ -40,10 +40,10 @@ GroupPanel::GroupPanel(BlankDocument& document, BlankCanvas* canvas)
     : QWidget(canvas), doc_(document), canvas_(canvas) {
     setObjectName(QStringLiteral("grb"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    balda_ = new QWidget(this);
-    balda_->setObjectName(QStringLiteral("balda"));
-    balda_->setFocusPolicy(Qt::StrongFocus);
-    balda_->setGeometry(0, 0, 0, 0);
+    keyCatcher_ = new QWidget(this);
+    keyCatcher_->setObjectName(QStringLiteral("balda"));
+    keyCatcher_->setFocusPolicy(Qt::StrongFocus);
+    keyCatcher_->setGeometry(0, 0, 0, 0);
     hide();
 }
 
@@ -144,7 +144,7 @@ void GroupPanel::deleteGroup() {
 void GroupPanel::follow() {
     if (!doc_.groupShown()) {
         // The keys go back to the sheet, not to whatever follows the panel.
-        if (isVisible() && window()->focusWidget() == balda_)
+        if (isVisible() && window()->focusWidget() == keyCatcher_)
             canvas_->setFocus();
         hide();
         return;

@@ -33,7 +33,7 @@ public:
     void follow();
 
     // Takes the keyboard while Ctrl is held, so that arrows reach no element's text.
-    QWidget* balda() const { return balda_; }
+    QWidget* keyCatcher() const { return keyCatcher_; }
     const QImage& picture() const { return picture_; }
 
 signals:
@@ -56,7 +56,7 @@ private:
 
     BlankDocument& doc_;
     BlankCanvas* canvas_;
-    QWidget* balda_ = nullptr;
+    QWidget* keyCatcher_ = nullptr;
     QImage snapshot_;
     QRect snapshotArea_; // on the sheet
     QImage picture_;

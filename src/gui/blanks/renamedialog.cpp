@@ -18,40 +18,40 @@ RenameDialog::RenameDialog(QWidget* parent)
     setWindowTitle(QStringLiteral(" Переименовать бланк"));
     setFixedSize(360, 120);
     label(this, QStringLiteral("Название бланка"), QPoint(12, 10));
-    ename_ = new QLineEdit(this);
-    ename_->setObjectName(QStringLiteral("ename"));
-    ename_->setMaxLength(120);
-    ename_->setGeometry(12, 32, 336, 24);
-    ename_->installEventFilter(this);
-    bok_ = new QPushButton(QStringLiteral("OK"), this);
-    bok_->setObjectName(QStringLiteral("bok"));
-    bok_->setGeometry(168, 78, 85, 28);
-    bok_->setDefault(true);
-    auto* bcanc = new QPushButton(QStringLiteral("Отмена"), this);
-    bcanc->setObjectName(QStringLiteral("bcanc"));
-    bcanc->setGeometry(263, 78, 85, 28);
-    connect(ename_, &QLineEdit::textChanged, this, &RenameDialog::textEdited);
-    connect(bok_, &QPushButton::clicked, this, &RenameDialog::okClicked);
-    connect(bcanc, &QPushButton::clicked, this, &QDialog::reject);
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName(QStringLiteral("ename"));
+    nameEdit_->setMaxLength(120);
+    nameEdit_->setGeometry(12, 32, 336, 24);
+    nameEdit_->installEventFilter(this);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("bok"));
+    okButton_->setGeometry(168, 78, 85, 28);
+    okButton_->setDefault(true);
+    auto* cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    cancelButton->setObjectName(QStringLiteral("bcanc"));
+    cancelButton->setGeometry(263, 78, 85, 28);
+    connect(nameEdit_, &QLineEdit::textChanged, this, &RenameDialog::textEdited);
+    connect(okButton_, &QPushButton::clicked, this, &RenameDialog::okClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString RenameDialog::text() const { return ename_->text(); }
+QString RenameDialog::text() const { return nameEdit_->text(); }
 
 QString RenameDialog::ask(const QString& oldName) {
     oldName_ = oldName;
-    ename_->setText(oldName);
-    ename_->selectAll();
+    nameEdit_->setText(oldName);
+    nameEdit_->selectAll();
     if (parentWidget()) {
         const QRect p = parentWidget()->frameGeometry();
         move(p.left() + (p.width() - width()) / 2, p.top() + (p.height() - height()) / 2);
     }
     if (exec() != QDialog::Accepted)
         return {};
-    return ename_->text().trimmed();
+    return nameEdit_->text().trimmed();
 }
 
 bool RenameDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ename_ && event->type() == QEvent::KeyPress) {
+    if (watched == nameEdit_ && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (std::any_of(typed.begin(), typed.end(), forbiddenInBlankName))
             return true;
@@ -61,27 +61,27 @@ bool RenameDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void RenameDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ename_->setFocus();
+    nameEdit_->setFocus();
 }
 
 void RenameDialog::textEdited() {
     // A paste (or a drop) may bring what the keys could not.
-    const QString text = ename_->text();
+    const QString text = nameEdit_->text();
     const QString clean = cleanBlankName(text);
     if (clean != text) {
-        const int cursor = ename_->cursorPosition();
-        ename_->setText(clean);
-        ename_->setCursorPosition(cursor);
+        const int cursor = nameEdit_->cursorPosition();
+        nameEdit_->setText(clean);
+        nameEdit_->setCursorPosition(cursor);
     }
-    bok_->setEnabled(!clean.trimmed().isEmpty());
+    okButton_->setEnabled(!clean.trimmed().isEmpty());
 }
 
 void RenameDialog::okClicked() {
-    if (ename_->text() == oldName_) {
+    if (nameEdit_->text() == oldName_) {
         reject();
         return;
     }
-    if (taken_ && taken_(ename_->text().trimmed())) {
+    if (taken_ && taken_(nameEdit_->text().trimmed())) {
         msgbox(this, QStringLiteral("Бланк с таким именем уже существует!"),
                QStringLiteral("Невозможно переименовать"), MsgIcon::Warning);
         return;

@@ -33,8 +33,8 @@ private:
     void textEdited();
     void okClicked();
 
-    QLineEdit* ename_ = nullptr;
-    QPushButton* bok_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
     QString oldName_;
     std::function<bool(const QString&)> taken_;
 };

@@ -127,18 +127,18 @@ QWidget* JournalTab::buildToolbar() {
     periodButton_->move(2, 2);
     connect(periodButton_, &QToolButton::clicked, this, &JournalTab::choosePeriod);
 
-    auto* pfind = new QFrame(toolbar_);
-    pfind->setObjectName(QStringLiteral("pfind"));
-    pfind->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pfind->setAutoFillBackground(true);
-    QPalette white = pfind->palette();
+    auto* searchFrame = new QFrame(toolbar_);
+    searchFrame->setObjectName(QStringLiteral("pfind"));
+    searchFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    searchFrame->setAutoFillBackground(true);
+    QPalette white = searchFrame->palette();
     white.setColor(QPalette::Window, Qt::white);
-    pfind->setPalette(white);
-    pfind->setGeometry(247, 7, 300, 27);
-    auto* glass = new QLabel(pfind);
+    searchFrame->setPalette(white);
+    searchFrame->setGeometry(247, 7, 300, 27);
+    auto* glass = new QLabel(searchFrame);
     glass->setPixmap(QIcon::fromTheme(QStringLiteral("edit-find")).pixmap(16, 16));
     glass->setGeometry(5, 5, 16, 16);
-    searchEdit_ = new QLineEdit(pfind);
+    searchEdit_ = new QLineEdit(searchFrame);
     searchEdit_->setObjectName(QStringLiteral("efind"));
     searchEdit_->setFrame(false);
     searchEdit_->setMaxLength(64);
@@ -184,10 +184,10 @@ void JournalTab::exportToExcel() {
 }
 
 QWidget* JournalTab::buildBottomBar() {
-    auto* pstat = new QFrame(this);
-    pstat->setObjectName(QStringLiteral("pstat"));
-    pstat->setFixedHeight(kBottomHeight);
-    auto* row = new QHBoxLayout(pstat);
+    auto* bottomBar = new QFrame(this);
+    bottomBar->setObjectName(QStringLiteral("pstat"));
+    bottomBar->setFixedHeight(kBottomHeight);
+    auto* row = new QHBoxLayout(bottomBar);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
     const std::tuple<const char*, const char*, const char*, void (JournalTab::*)()> buttons[] = {
@@ -198,14 +198,14 @@ QWidget* JournalTab::buildBottomBar() {
     };
     for (const auto& [name, caption, hint, command] : buttons) {
         QToolButton* b =
-            toolButton(pstat, name, QString::fromUtf8(hint), QString(), QSize(110, 28));
+            toolButton(bottomBar, name, QString::fromUtf8(hint), QString(), QSize(110, 28));
         b->setText(QString::fromUtf8(caption));
         connect(b, &QToolButton::clicked, this, command);
         row->addWidget(b);
     }
     row->addStretch(1);
 
-    status_ = new QLabel(pstat);
+    status_ = new QLabel(bottomBar);
     status_->setObjectName(QStringLiteral("ptstat"));
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     status_->setMinimumWidth(200);
@@ -216,7 +216,7 @@ QWidget* JournalTab::buildBottomBar() {
     toLast->move(2, 0);
     connect(toLast, &QToolButton::clicked, this, &JournalTab::showLast);
     row->addWidget(status_);
-    return pstat;
+    return bottomBar;
 }
 
 QString JournalTab::statusText() const {

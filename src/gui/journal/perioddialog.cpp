@@ -73,13 +73,13 @@ PeriodDialog::PeriodDialog(QWidget* parent) : QDialog(parent) {
         b->setGeometry(x, 224, 120, 28);
         return b;
     };
-    QPushButton* bres = button("bres", QStringLiteral("Сброс"), 4);
-    QPushButton* bcanc = button("bcanc", QStringLiteral("Отмена"), 141);
-    QPushButton* bper1 = button("bper1", QStringLiteral("Применить"), 278);
-    bper1->setDefault(true);
-    connect(bres, &QPushButton::clicked, this, &PeriodDialog::showAllDates);
-    connect(bcanc, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bper1, &QPushButton::clicked, this, &QDialog::accept);
+    QPushButton* resetButton = button("bres", QStringLiteral("Сброс"), 4);
+    QPushButton* cancelButton = button("bcanc", QStringLiteral("Отмена"), 141);
+    QPushButton* applyButton = button("bper1", QStringLiteral("Применить"), 278);
+    applyButton->setDefault(true);
+    connect(resetButton, &QPushButton::clicked, this, &PeriodDialog::showAllDates);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QString PeriodDialog::periodText() const {

@@ -61,18 +61,18 @@ RecordDialog::RecordDialog(QWidget* parent) : QDialog(parent) {
     colon(108);
     endMinute_ = timeBox(this, "m2", minuteItems(), QRect(321, 108, 56, 24), isMinuteValue);
 
-    auto* besc = new QPushButton(QStringLiteral("Отмена"), this);
-    besc->setObjectName(QStringLiteral("besc"));
-    besc->setGeometry(136, 158, 117, 28);
-    auto* bacc = new QPushButton(QStringLiteral("Применить"), this);
-    bacc->setObjectName(QStringLiteral("bacc"));
-    bacc->setGeometry(260, 158, 117, 28);
-    bacc->setDefault(true);
-    connect(besc, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bacc, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    cancelButton->setObjectName(QStringLiteral("besc"));
+    cancelButton->setGeometry(136, 158, 117, 28);
+    auto* applyButton = new QPushButton(QStringLiteral("Применить"), this);
+    applyButton->setObjectName(QStringLiteral("bacc"));
+    applyButton->setGeometry(260, 158, 117, 28);
+    applyButton->setDefault(true);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
 
     for (QWidget* w : std::initializer_list<QWidget*>{number_, startDate_, startHour_, startMinute_,
-                                                      endDate_, endHour_, endMinute_, besc, bacc})
+                                                      endDate_, endHour_, endMinute_, cancelButton, applyButton})
         w->installEventFilter(this);
     setTabOrder(number_, startDate_);
     setTabOrder(startDate_, startHour_);
@@ -80,8 +80,8 @@ RecordDialog::RecordDialog(QWidget* parent) : QDialog(parent) {
     setTabOrder(startMinute_, endDate_);
     setTabOrder(endDate_, endHour_);
     setTabOrder(endHour_, endMinute_);
-    setTabOrder(endMinute_, besc);
-    setTabOrder(besc, bacc);
+    setTabOrder(endMinute_, cancelButton);
+    setTabOrder(cancelButton, applyButton);
 }
 
 void RecordDialog::setValues(const RecordEdit& v) {

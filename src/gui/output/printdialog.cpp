@@ -76,35 +76,35 @@ PrintDialog::PrintDialog(QWidget* parent) : QDialog(parent) {
     resize(kClientSize);
     setMinimumSize(kClientSize);
 
-    ppan_ = new QWidget(this);
-    ppan_->setObjectName(QStringLiteral("ppan"));
-    ppan_->resize(kPanelSize);
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("ppan"));
+    panel_->resize(kPanelSize);
 
-    label(ppan_, QStringLiteral("Отправить на принтер"), {8, 4}, true)
+    label(panel_, QStringLiteral("Отправить на принтер"), {8, 4}, true)
         ->setObjectName(QStringLiteral("Label3"));
-    cbPrinters_ = new QListWidget(ppan_);
-    cbPrinters_->setObjectName(QStringLiteral("cbPrinters"));
-    cbPrinters_->setItemDelegate(new PrinterItemDelegate(cbPrinters_));
-    cbPrinters_->setUniformItemSizes(true);
-    cbPrinters_->setSelectionMode(QAbstractItemView::SingleSelection);
-    cbPrinters_->setGeometry(8, 24, 444, 4 * kItemHeight + 2 * cbPrinters_->frameWidth());
+    printerList_ = new QListWidget(panel_);
+    printerList_->setObjectName(QStringLiteral("cbPrinters"));
+    printerList_->setItemDelegate(new PrinterItemDelegate(printerList_));
+    printerList_->setUniformItemSizes(true);
+    printerList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    printerList_->setGeometry(8, 24, 444, 4 * kItemHeight + 2 * printerList_->frameWidth());
 
-    label(ppan_, QStringLiteral("Стороны по отдельности"), {8, 112}, true)
+    label(panel_, QStringLiteral("Стороны по отдельности"), {8, 112}, true)
         ->setObjectName(QStringLiteral("Label2"));
-    QToolButton* b1 = sideButton("b1", QStringLiteral("Лицевую"), PrintSide::Front, 100);
-    QToolButton* b2 = sideButton("b2", QStringLiteral("Обратную"), PrintSide::Back, 100);
-    QToolButton* b3 = sideButton("b3", QStringLiteral("Целиком"), PrintSide::Both, 110);
-    b1->move(8, 132);
-    b2->move(112, 132);
-    QLabel* or_ = label(ppan_, QStringLiteral("или"), {0, 0});
-    or_->setObjectName(QStringLiteral("Label5"));
-    or_->move(212 + (38 - or_->width()) / 2, 132 + (75 - or_->height()) / 2);
-    b3->move(250, 132);
-    QFont bold = b3->font();
+    QToolButton* frontButton = sideButton("b1", QStringLiteral("Лицевую"), PrintSide::Front, 100);
+    QToolButton* backButton = sideButton("b2", QStringLiteral("Обратную"), PrintSide::Back, 100);
+    QToolButton* bothButton = sideButton("b3", QStringLiteral("Целиком"), PrintSide::Both, 110);
+    frontButton->move(8, 132);
+    backButton->move(112, 132);
+    QLabel* orLabel = label(panel_, QStringLiteral("или"), {0, 0});
+    orLabel->setObjectName(QStringLiteral("Label5"));
+    orLabel->move(212 + (38 - orLabel->width()) / 2, 132 + (75 - orLabel->height()) / 2);
+    bothButton->move(250, 132);
+    QFont bold = bothButton->font();
     bold.setBold(true);
-    b3->setFont(bold);
+    bothButton->setFont(bold);
 
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), ppan_);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), panel_);
     close->setObjectName(QStringLiteral("Button1"));
     close->setAutoDefault(false);
     close->setGeometry(372, 182, 80, 25);
@@ -117,7 +117,7 @@ PrintDialog::PrintDialog(QWidget* parent) : QDialog(parent) {
 
 QToolButton* PrintDialog::sideButton(const char* name, const QString& caption, PrintSide side,
                                      int width) {
-    auto* b = new QToolButton(ppan_);
+    auto* b = new QToolButton(panel_);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -130,18 +130,18 @@ QToolButton* PrintDialog::sideButton(const char* name, const QString& caption, P
 }
 
 void PrintDialog::setPrinters(const PrinterList& printers) {
-    cbPrinters_->clear();
-    cbPrinters_->addItems(printers.names);
-    cbPrinters_->setCurrentRow(printers.defaultIndex >= 0 ? printers.defaultIndex : 0);
+    printerList_->clear();
+    printerList_->addItems(printers.names);
+    printerList_->setCurrentRow(printers.defaultIndex >= 0 ? printers.defaultIndex : 0);
 }
 
 QString PrintDialog::selectedPrinter() const {
-    const QListWidgetItem* item = cbPrinters_->currentItem();
+    const QListWidgetItem* item = printerList_->currentItem();
     return item ? item->text() : QString();
 }
 
 void PrintDialog::resizeEvent(QResizeEvent*) {
-    ppan_->move((width() - ppan_->width()) / 2, (height() - ppan_->height()) / 2 - 5);
+    panel_->move((width() - panel_->width()) / 2, (height() - panel_->height()) / 2 - 5);
     grip_->move(width() - grip_->width(), height() - grip_->height());
 }
 

@@ -37,8 +37,8 @@ protected:
 private:
     QToolButton* sideButton(const char* name, const QString& caption, PrintSide side, int width);
 
-    QWidget* ppan_ = nullptr;
-    QListWidget* cbPrinters_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QListWidget* printerList_ = nullptr;
     QSizeGrip* grip_ = nullptr;
 };
 

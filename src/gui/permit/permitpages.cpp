@@ -181,10 +181,10 @@ QWidget* PermitPages::buildPersons() {
             place(f, new QLineEdit(personsPanel_))->setGeometry(at);
         y += kRow;
     }
-    auto* l16 = label(personsPanel_, QStringLiteral("Бригада"), QPoint(330, 74), true);
-    l16->setObjectName(QStringLiteral("l16"));
-    auto* l17 = label(personsPanel_, QStringLiteral("Специальность"), QPoint(700, 74), true);
-    l17->setObjectName(QStringLiteral("l17"));
+    auto* brigadeHead = label(personsPanel_, QStringLiteral("Бригада"), QPoint(330, 74), true);
+    brigadeHead->setObjectName(QStringLiteral("l16"));
+    auto* specialityHead = label(personsPanel_, QStringLiteral("Специальность"), QPoint(700, 74), true);
+    specialityHead->setObjectName(QStringLiteral("l17"));
     for (int k = 1; k <= kBrigadeSize; ++k) {
         const int row = 94 + (k - 1) * kRow;
         addPicker(personsPanel_, brigadeField(k), QRect(330, row, 300, 24));
@@ -234,8 +234,8 @@ QWidget* PermitPages::buildWorks() {
     label(worksPanel_, fieldDef(Field::Category).label, QPoint(10, 226));
     addPicker(worksPanel_, Field::Category, QRect(10, 244, 500, 24));
 
-    auto* l22 = label(worksPanel_, QStringLiteral("Отдельные указания"), QPoint(600, 4), true);
-    l22->setObjectName(QStringLiteral("l22"));
+    auto* instructionsHead = label(worksPanel_, QStringLiteral("Отдельные указания"), QPoint(600, 4), true);
+    instructionsHead->setObjectName(QStringLiteral("l22"));
     for (int k = 1; k <= kInstructionCount; ++k)
         addPicker(worksPanel_, instructionField(k), QRect(600, 22 + (k - 1) * kRow, 500, 24));
     return page;

@@ -70,9 +70,9 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
     pdf->setObjectName(QStringLiteral("npdf"));
     print_ = new PrintController(this);
 
-    btpan_ = new QWidget(this);
-    btpan_->setObjectName(QStringLiteral("btpan"));
-    pages_ = new PermitPages(btpan_);
+    inputPanel_ = new QWidget(this);
+    inputPanel_->setObjectName(QStringLiteral("btpan"));
+    pages_ = new PermitPages(inputPanel_);
     connect(pages_, &PermitPages::changed, this, &PermitTab::fieldChanged);
     connect(pages_, &PermitPages::bannerChanged, this, [this] {
         settings_.fill.banner = pages_->banner();
@@ -80,26 +80,26 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
         requestRender();
     });
 
-    pswitch_ = new QWidget(btpan_);
-    pswitch_->setObjectName(QStringLiteral("pswitch"));
-    auto* sbswitch = new QToolButton(pswitch_);
-    sbswitch->setObjectName(QStringLiteral("sbswitch"));
-    sbswitch->setAutoRaise(true);
-    sbswitch->setArrowType(Qt::DownArrow);
-    sbswitch->setToolTip(QStringLiteral("Скрыть панель"));
-    sbswitch->setFixedSize(22, 18);
-    pswitch_->setFixedSize(22, 18);
-    connect(sbswitch, &QToolButton::clicked, this, &PermitTab::hidePanel);
+    hideButtonBox_ = new QWidget(inputPanel_);
+    hideButtonBox_->setObjectName(QStringLiteral("pswitch"));
+    auto* hideButton = new QToolButton(hideButtonBox_);
+    hideButton->setObjectName(QStringLiteral("sbswitch"));
+    hideButton->setAutoRaise(true);
+    hideButton->setArrowType(Qt::DownArrow);
+    hideButton->setToolTip(QStringLiteral("Скрыть панель"));
+    hideButton->setFixedSize(22, 18);
+    hideButtonBox_->setFixedSize(22, 18);
+    connect(hideButton, &QToolButton::clicked, this, &PermitTab::hidePanel);
 
-    prest_ = new QWidget(btpan_);
-    prest_->setObjectName(QStringLiteral("prest"));
-    prest_->setFixedHeight(26);
-    auto* sbrest = new QPushButton(QStringLiteral("Показать панель"), prest_);
-    sbrest->setObjectName(QStringLiteral("sbrest"));
-    sbrest->setFixedSize(160, 22);
-    connect(sbrest, &QPushButton::clicked, this, &PermitTab::showPanel);
-    prest_->hide();
-    btpan_->resize(100, kPanelHeight);
+    showPanelBar_ = new QWidget(inputPanel_);
+    showPanelBar_->setObjectName(QStringLiteral("prest"));
+    showPanelBar_->setFixedHeight(26);
+    auto* showButton = new QPushButton(QStringLiteral("Показать панель"), showPanelBar_);
+    showButton->setObjectName(QStringLiteral("sbrest"));
+    showButton->setFixedSize(160, 22);
+    connect(showButton, &QPushButton::clicked, this, &PermitTab::showPanel);
+    showPanelBar_->hide();
+    inputPanel_->resize(100, kPanelHeight);
 
     connect(&session_, &PermitSession::replaced, this, [this](const Permit& permit) {
         pages_->setPermit(permit);
@@ -120,8 +120,8 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
 PermitTab::~PermitTab() = default;
 
 void PermitTab::buildToolbar() {
-    ptools_ = new QWidget(this);
-    ptools_->setObjectName(QStringLiteral("ptools"));
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("ptools"));
     int x = 2;
     const std::tuple<const char*, const char*, const char*, QKeySequence, void (PermitTab::*)()> commands[] = {
         {"sbnew", "Новый наряд", "document-new", QKeySequence(Qt::CTRL | Qt::Key_N), &PermitTab::newPermit},
@@ -133,42 +133,42 @@ void PermitTab::buildToolbar() {
     for (const auto& [name, hint, icon, keys, command] : commands) {
         // The keys a desktop user expects, named in the hint after the command.
         QToolButton* b =
-            toolButton(ptools_, name, hintWithKeys(QString::fromUtf8(hint), keys), QString::fromUtf8(icon));
+            toolButton(toolbar_, name, hintWithKeys(QString::fromUtf8(hint), keys), QString::fromUtf8(icon));
         // On this page only: a hidden page's shortcut does not fire.
         new QShortcut(keys, this, this, command);
         b->move(x, 2);
         connect(b, &QToolButton::clicked, this, command);
         x += 50;
     }
-    sbreg_ = toolButton(ptools_, "sbreg", QStringLiteral("Добавить наряд в журнал"), QStringLiteral("list-add"));
-    sbreg_->move(x, 2);
-    connect(sbreg_, &QToolButton::clicked, this, [this] { emit addToJournal(permit()); });
+    journalButton_ = toolButton(toolbar_, "sbreg", QStringLiteral("Добавить наряд в журнал"), QStringLiteral("list-add"));
+    journalButton_->move(x, 2);
+    connect(journalButton_, &QToolButton::clicked, this, [this] { emit addToJournal(permit()); });
 
     // The blank manager and the export wait for the folders.
-    cbblank_ = toolButton(ptools_, "cbblank", QStringLiteral("Открыть менеджер бланков"),
+    blankButton_ = toolButton(toolbar_, "cbblank", QStringLiteral("Открыть менеджер бланков"),
                           QStringLiteral("x-office-document"), QSize(350, 37));
-    cbblank_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    cbblank_->setEnabled(false);
-    connect(cbblank_, &QToolButton::clicked, this, &PermitTab::openBlankManager);
+    blankButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    blankButton_->setEnabled(false);
+    connect(blankButton_, &QToolButton::clicked, this, &PermitTab::openBlankManager);
     const QKeySequence printKeys(Qt::CTRL | Qt::Key_P);
-    sbprint_ = toolButton(ptools_, "sbprint",
+    printButton_ = toolButton(toolbar_, "sbprint",
                           hintWithKeys(QStringLiteral("Распечатать наряд"), printKeys),
                           QStringLiteral("document-print"));
-    connect(sbprint_, &QToolButton::clicked, this, &PermitTab::print);
+    connect(printButton_, &QToolButton::clicked, this, &PermitTab::print);
     new QShortcut(printKeys, this, this, &PermitTab::print);
-    sbword_ = toolButton(ptools_, "sbword", QStringLiteral("Выгрузить для печати в документ Word (.docx)"),
+    wordButton_ = toolButton(toolbar_, "sbword", QStringLiteral("Выгрузить для печати в документ Word (.docx)"),
                          QStringLiteral("x-office-document"));
-    sbword_->setEnabled(false);
-    connect(sbword_, &QToolButton::clicked, this, &PermitTab::exportToWord);
+    wordButton_->setEnabled(false);
+    connect(wordButton_, &QToolButton::clicked, this, &PermitTab::exportToWord);
 
     // What the blank does not show whole; a click takes the user to the first such field.
-    sbunfit_ = toolButton(ptools_, "sbunfit", QString(), QStringLiteral("dialog-warning"), QSize());
-    sbunfit_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QPalette red = sbunfit_->palette();
+    unfitStatus_ = toolButton(toolbar_, "sbunfit", QString(), QStringLiteral("dialog-warning"), QSize());
+    unfitStatus_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QPalette red = unfitStatus_->palette();
     red.setColor(QPalette::ButtonText, QColor(190, 0, 0));
-    sbunfit_->setPalette(red);
-    sbunfit_->hide();
-    connect(sbunfit_, &QToolButton::clicked, this, [this] {
+    unfitStatus_->setPalette(red);
+    unfitStatus_->hide();
+    connect(unfitStatus_, &QToolButton::clicked, this, [this] {
         const QList<Field> marked = pages_->markedFields();
         if (marked.isEmpty())
             return;
@@ -184,22 +184,22 @@ void PermitTab::showOverflows() {
     QStringList items;
     for (const Overflow& o : overflows)
         items << o.title() + QStringLiteral(" (") + o.amount() + u')';
-    sbunfit_->setVisible(!items.isEmpty());
+    unfitStatus_->setVisible(!items.isEmpty());
     unfitText_ = QStringLiteral("Не поместилось: ") + items.join(QStringLiteral(", "));
-    sbunfit_->setToolTip(QStringLiteral("Не поместилось на бланке:\n") + items.join(u'\n'));
+    unfitStatus_->setToolTip(QStringLiteral("Не поместилось на бланке:\n") + items.join(u'\n'));
     elideOverflowStatus();
 }
 
 void PermitTab::elideOverflowStatus() {
-    const int room = sbunfit_->width() - sbunfit_->iconSize().width() - 16;
-    sbunfit_->setText(sbunfit_->fontMetrics().elidedText(unfitText_, Qt::ElideRight, std::max(room, 0)));
+    const int room = unfitStatus_->width() - unfitStatus_->iconSize().width() - 16;
+    unfitStatus_->setText(unfitStatus_->fontMetrics().elidedText(unfitText_, Qt::ElideRight, std::max(room, 0)));
 }
 
 void PermitTab::connectFolders(const Folders* folders, BookStore* books, BookList* list,
                                BookEditor* editor) {
     folders_ = folders;
-    sbword_->setEnabled(true);
-    cbblank_->setEnabled(true);
+    wordButton_->setEnabled(true);
+    blankButton_->setEnabled(true);
     pages_->setBookStore(books);
     for (Picker* p : pages_->pickers()) {
         connect(p, &Picker::listRequested, list, &BookList::toggleFor);
@@ -212,7 +212,7 @@ void PermitTab::connectFolders(const Folders* folders, BookStore* books, BookLis
 }
 
 void PermitTab::loadBlank(const QString& path, const QString& name) {
-    cbblank_->setText(name);
+    blankButton_->setText(name);
     readblank(path, *blank_);
 }
 
@@ -270,55 +270,55 @@ void PermitTab::closePopups() { pages_->hintPopup()->hide(); }
 
 void PermitTab::resizeEvent(QResizeEvent*) {
     const int w = width(), h = height();
-    const int panel = btpan_->height();
-    ptools_->setGeometry(0, 0, w, kToolsHeight);
-    btpan_->setGeometry(0, h - panel, w, panel);
+    const int panel = inputPanel_->height();
+    toolbar_->setGeometry(0, 0, w, kToolsHeight);
+    inputPanel_->setGeometry(0, h - panel, w, panel);
     preview_->setGeometry(0, kToolsHeight, w, std::max(0, h - kToolsHeight - panel));
-    pages_->setGeometry(-2, 0, btpan_->width() + 2, kPanelHeight);
-    pswitch_->move(btpan_->width() - pswitch_->width() - 3, 2);
-    prest_->setGeometry(2, btpan_->height() - prest_->height() - 2, btpan_->width() - 16,
-                        prest_->height());
-    auto* sbrest = prest_->findChild<QPushButton*>(QStringLiteral("sbrest"));
-    sbrest->move((prest_->width() - sbrest->width()) / 2, (prest_->height() - sbrest->height()) / 2);
-    pswitch_->raise();
+    pages_->setGeometry(-2, 0, inputPanel_->width() + 2, kPanelHeight);
+    hideButtonBox_->move(inputPanel_->width() - hideButtonBox_->width() - 3, 2);
+    showPanelBar_->setGeometry(2, inputPanel_->height() - showPanelBar_->height() - 2, inputPanel_->width() - 16,
+                        showPanelBar_->height());
+    auto* showButton = showPanelBar_->findChild<QPushButton*>(QStringLiteral("sbrest"));
+    showButton->move((showPanelBar_->width() - showButton->width()) / 2, (showPanelBar_->height() - showButton->height()) / 2);
+    hideButtonBox_->raise();
     if (auto* first = pages_->findChild<Picker*>(fieldDef(Field::Organisation).name))
         first->textBox()->setFocus();
     layoutToolbar();
-    pages_->layoutFields(btpan_->width());
+    pages_->layoutFields(inputPanel_->width());
     preview_->scaleview(false);
     previewPending_ = true;
     schedule();
 }
 
 void PermitTab::layoutToolbar() {
-    const int tw = ptools_->width();
-    sbword_->move(tw - sbword_->width() - 2, 2);
-    sbprint_->move(sbword_->x() - sbprint_->width() - 2, 2);
-    const int regRight = sbreg_->x() + sbreg_->width();
-    cbblank_->move(regRight +
-                       (tw - (regRight + sbword_->width() + sbprint_->width() + cbblank_->width())) / 2 -
+    const int tw = toolbar_->width();
+    wordButton_->move(tw - wordButton_->width() - 2, 2);
+    printButton_->move(wordButton_->x() - printButton_->width() - 2, 2);
+    const int regRight = journalButton_->x() + journalButton_->width();
+    blankButton_->move(regRight +
+                       (tw - (regRight + wordButton_->width() + printButton_->width() + blankButton_->width())) / 2 -
                        20,
                    2);
-    const int statusLeft = cbblank_->x() + cbblank_->width() + 8;
-    sbunfit_->setGeometry(statusLeft, 2, std::max(0, sbprint_->x() - 8 - statusLeft), 37);
+    const int statusLeft = blankButton_->x() + blankButton_->width() + 8;
+    unfitStatus_->setGeometry(statusLeft, 2, std::max(0, printButton_->x() - 8 - statusLeft), 37);
     elideOverflowStatus();
 }
 
 void PermitTab::hidePanel() {
-    pswitch_->hide();
+    hideButtonBox_->hide();
     pages_->hide();
     pages_->setEnabled(false);
-    btpan_->setFixedHeight(kHiddenPanelHeight);
-    prest_->show();
+    inputPanel_->setFixedHeight(kHiddenPanelHeight);
+    showPanelBar_->show();
     resizeEvent(nullptr); // lays the preview out again
 }
 
 void PermitTab::showPanel() {
     pages_->setEnabled(true);
     pages_->show();
-    prest_->hide();
-    btpan_->setFixedHeight(kPanelHeight);
-    pswitch_->show();
+    showPanelBar_->hide();
+    inputPanel_->setFixedHeight(kPanelHeight);
+    hideButtonBox_->show();
     resizeEvent(nullptr);
 }
 
@@ -347,14 +347,14 @@ bool PermitTab::wheel(QWheelEvent* event) {
     }
     const QPoint global = event->globalPosition().toPoint();
     bool consumed = false;
-    QScrollArea* sb = preview_->scrollBox();
-    if (sb->isVisible() && sb->rect().adjusted(1, 1, -1, -1).contains(sb->mapFromGlobal(global))) {
+    QScrollArea* area = preview_->scrollBox();
+    if (area->isVisible() && area->rect().adjusted(1, 1, -1, -1).contains(area->mapFromGlobal(global))) {
         preview_->setScrollPosition(preview_->scrollPosition() + (down ? 50 : -50));
         consumed = true;
     }
-    QWidget* psh3 = pages_->findChild<QWidget*>(QStringLiteral("psh3"));
-    if (pages_->isVisible() && pages_->currentIndex() == 2 && psh3 &&
-        psh3->rect().adjusted(1, 1, -1, -1).contains(psh3->mapFromGlobal(global))) {
+    QWidget* measures = pages_->findChild<QWidget*>(QStringLiteral("psh3"));
+    if (pages_->isVisible() && pages_->currentIndex() == 2 && measures &&
+        measures->rect().adjusted(1, 1, -1, -1).contains(measures->mapFromGlobal(global))) {
         pages_->scrollMeasures(pages_->scroller()->value() + (down ? 16 : -16));
         consumed = true;
     }

@@ -145,20 +145,20 @@ private:
     QTimer pause_;
 
     PrintController* print_ = nullptr;
-    QWidget* ptools_ = nullptr;
-    QToolButton* sbreg_ = nullptr;
-    QToolButton* cbblank_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    QToolButton* journalButton_ = nullptr;
+    QToolButton* blankButton_ = nullptr;
     BlankManager* blankManager_ = nullptr;
     BlankEditor* blankEditor_ = nullptr;
-    QToolButton* sbprint_ = nullptr;
-    QToolButton* sbword_ = nullptr;
-    QToolButton* sbunfit_ = nullptr;
+    QToolButton* printButton_ = nullptr;
+    QToolButton* wordButton_ = nullptr;
+    QToolButton* unfitStatus_ = nullptr;
     QString unfitText_;
     PermitPreview* preview_ = nullptr;
-    QWidget* btpan_ = nullptr;
+    QWidget* inputPanel_ = nullptr;
     PermitPages* pages_ = nullptr;
-    QWidget* pswitch_ = nullptr;
-    QWidget* prest_ = nullptr;
+    QWidget* hideButtonBox_ = nullptr;
+    QWidget* showPanelBar_ = nullptr;
 };
 
 // The permit file named by the command line: the arguments joined (a path with blanks may

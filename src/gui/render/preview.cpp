@@ -26,34 +26,34 @@ void PreviewPaintBox::paintEvent(QPaintEvent*) {
 
 PermitPreview::PermitPreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("psb"));
-    sb_ = new QScrollArea(this);
-    sb_->setObjectName(QStringLiteral("sb"));
-    sb_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sb_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    sb_->setFrameShape(QFrame::NoFrame);
-    sb_->setWidgetResizable(false);
-    QPalette silver = sb_->palette();
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("sb"));
+    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(false);
+    QPalette silver = scrollArea_->palette();
     silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    sb_->setPalette(silver);
-    sb_->viewport()->setPalette(silver);
-    sb_->viewport()->setAutoFillBackground(true);
+    scrollArea_->setPalette(silver);
+    scrollArea_->viewport()->setPalette(silver);
+    scrollArea_->viewport()->setAutoFillBackground(true);
     content_ = new QWidget;
     content_->setPalette(silver);
     content_->setAutoFillBackground(true);
-    render_ = new PreviewPaintBox(content_);
-    balda_ = new QWidget(content_);
-    balda_->setObjectName(QStringLiteral("balda"));
-    sb_->setWidget(content_);
-    sb_->viewport()->installEventFilter(this);
+    paintBox_ = new PreviewPaintBox(content_);
+    bottomSpacer_ = new QWidget(content_);
+    bottomSpacer_->setObjectName(QStringLiteral("balda"));
+    scrollArea_->setWidget(content_);
+    scrollArea_->viewport()->installEventFilter(this);
     content_->installEventFilter(this);
 
-    mpop_ = new QMenu(this);
-    mpop_->setObjectName(QStringLiteral("mpop"));
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("mpop"));
     modes_ = new QActionGroup(this);
     const char* names[] = {"en11", "en12", "en13", "en30"};
     const char* captions[] = {"Как есть", "По ширине", "Две стороны", "Целиком"};
     for (int i = 0; i < 4; ++i) {
-        QAction* a = mpop_->addAction(QString::fromUtf8(captions[i]));
+        QAction* a = menu_->addAction(QString::fromUtf8(captions[i]));
         a->setObjectName(QString::fromLatin1(names[i]));
         a->setCheckable(true);
         a->setActionGroup(modes_);
@@ -72,22 +72,22 @@ void PermitPreview::chooseMode(int mode) {
     emit modeChosen(mode_);
 }
 
-int PermitPreview::scrollPosition() const { return sb_->verticalScrollBar()->value(); }
-void PermitPreview::setScrollPosition(int position) { sb_->verticalScrollBar()->setValue(position); }
+int PermitPreview::scrollPosition() const { return scrollArea_->verticalScrollBar()->value(); }
+void PermitPreview::setScrollPosition(int position) { scrollArea_->verticalScrollBar()->setValue(position); }
 
-void PermitPreview::resizeEvent(QResizeEvent*) { sb_->setGeometry(rect()); }
+void PermitPreview::resizeEvent(QResizeEvent*) { scrollArea_->setGeometry(rect()); }
 
 void PermitPreview::scaleview(bool reset) {
-    const int previousHeight = render_->height();
+    const int previousHeight = paintBox_->height();
     const int previousScroll = scrollPosition();
-    const PreviewLayout l = previewLayout(mode_, size(), sb_->size());
+    const PreviewLayout l = previewLayout(mode_, size(), scrollArea_->size());
     const QRect r = l.render;
-    content_->resize(std::max(sb_->viewport()->width(), r.right() + 1), r.top() + r.height() + l.m);
-    balda_->setGeometry(0, r.top() + r.height(), 1, l.m);
-    render_->setGeometry(r);
-    render_->p1 = l.p1;
-    render_->p2 = l.p2;
-    for (QImage* img : {&render_->frontPreview, &render_->backPreview}) {
+    content_->resize(std::max(scrollArea_->viewport()->width(), r.right() + 1), r.top() + r.height() + l.m);
+    bottomSpacer_->setGeometry(0, r.top() + r.height(), 1, l.m);
+    paintBox_->setGeometry(r);
+    paintBox_->p1 = l.p1;
+    paintBox_->p2 = l.p2;
+    for (QImage* img : {&paintBox_->frontPreview, &paintBox_->backPreview}) {
         *img = QImage(l.page, QImage::Format_RGB888);
         img->fill(Qt::white);
     }
@@ -95,8 +95,8 @@ void PermitPreview::scaleview(bool reset) {
 }
 
 void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage) {
-    QImage& f = render_->frontPreview;
-    QImage& b = render_->backPreview;
+    QImage& f = paintBox_->frontPreview;
+    QImage& b = paintBox_->backPreview;
     if (mode_ == kAsIs || f.size() == frontPage.size()) {
         f = frontPage.copy();
         b = backPage.copy();
@@ -105,7 +105,7 @@ void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage
                                                                              : Kernel::BSpline;
         resamplePair(frontPage, f, backPage, b, k);
     }
-    render_->repaint();
+    paintBox_->repaint();
 }
 
 bool PermitPreview::eventFilter(QObject* watched, QEvent* event) {
@@ -113,22 +113,22 @@ bool PermitPreview::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->button() == Qt::RightButton) {
-            mpop_->popup(m->globalPosition().toPoint());
+            menu_->popup(m->globalPosition().toPoint());
             return true;
         }
         if (m->button() != Qt::LeftButton)
             return false;
         dragging_ = true;
         dragScroll_ = scrollPosition();
-        dragY_ = int(m->globalPosition().y()) - sb_->mapToGlobal(QPoint()).y();
-        sb_->viewport()->setCursor(Qt::ClosedHandCursor);
+        dragY_ = int(m->globalPosition().y()) - scrollArea_->mapToGlobal(QPoint()).y();
+        scrollArea_->viewport()->setCursor(Qt::ClosedHandCursor);
         return true;
     }
     case QEvent::MouseMove: {
         if (!dragging_)
             return false;
         auto* m = static_cast<QMouseEvent*>(event);
-        const int y = int(m->globalPosition().y()) - sb_->mapToGlobal(QPoint()).y();
+        const int y = int(m->globalPosition().y()) - scrollArea_->mapToGlobal(QPoint()).y();
         setScrollPosition(dragScroll_ + dragY_ - y);
         return true;
     }
@@ -136,7 +136,7 @@ bool PermitPreview::eventFilter(QObject* watched, QEvent* event) {
         if (!dragging_)
             return false;
         dragging_ = false;
-        sb_->viewport()->unsetCursor();
+        scrollArea_->viewport()->unsetCursor();
         return true;
     default:
         return QWidget::eventFilter(watched, event);

@@ -42,9 +42,9 @@ public:
     // Scales the page surfaces into the preview for the current mode and repaints.
     void buildPreview(const QImage& frontPage, const QImage& backPage);
 
-    QScrollArea* scrollBox() const { return sb_; }
-    PreviewPaintBox* paintBox() const { return render_; }
-    QMenu* menu() const { return mpop_; }
+    QScrollArea* scrollBox() const { return scrollArea_; }
+    PreviewPaintBox* paintBox() const { return paintBox_; }
+    QMenu* menu() const { return menu_; }
     int scrollPosition() const;
     void setScrollPosition(int position);
 
@@ -53,7 +53,7 @@ signals:
     void modeChosen(int mode);
 
 public slots:
-    // The mode commands N11Click..N30Click: select, lay out from the top, rebuild.
+    // The mode commands of the menu: select, lay out from the top, rebuild.
     void chooseMode(int mode);
 
 protected:
@@ -61,11 +61,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QScrollArea* sb_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
     QWidget* content_ = nullptr;
-    PreviewPaintBox* render_ = nullptr;
-    QWidget* balda_ = nullptr;
-    QMenu* mpop_ = nullptr;
+    PreviewPaintBox* paintBox_ = nullptr;
+    QWidget* bottomSpacer_ = nullptr;
+    QMenu* menu_ = nullptr;
     QActionGroup* modes_ = nullptr;
     int mode_ = kTwoSides;
     bool dragging_ = false;

@@ -33,46 +33,46 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     : QWidget(parent), settings_(settings), folders_(folders) {
     setObjectName(QStringLiteral("tsopts"));
 
-    gb1_ = new QGroupBox(QStringLiteral(" Рабочая папка программы "), this);
-    gb1_->setObjectName(QStringLiteral("gb1"));
-    gb1_->setGeometry(16, 16, 600, 100);
-    edatapath_ = new QLineEdit(gb1_);
-    edatapath_->setObjectName(QStringLiteral("edatapath"));
-    edatapath_->setGeometry(16, 30, 400, 24);
-    QToolButton* search = toolButton(gb1_, "sbsearchblank", QStringLiteral("Выбрать папку (с Ctrl — открыть её)"),
+    folderGroup_ = new QGroupBox(QStringLiteral(" Рабочая папка программы "), this);
+    folderGroup_->setObjectName(QStringLiteral("gb1"));
+    folderGroup_->setGeometry(16, 16, 600, 100);
+    dataFolderEdit_ = new QLineEdit(folderGroup_);
+    dataFolderEdit_->setObjectName(QStringLiteral("edatapath"));
+    dataFolderEdit_->setGeometry(16, 30, 400, 24);
+    QToolButton* search = toolButton(folderGroup_, "sbsearchblank", QStringLiteral("Выбрать папку (с Ctrl — открыть её)"),
                                      QString(), QSize(27, 24));
     search->setText(QStringLiteral("..."));
     search->setAutoRaise(false);
-    QToolButton* open = toolButton(gb1_, "sb5", QStringLiteral("Открыть папку "),
+    QToolButton* open = toolButton(folderGroup_, "sb5", QStringLiteral("Открыть папку "),
                                    QStringLiteral("folder-open"), QSize(27, 24));
     open->setAutoRaise(false);
-    QPushButton* restore = button(gb1_, "breatore", QStringLiteral("Восстановить по умолчанию"),
+    QPushButton* restore = button(folderGroup_, "breatore", QStringLiteral("Восстановить по умолчанию"),
                                   QRect(16, 62, 200, 26));
-    QPushButton* apply = button(gb1_, "bapply", QStringLiteral("Применить"), QRect(224, 62, 110, 26));
+    QPushButton* apply = button(folderGroup_, "bapply", QStringLiteral("Применить"), QRect(224, 62, 110, 26));
     connect(search, &QToolButton::clicked, this, &SettingsTab::chooseFolder);
     connect(open, &QToolButton::clicked, this, &SettingsTab::openWorkingFolder);
     connect(restore, &QPushButton::clicked, this, &SettingsTab::restoreDefaultFolder);
     connect(apply, &QPushButton::clicked, this, &SettingsTab::applyFolder);
 
-    gb2_ = new QGroupBox(QStringLiteral(" Заполнение наряда "), this);
-    gb2_->setObjectName(QStringLiteral("gb2"));
-    gb2_->setGeometry(16, 132, 600, 300);
+    fillingGroup_ = new QGroupBox(QStringLiteral(" Заполнение наряда "), this);
+    fillingGroup_->setObjectName(QStringLiteral("gb2"));
+    fillingGroup_->setGeometry(16, 132, 600, 300);
     int y = 30;
     auto check = [&](const char* name, const char* text) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), gb2_);
+        auto* c = new QCheckBox(QString::fromUtf8(text), fillingGroup_);
         c->setObjectName(QString::fromLatin1(name));
         c->setGeometry(16, y, 420, 24);
         y += 30;
         return c;
     };
-    chbhyper_ = check("chbhyper", "Не расставлять переносы");
-    chbnoback_ = check("chbnoback", "Не заполнять обратную сторону");
-    chbsklon_ = check("chbsklon", "Не склонять фамилии");
-    chbdata_ = check("chbdata", "В датах год - четыре цифры");
-    chbcut_ = check("chbcut", "Отчеркивать незаполненное");
-    chbshrink_ = check("chbshrink", "Ужимать не поместившиеся значения");
+    noHyphenationBox_ = check("chbhyper", "Не расставлять переносы");
+    noBackSideBox_ = check("chbnoback", "Не заполнять обратную сторону");
+    noDeclensionBox_ = check("chbsklon", "Не склонять фамилии");
+    fourDigitYearBox_ = check("chbdata", "В датах год - четыре цифры");
+    dashEmptyBox_ = check("chbcut", "Отчеркивать незаполненное");
+    shrinkUnfittedBox_ = check("chbshrink", "Ужимать не поместившиеся значения");
 
-    auto* head = new QLabel(QStringLiteral("Использовать разделители:"), gb2_);
+    auto* head = new QLabel(QStringLiteral("Использовать разделители:"), fillingGroup_);
     head->setObjectName(QStringLiteral("lseparators"));
     QFont bold = head->font();
     bold.setBold(true);
@@ -80,22 +80,22 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     head->setGeometry(460, 30, 400, 24);
     y = 60;
     auto separator = [&](const char* name, const char* label) {
-        auto* e = new QLineEdit(gb2_);
+        auto* e = new QLineEdit(fillingGroup_);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(1);
         e->setAlignment(Qt::AlignCenter);
         e->setGeometry(460, y, 28, 24);
-        auto* l = new QLabel(QString::fromUtf8(label), gb2_);
+        auto* l = new QLabel(QString::fromUtf8(label), fillingGroup_);
         l->setObjectName(QStringLiteral("l") + QString::fromLatin1(name));
         l->setGeometry(496, y, 360, 24);
         l->setBuddy(e);
         y += 30;
         return e;
     };
-    ezap_ = separator("ezap", "Между членами бригады");
-    eztime_ = separator("eztime", "Между часами и минутами");
-    euzap_ = separator("euzap", "Между отдельными указаниями");
-    ezzap_ = separator("ezzap", "Между членом бригады и его специальностью");
+    brigadeSeparatorEdit_ = separator("ezap", "Между членами бригады");
+    timeSeparatorEdit_ = separator("eztime", "Между часами и минутами");
+    instructionSeparatorEdit_ = separator("euzap", "Между отдельными указаниями");
+    specialitySeparatorEdit_ = separator("ezzap", "Между членом бригады и его специальностью");
 
     const auto optionChanged = [this] {
         if (showing_)
@@ -103,39 +103,39 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
         readOptions();
         emit optionsChanged();
     };
-    for (QCheckBox* c : {chbhyper_, chbnoback_, chbsklon_, chbdata_, chbshrink_})
+    for (QCheckBox* c : {noHyphenationBox_, noBackSideBox_, noDeclensionBox_, fourDigitYearBox_, shrinkUnfittedBox_})
         connect(c, &QCheckBox::clicked, this, optionChanged);
-    for (QLineEdit* e : {ezap_, eztime_, euzap_, ezzap_})
+    for (QLineEdit* e : {brigadeSeparatorEdit_, timeSeparatorEdit_, instructionSeparatorEdit_, specialitySeparatorEdit_})
         connect(e, &QLineEdit::textChanged, this, optionChanged);
-    connect(chbcut_, &QCheckBox::clicked, this, [this] {
+    connect(dashEmptyBox_, &QCheckBox::clicked, this, [this] {
         readOptions();
         emit dashingChanged();
     });
 
-    gb3_ = new QGroupBox(QStringLiteral(" Журнал "), this);
-    gb3_->setObjectName(QStringLiteral("gb3"));
-    gb3_->setGeometry(16, 448, 600, 130);
-    rbjournalfile_ = new QRadioButton(QStringLiteral("в рабочей папке"), gb3_);
-    rbjournalfile_->setObjectName(QStringLiteral("rbjournalfile"));
-    rbjournalfile_->setGeometry(16, 28, 400, 24);
-    rbjournalserver_ = new QRadioButton(QStringLiteral("на сервере PostgreSQL"), gb3_);
-    rbjournalserver_->setObjectName(QStringLiteral("rbjournalserver"));
-    rbjournalserver_->setGeometry(16, 54, 400, 24);
-    ejournaldb_ = new QLineEdit(gb3_);
-    ejournaldb_->setObjectName(QStringLiteral("ejournaldb"));
-    ejournaldb_->setGeometry(16, 86, 400, 24);
-    ejournaldb_->setPlaceholderText(QStringLiteral("host=сервер port=5432 dbname=база user=пользователь"));
-    QPushButton* test = button(gb3_, "bjournaltest", QStringLiteral("Проверить"), QRect(424, 85, 80, 26));
+    journalGroup_ = new QGroupBox(QStringLiteral(" Журнал "), this);
+    journalGroup_->setObjectName(QStringLiteral("gb3"));
+    journalGroup_->setGeometry(16, 448, 600, 130);
+    journalFileButton_ = new QRadioButton(QStringLiteral("в рабочей папке"), journalGroup_);
+    journalFileButton_->setObjectName(QStringLiteral("rbjournalfile"));
+    journalFileButton_->setGeometry(16, 28, 400, 24);
+    journalServerButton_ = new QRadioButton(QStringLiteral("на сервере PostgreSQL"), journalGroup_);
+    journalServerButton_->setObjectName(QStringLiteral("rbjournalserver"));
+    journalServerButton_->setGeometry(16, 54, 400, 24);
+    connectionEdit_ = new QLineEdit(journalGroup_);
+    connectionEdit_->setObjectName(QStringLiteral("ejournaldb"));
+    connectionEdit_->setGeometry(16, 86, 400, 24);
+    connectionEdit_->setPlaceholderText(QStringLiteral("host=сервер port=5432 dbname=база user=пользователь"));
+    QPushButton* test = button(journalGroup_, "bjournaltest", QStringLiteral("Проверить"), QRect(424, 85, 80, 26));
     QPushButton* applyJournal =
-        button(gb3_, "bjournalapply", QStringLiteral("Применить"), QRect(510, 85, 80, 26));
-    connect(rbjournalserver_, &QRadioButton::toggled, ejournaldb_, &QLineEdit::setEnabled);
+        button(journalGroup_, "bjournalapply", QStringLiteral("Применить"), QRect(510, 85, 80, 26));
+    connect(journalServerButton_, &QRadioButton::toggled, connectionEdit_, &QLineEdit::setEnabled);
     connect(test, &QPushButton::clicked, this, &SettingsTab::testJournalServer);
     connect(applyJournal, &QPushButton::clicked, this, &SettingsTab::applyJournal);
 }
 
 void SettingsTab::applyJournal() {
-    const QString conninfo = rbjournalserver_->isChecked() ? ejournaldb_->text().trimmed() : QString();
-    if (rbjournalserver_->isChecked()) {
+    const QString conninfo = journalServerButton_->isChecked() ? connectionEdit_->text().trimmed() : QString();
+    if (journalServerButton_->isChecked()) {
         QString problem = ServerJournal::conninfoProblem(conninfo);
         if (conninfo.isEmpty())
             problem = QStringLiteral("Укажите строку соединения с сервером журнала.   ");
@@ -151,7 +151,7 @@ void SettingsTab::applyJournal() {
 }
 
 void SettingsTab::testJournalServer() {
-    const QString conninfo = ejournaldb_->text().trimmed();
+    const QString conninfo = connectionEdit_->text().trimmed();
     QString problem = ServerJournal::conninfoProblem(conninfo);
     if (conninfo.isEmpty())
         problem = QStringLiteral("Укажите строку соединения с сервером журнала.   ");
@@ -190,53 +190,53 @@ void SettingsTab::setFolderProbe(FolderProbe probe, std::chrono::milliseconds li
 void SettingsTab::showSettings() {
     showing_ = true;
     const FillOptions& f = settings_.fill;
-    edatapath_->setText(settings_.datapath);
-    ezap_->setText(f.brigadeSeparator);
-    ezzap_->setText(f.specialitySeparator);
-    eztime_->setText(f.timeSeparator);
-    euzap_->setText(f.instructionSeparator);
-    chbhyper_->setChecked(f.noHyphenation);
-    chbnoback_->setChecked(f.noBackSide);
-    chbsklon_->setChecked(f.noDeclension);
-    chbdata_->setChecked(f.fourDigitYear);
-    chbcut_->setChecked(f.dashEmpty);
-    chbshrink_->setChecked(f.shrinkUnfitted);
+    dataFolderEdit_->setText(settings_.datapath);
+    brigadeSeparatorEdit_->setText(f.brigadeSeparator);
+    specialitySeparatorEdit_->setText(f.specialitySeparator);
+    timeSeparatorEdit_->setText(f.timeSeparator);
+    instructionSeparatorEdit_->setText(f.instructionSeparator);
+    noHyphenationBox_->setChecked(f.noHyphenation);
+    noBackSideBox_->setChecked(f.noBackSide);
+    noDeclensionBox_->setChecked(f.noDeclension);
+    fourDigitYearBox_->setChecked(f.fourDigitYear);
+    dashEmptyBox_->setChecked(f.dashEmpty);
+    shrinkUnfittedBox_->setChecked(f.shrinkUnfitted);
     const bool server = !settings_.journaldb.isEmpty();
-    (server ? rbjournalserver_ : rbjournalfile_)->setChecked(true);
-    ejournaldb_->setText(settings_.journaldb);
-    ejournaldb_->setEnabled(server);
+    (server ? journalServerButton_ : journalFileButton_)->setChecked(true);
+    connectionEdit_->setText(settings_.journaldb);
+    connectionEdit_->setEnabled(server);
     showing_ = false;
 }
 
 void SettingsTab::readOptions() {
     FillOptions& f = settings_.fill;
-    f.brigadeSeparator = ezap_->text();
-    f.specialitySeparator = ezzap_->text();
-    f.timeSeparator = eztime_->text();
-    f.instructionSeparator = euzap_->text();
-    f.noHyphenation = chbhyper_->isChecked();
-    f.noBackSide = chbnoback_->isChecked();
-    f.noDeclension = chbsklon_->isChecked();
-    f.fourDigitYear = chbdata_->isChecked();
-    f.dashEmpty = chbcut_->isChecked();
-    f.shrinkUnfitted = chbshrink_->isChecked();
+    f.brigadeSeparator = brigadeSeparatorEdit_->text();
+    f.specialitySeparator = specialitySeparatorEdit_->text();
+    f.timeSeparator = timeSeparatorEdit_->text();
+    f.instructionSeparator = instructionSeparatorEdit_->text();
+    f.noHyphenation = noHyphenationBox_->isChecked();
+    f.noBackSide = noBackSideBox_->isChecked();
+    f.noDeclension = noDeclensionBox_->isChecked();
+    f.fourDigitYear = fourDigitYearBox_->isChecked();
+    f.dashEmpty = dashEmptyBox_->isChecked();
+    f.shrinkUnfitted = shrinkUnfittedBox_->isChecked();
 }
 
 void SettingsTab::resizeEvent(QResizeEvent*) {
     const int w = width() - 32;
-    gb1_->resize(w, gb1_->height());
-    gb2_->resize(w, height() - gb1_->height() - gb3_->height() - 64);
-    gb3_->setGeometry(16, gb2_->y() + gb2_->height() + 16, w, gb3_->height());
+    folderGroup_->resize(w, folderGroup_->height());
+    fillingGroup_->resize(w, height() - folderGroup_->height() - journalGroup_->height() - 64);
+    journalGroup_->setGeometry(16, fillingGroup_->y() + fillingGroup_->height() + 16, w, journalGroup_->height());
     const int right = w - 16;
-    auto* open = gb1_->findChild<QToolButton*>(QStringLiteral("sb5"));
-    auto* search = gb1_->findChild<QToolButton*>(QStringLiteral("sbsearchblank"));
+    auto* open = folderGroup_->findChild<QToolButton*>(QStringLiteral("sb5"));
+    auto* search = folderGroup_->findChild<QToolButton*>(QStringLiteral("sbsearchblank"));
     open->move(right - open->width(), 30);
     search->move(open->x() - search->width() - 4, 30);
-    edatapath_->resize(search->x() - 4 - edatapath_->x(), edatapath_->height());
+    dataFolderEdit_->resize(search->x() - 4 - dataFolderEdit_->x(), dataFolderEdit_->height());
 }
 
 void SettingsTab::applyFolder() {
-    const QString text = edatapath_->text();
+    const QString text = dataFolderEdit_->text();
     if (text == settings_.datapath)
         return;
     bool ok;
@@ -258,19 +258,19 @@ void SettingsTab::applyFolder() {
                               "Пожалуйста, укажите существующую папку или воспользуйтесь "
                               "кнопкой выбора  \"...\"   "),
                QStringLiteral("Наряд"), MsgIcon::Warning);
-        edatapath_->setText(settings_.datapath);
+        dataFolderEdit_->setText(settings_.datapath);
     }
 }
 
 void SettingsTab::restoreDefaultFolder() {
     const QString d = folders_.defaultDatapath();
-    if (d == edatapath_->text())
+    if (d == dataFolderEdit_->text())
         return;
     if (msgbox(this, QStringLiteral("Будет восстановлена рабочая папка по умолчанию.   \r\nПродолжить?"),
                QStringLiteral("Наряд"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
         return;
     settings_.datapath = d;
-    edatapath_->setText(d);
+    dataFolderEdit_->setText(d);
     emit folderChanged();
     msgbox(this,
            QStringLiteral("Восстановлена рабочая папка по умолчанию.\r\nЧтобы изменения вступили "
@@ -280,13 +280,13 @@ void SettingsTab::restoreDefaultFolder() {
 
 void SettingsTab::chooseFolder() {
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-        openfolder(edatapath_->text());
+        openfolder(dataFolderEdit_->text());
         return;
     }
     const QString chosen = zvq::chooseFolder(QApplication::activeWindow(), QStringLiteral("Выбрать папку"),
-                                             edatapath_->text());
+                                             dataFolderEdit_->text());
     if (!chosen.isEmpty())
-        edatapath_->setText(withTrailingSlash(chosen));
+        dataFolderEdit_->setText(withTrailingSlash(chosen));
 }
 
 void SettingsTab::openWorkingFolder() { openfolder(folders_.datapath); }

@@ -64,23 +64,23 @@ private:
     std::chrono::milliseconds folderLimit_ = kCheckFolderLimit;
     bool showing_ = false;
 
-    QGroupBox* gb1_ = nullptr;
-    QGroupBox* gb2_ = nullptr;
-    QLineEdit* edatapath_ = nullptr;
-    QCheckBox* chbhyper_ = nullptr;
-    QCheckBox* chbshrink_ = nullptr;
-    QCheckBox* chbnoback_ = nullptr;
-    QCheckBox* chbsklon_ = nullptr;
-    QCheckBox* chbdata_ = nullptr;
-    QCheckBox* chbcut_ = nullptr;
-    QLineEdit* ezap_ = nullptr;
-    QLineEdit* ezzap_ = nullptr;
-    QLineEdit* eztime_ = nullptr;
-    QLineEdit* euzap_ = nullptr;
-    QGroupBox* gb3_ = nullptr;
-    QRadioButton* rbjournalfile_ = nullptr;
-    QRadioButton* rbjournalserver_ = nullptr;
-    QLineEdit* ejournaldb_ = nullptr;
+    QGroupBox* folderGroup_ = nullptr;
+    QGroupBox* fillingGroup_ = nullptr;
+    QLineEdit* dataFolderEdit_ = nullptr;
+    QCheckBox* noHyphenationBox_ = nullptr;
+    QCheckBox* shrinkUnfittedBox_ = nullptr;
+    QCheckBox* noBackSideBox_ = nullptr;
+    QCheckBox* noDeclensionBox_ = nullptr;
+    QCheckBox* fourDigitYearBox_ = nullptr;
+    QCheckBox* dashEmptyBox_ = nullptr;
+    QLineEdit* brigadeSeparatorEdit_ = nullptr;
+    QLineEdit* specialitySeparatorEdit_ = nullptr;
+    QLineEdit* timeSeparatorEdit_ = nullptr;
+    QLineEdit* instructionSeparatorEdit_ = nullptr;
+    QGroupBox* journalGroup_ = nullptr;
+    QRadioButton* journalFileButton_ = nullptr;
+    QRadioButton* journalServerButton_ = nullptr;
+    QLineEdit* connectionEdit_ = nullptr;
 };
 
 } // namespace zvq

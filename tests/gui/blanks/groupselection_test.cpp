@@ -36,7 +36,7 @@ namespace {
 // The editor driven by the mouse and the keys.
 struct Editor : test::OpenEditor {
     using OpenEditor::OpenEditor;
-    GroupPanel* grb() const { return editor.groupPanel(); }
+    GroupPanel* groupPanel() const { return editor.groupPanel(); }
     int id(int index) { return doc().elementList()[std::size_t(index)]; }
     QRect rect(int index) { return doc().element(id(index)).rect; }
     QPoint at(QPoint sheet) const { return sheet + BlankCanvas::kOrigin; }
@@ -53,10 +53,10 @@ struct Editor : test::OpenEditor {
     // The panel dragged by the mouse: each step reported where the pointer is on the panel.
     void dragGroup(QPoint by) {
         const QPoint grab(3, 3);
-        QTest::mousePress(grb(), Qt::LeftButton, {}, grab);
+        QTest::mousePress(groupPanel(), Qt::LeftButton, {}, grab);
         for (int i = 1; i <= 4; ++i)
-            QTest::mouseMove(grb(), grab + by * i / 4 - by * (i - 1) / 4);
-        QTest::mouseRelease(grb(), Qt::LeftButton, {}, grab);
+            QTest::mouseMove(groupPanel(), grab + by * i / 4 - by * (i - 1) / 4);
+        QTest::mouseRelease(groupPanel(), Qt::LeftButton, {}, grab);
     }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* focus = editor.focusWidget();
@@ -92,7 +92,7 @@ TEST(GroupSelection, TheBandTakesOnlyWhatLiesWhollyInsideIt) {
     Editor e(loose());
     // A band touching an element's edge takes nothing: no panel stays.
     e.band({100, 90}, {155, 130});
-    EXPECT_FALSE(e.grb()->isVisible());
+    EXPECT_FALSE(e.groupPanel()->isVisible());
     EXPECT_EQ(e.editor.coordsText(), "нет выделенных");
 
     e.click({110, 405});
@@ -101,21 +101,21 @@ TEST(GroupSelection, TheBandTakesOnlyWhatLiesWhollyInsideIt) {
     // its left edge returns to the starting point.
     QTest::mousePress(e.canvas(), Qt::LeftButton, {}, e.at({90, 90}));
     EXPECT_EQ(e.doc().selected(), -1);
-    ASSERT_TRUE(e.grb()->isVisible());
+    ASSERT_TRUE(e.groupPanel()->isVisible());
     QTest::mouseMove(e.canvas(), e.at({40, 130}));
-    EXPECT_EQ(e.grb()->geometry(), e.canvas()->toCanvas(QRect(40, 90, 50, 40)));
+    EXPECT_EQ(e.groupPanel()->geometry(), e.canvas()->toCanvas(QRect(40, 90, 50, 40)));
     QTest::mouseMove(e.canvas(), e.at({300, 130}));
-    EXPECT_EQ(e.grb()->geometry(), e.canvas()->toCanvas(QRect(90, 90, 210, 40)));
+    EXPECT_EQ(e.groupPanel()->geometry(), e.canvas()->toCanvas(QRect(90, 90, 210, 40)));
     // The band's picture is the sheet under it: the page background shows as red.
-    EXPECT_EQ(pixel(e.grb()->picture(), {5, 3}), 0xFF0000u);
+    EXPECT_EQ(pixel(e.groupPanel()->picture(), {5, 3}), 0xFF0000u);
     QTest::mouseRelease(e.canvas(), Qt::LeftButton, {}, e.at({300, 130}));
 
     // Formed: the members' bounding box grown by one pixel.
-    EXPECT_EQ(e.grb()->geometry(), e.canvas()->toCanvas(QRect(99, 99, 142, 22)));
+    EXPECT_EQ(e.groupPanel()->geometry(), e.canvas()->toCanvas(QRect(99, 99, 142, 22)));
     EXPECT_EQ(e.doc().members(), (std::vector<int>{e.id(1), e.id(2)}));
     EXPECT_EQ(e.editor.coordsText(), "100 , 100     140 * 20");
     EXPECT_FALSE(e.doc().modified());
-    const QImage& picture = e.grb()->picture();
+    const QImage& picture = e.groupPanel()->picture();
     ASSERT_EQ(picture.size(), QSize(142, 22));
     EXPECT_EQ(pixel(picture, {57, 10}), 0xFF0000u);  // between the two members: no element
     EXPECT_EQ(pixel(picture, {48, 19}), 0xFFFFFFu);  // inside a white member
@@ -136,7 +136,7 @@ TEST(GroupSelection, TheBandTakesOnlyWhatLiesWhollyInsideIt) {
     QApplication::processEvents();
     if (QWidget* menu = QApplication::activePopupWidget())
         menu->close();
-    EXPECT_FALSE(e.grb()->isVisible());
+    EXPECT_FALSE(e.groupPanel()->isVisible());
     EXPECT_FALSE(e.doc().groupShown());
     EXPECT_EQ(e.rect(1), QRect(100, 100, 50, 20));
 }
@@ -146,15 +146,15 @@ TEST(GroupSelection, DraggedKeyedAndScrolledTheMembersMoveOnlyByTheDrag) {
     e.band({90, 90}, {300, 130});
     e.dragGroup({30, 200});
     EXPECT_TRUE(e.doc().hidden(e.id(1)));
-    EXPECT_EQ(e.grb()->cursor().shape(), Qt::SizeAllCursor);
-    EXPECT_EQ(e.grb()->geometry().topLeft(), e.at({129, 299}));
+    EXPECT_EQ(e.groupPanel()->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(e.groupPanel()->geometry().topLeft(), e.at({129, 299}));
     EXPECT_EQ(e.editor.coordsText(), "130 , 300     140 * 20");
     EXPECT_TRUE(e.doc().modified());
     EXPECT_EQ(e.rect(1), QRect(100, 100, 50, 20)); // not yet: they move at the drop
 
     // Ctrl parks the focus away from any text; arrows and the keypad move one pixel.
     e.ctrlArrow(Qt::Key_Right, 4);
-    EXPECT_EQ(e.editor.focusWidget(), e.grb()->balda());
+    EXPECT_EQ(e.editor.focusWidget(), e.groupPanel()->keyCatcher());
     QTest::keyClick(e.editor.focusWidget(), Qt::Key_6, Qt::ControlModifier | Qt::KeypadModifier);
     e.ctrlArrow(Qt::Key_Down, 2);
     // Keys without Ctrl, and Ctrl+S and Ctrl+Z, do nothing while the group is shown.
@@ -174,7 +174,7 @@ TEST(GroupSelection, DraggedKeyedAndScrolledTheMembersMoveOnlyByTheDrag) {
 
     // A press on an element drops the group first.
     e.click({110, 405});
-    EXPECT_FALSE(e.grb()->isVisible());
+    EXPECT_FALSE(e.groupPanel()->isVisible());
     EXPECT_EQ(e.rect(1), QRect(135, 302, 50, 20));
     EXPECT_EQ(e.rect(2), QRect(195, 302, 80, 20));
     EXPECT_EQ(e.rect(0), QRect(20, 20, 700, 60));
@@ -223,7 +223,7 @@ TEST(GroupSelection, CloneDeleteAndFontThroughTheMenu) {
     EXPECT_EQ(e.messages.shown()[0].caption, " Подтверждение");
     EXPECT_EQ(e.messages.shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(e.messages.shown()[0].buttons, MsgButtons::YesNo);
-    EXPECT_TRUE(e.grb()->isVisible());
+    EXPECT_TRUE(e.groupPanel()->isVisible());
     EXPECT_EQ(e.doc().count(), 6);
 
     // The group's font starts from its first member; cancelled, the group stays.
@@ -258,7 +258,7 @@ TEST(GroupSelection, CloneDeleteAndFontThroughTheMenu) {
     e.messages.answer(MsgAnswer::Yes);
     e.key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(e.doc().count(), 4);
-    EXPECT_FALSE(e.grb()->isVisible());
+    EXPECT_FALSE(e.groupPanel()->isVisible());
     EXPECT_EQ(e.rect(1), QRect(102, 100, 50, 20));
 }
 
@@ -273,7 +273,7 @@ TEST(GroupSelection, ACloneThatWouldPassTheLimitIsRefusedWhole) {
     EXPECT_EQ(e.messages.shown()[0].caption, " Бланк");
     EXPECT_TRUE(e.messages.shown()[0].text.contains("513"));
     EXPECT_EQ(e.doc().count(), BlankDocument::kMaxElements - 1);
-    EXPECT_TRUE(e.grb()->isVisible());
+    EXPECT_TRUE(e.groupPanel()->isVisible());
     EXPECT_TRUE(e.enabled("pen_clone"));
 }
 

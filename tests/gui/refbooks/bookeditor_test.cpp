@@ -130,9 +130,9 @@ TEST(Editor, LooksAsDesignedAndLaysItselfOut) {
     QApplication::processEvents();
     EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("ptree"))->geometry(), QRect(0, 45, 700, 402));
     EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("bcanc"))->pos(), QPoint(395, 459));
-    const QRect bcanc = f->findChild<QWidget*>(QStringLiteral("bcanc"))->geometry();
+    const QRect cancel = f->findChild<QWidget*>(QStringLiteral("bcanc"))->geometry();
     EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("bsave"))->pos(),
-              QPoint(bcanc.right() + 1 + 9, 459));
+              QPoint(cancel.right() + 1 + 9, 459));
     auto* btsave = f->findChild<QWidget*>(QStringLiteral("btsave"));
     EXPECT_EQ(btsave->x(), 700 - btsave->width() - 4);
     EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("grip"))->geometry(), QRect(684, 484, 16, 16));
