@@ -51,8 +51,10 @@ constexpr int kLadder[] = {kByWidth, kAsIs, kTwoSides, kWhole};
 
 QString commandLinePermit(const QStringList& arguments) {
     QString path = arguments.join(u' ').trimmed();
-    if (path.contains(u'"'))
-        path = path.mid(1).chopped(1);
+    // Only a pair of enclosing quotes is dropped: a lone quote must not cut a letter off
+    // (or, alone, index an empty string), and a quote is a legal letter of a file name.
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+        path = path.mid(1, path.size() - 2);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !isPermitPath(path))
         return {};
     return path;

@@ -82,6 +82,9 @@ TEST_F(PermitWindowTest, CommandLineOpensAQuotedPathWithBlanksAndIgnoresOthers) 
     EXPECT_EQ(commandLinePermit(path.split(u' ')), path) << "a path split at its blanks";
     EXPECT_EQ(commandLinePermit({path.chopped(4) + "ZVQP"}), QString());
     EXPECT_EQ(commandLinePermit({box.path() + "/missing.zvqp"}), QString());
+    EXPECT_EQ(commandLinePermit({QStringLiteral("\"")}), QString()) << "a lone quote";
+    const QString quoted = permitFile("Наряд \"Юг\".zvqp", QStringLiteral("[main]\r\nversion=QZ\r\n"));
+    EXPECT_EQ(commandLinePermit({quoted}), quoted) << "quotes inside the name are letters";
 
     auto w = start({u'"' + path + u'"'});
     EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Центральные сети"));
