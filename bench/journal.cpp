@@ -50,10 +50,10 @@ void BM_logread(benchmark::State& state) {
     Fixture& f = fixture();
     Journal j(f.datapath);
     const qint64 before = statusKb("VmRSS:");
-    j.logread();
+    j.readFile();
     const qint64 after = statusKb("VmRSS:");
     for (auto _ : state) {
-        if (j.logread() != JournalResult::Done || j.table().count() != bench::kRecords)
+        if (j.readFile() != JournalResult::Done || j.table().count() != bench::kRecords)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(j.table().count());
     }
@@ -70,7 +70,7 @@ void BM_logread_first(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         Journal j(f.datapath);
-        if (j.logread() != JournalResult::Done)
+        if (j.readFile() != JournalResult::Done)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(j.table().count());
     }
@@ -80,7 +80,7 @@ BENCHMARK(BM_logread_first)->Unit(benchmark::kMillisecond);
 // Building the view as the search does after a pause in typing.
 void BM_logview_search(benchmark::State& state) {
     Journal j(fixture().datapath);
-    j.logread();
+    j.readFile();
     const JournalFilter filter{{}, {}, QStringLiteral("ива")};
     qsizetype shown = 0;
     for (auto _ : state) {
@@ -94,7 +94,7 @@ BENCHMARK(BM_logview_search)->Unit(benchmark::kMillisecond);
 
 void BM_logview_period_and_search(benchmark::State& state) {
     Journal j(fixture().datapath);
-    j.logread();
+    j.readFile();
     const JournalFilter filter{QDate(2017, 1, 1), QDate(2019, 12, 31), QStringLiteral("северная")};
     qsizetype shown = 0;
     for (auto _ : state) {
@@ -109,7 +109,7 @@ BENCHMARK(BM_logview_period_and_search)->Unit(benchmark::kMillisecond);
 // One screen of the grid: 30 rows of seven cells.
 void BM_logcell_screen(benchmark::State& state) {
     Journal j(fixture().datapath);
-    j.logread();
+    j.readFile();
     for (auto _ : state)
         for (qsizetype i = bench::kRecords - 30; i < bench::kRecords; ++i)
             for (int c = 0; c < kJournalColumns; ++c)
@@ -120,7 +120,7 @@ BENCHMARK(BM_logcell_screen)->Unit(benchmark::kMicrosecond);
 // Adding one record to the unchanged journal: lock, stamp, write the whole file.
 void BM_add(benchmark::State& state) {
     Journal j(fixture().datapath);
-    j.logread();
+    j.readFile();
     QRandomGenerator g(1);
     for (auto _ : state) {
         const JournalResult r = j.update([&](JournalTable& t) {

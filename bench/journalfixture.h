@@ -79,7 +79,7 @@ inline JournalRecord permit(QRandomGenerator& g, int i) {
     const int isolated = int(g.bounded(3));
     for (int k = 0; k < isolated; ++k)
         r.field(jf::measure3 + k, pick(g, kMeasures));
-    return r.id(Journal::lognewid());
+    return r.id(Journal::newRecordId());
 }
 
 // Writes a journal of `count` such permits into the working folder.

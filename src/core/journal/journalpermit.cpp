@@ -34,7 +34,7 @@ JournalRecord recordFromPermit(const Permit& permit) {
             break;
         }
     }
-    r.setField(jf::id, Journal::lognewid());
+    r.setField(jf::id, Journal::newRecordId());
     return r;
 }
 

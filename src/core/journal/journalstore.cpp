@@ -66,7 +66,7 @@ QString journalTimeoutText() {
 
 Journal::Journal(const QString& datapath) : datapath_(datapath) {}
 
-qint32 Journal::logstamp() const {
+qint32 Journal::journalStamp() const {
     const FileStamp s = fileStamp(filePath());
     if (!s.exists)
         return -1;
@@ -114,7 +114,7 @@ std::optional<Journal::Stamp> Journal::lockAndStamp(FileLock& lock, Wait mode) c
 }
 
 Journal::Stamp Journal::stampNow(const FileLock& lock) const {
-    return Stamp{logstamp(), lock.readWord()};
+    return Stamp{journalStamp(), lock.readWord()};
 }
 
 void Journal::forget() {
@@ -157,7 +157,7 @@ JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
                 return;
             }
         }
-        written = Stamp{logstamp(), mark};
+        written = Stamp{journalStamp(), mark};
     });
     if (!written)
         return JournalResult::TimedOut;
@@ -165,7 +165,7 @@ JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
     return JournalResult::Done;
 }
 
-JournalResult Journal::logread() {
+JournalResult Journal::readFile() {
     FileLock lock;
     std::optional<Stamp> now;
     blocking([&] { now = lockAndStamp(lock, Wait::Shared); });
@@ -181,7 +181,7 @@ JournalResult Journal::reload() {
     bool missing = false;
     std::optional<Stamp> now;
     blocking([&] {
-        missing = logstamp() == -1;
+        missing = journalStamp() == -1;
         if (!missing)
             now = lockAndStamp(lock, Wait::Shared);
     });
@@ -214,7 +214,7 @@ JournalResult Journal::update(const Change& change) {
 }
 
 JournalResult Journal::convertlog() {
-    const auto nothingToDo = [this] { return !QFile::exists(legacyPath()) || logstamp() != -1; };
+    const auto nothingToDo = [this] { return !QFile::exists(legacyPath()) || journalStamp() != -1; };
     enum class Step { Nothing, TimedOut, Read } step = Step::Nothing;
     FileLock lock;
     quint64 mark = 0;
@@ -247,7 +247,7 @@ JournalResult Journal::convertlog() {
     return table_.isEmpty() ? JournalResult::Empty : JournalResult::Done;
 }
 
-QString Journal::lognewid() {
+QString Journal::newRecordId() {
     QString id = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmzzz"));
     for (int i = 0; i < 7; ++i)
         id += QChar(u'A' + QRandomGenerator::global()->bounded(25));

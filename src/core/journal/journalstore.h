@@ -72,11 +72,11 @@ public:
 
     // The stamp of "Journal.dat" from its directory entry, -1 when there is none: the
     // wrap-around sum of the low and high words of its last-write time and of its size.
-    qint32 logstamp() const;
+    qint32 journalStamp() const;
 
     // Reads the file into the table. Missing leaves the table as it was; TimedOut leaves
     // it empty, and then nothing is written until a read succeeds.
-    JournalResult logread();
+    JournalResult readFile();
     // Reads the file only when it changed since this copy last saw it ("Обновить журнал
     // из файла"); no file counts as no change.
     JournalResult reload();
@@ -93,7 +93,7 @@ public:
 
     // A new record identifier: "ddmmyyhhnnzzz" of the local time, then seven random
     // capitals "A".."Y".
-    static QString lognewid();
+    static QString newRecordId();
 
 private:
     struct Stamp {

@@ -45,7 +45,7 @@ TEST(JournalAdd, ProcessesAddingAtOnceLoseNothing) {
     ASSERT_EQ(printed.size(), kProcesses * kRounds);
 
     Journal journal(dir);
-    ASSERT_EQ(journal.logread(), JournalResult::Done);
+    ASSERT_EQ(journal.readFile(), JournalResult::Done);
     QSet<QString> stored;
     for (qsizetype i = 0; i < journal.table().count(); ++i) {
         EXPECT_EQ(journal.table().field(i, jf::number), QStringLiteral("15"));

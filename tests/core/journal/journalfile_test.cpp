@@ -55,7 +55,7 @@ bool add(Journal& j, const JournalRecord& r) {
 TEST(JournalFile, OneRecordIsItsFieldsTerminatorAndZeroTail) {
     Folder f;
     Journal j(f.dir);
-    const QString id = Journal::lognewid();
+    const QString id = Journal::newRecordId();
     ASSERT_TRUE(add(j, journalRecord().id(id)));
 
     const QByteArray bytes = test::readAll(f.journal());
@@ -71,7 +71,7 @@ TEST(JournalFile, OneRecordIsItsFieldsTerminatorAndZeroTail) {
 TEST(JournalFile, NoRecordsIsAnEmptyFile) {
     Folder f;
     Journal j(f.dir);
-    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::lognewid())));
+    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::newRecordId())));
     ASSERT_EQ(j.update([](JournalTable& t) {
         t.remove(0);
         return true;
@@ -81,7 +81,7 @@ TEST(JournalFile, NoRecordsIsAnEmptyFile) {
     EXPECT_EQ(QFileInfo(f.journal()).size(), 0);
 
     Journal other(f.dir);
-    EXPECT_EQ(other.logread(), JournalResult::Done);
+    EXPECT_EQ(other.readFile(), JournalResult::Done);
     EXPECT_EQ(other.table().count(), 0);
 }
 
@@ -236,7 +236,7 @@ TEST(JournalFile, MoreThan65536RecordsAreKeptWhole) {
 TEST(JournalFile, IdentifiersAndFinding) {
     const QRegularExpression form(QStringLiteral("^\\d{13}[A-Y]{7}$"));
     for (int i = 0; i < 200; ++i) {
-        const QString id = Journal::lognewid();
+        const QString id = Journal::newRecordId();
         ASSERT_TRUE(form.match(id).hasMatch()) << id.toStdString();
     }
     JournalTable t;
@@ -269,7 +269,7 @@ TEST(JournalFile, LegacyJournalIsConvertedOnceAndLeftInPlace) {
     EXPECT_EQ(test::readAll(f.legacy()), legacy);
 
     Journal other(f.dir);
-    ASSERT_EQ(other.logread(), JournalResult::Done);
+    ASSERT_EQ(other.readFile(), JournalResult::Done);
     const JournalTable& t = other.table();
     ASSERT_EQ(t.count(), 2);
     EXPECT_EQ(t.bytes(0, jf::organisation), org);
@@ -281,10 +281,10 @@ TEST(JournalFile, LegacyJournalIsConvertedOnceAndLeftInPlace) {
         EXPECT_TRUE(t.bytes(0, k).isEmpty()) << k;
 
     // Once "Journal.dat" exists the legacy file is not read again.
-    ASSERT_TRUE(add(other, journalRecord().number(u"8").id(Journal::lognewid())));
+    ASSERT_TRUE(add(other, journalRecord().number(u"8").id(Journal::newRecordId())));
     Journal again(f.dir);
     EXPECT_EQ(again.convertlog(), JournalResult::Done);
-    EXPECT_EQ(again.logread(), JournalResult::Done);
+    EXPECT_EQ(again.readFile(), JournalResult::Done);
     EXPECT_EQ(again.table().count(), 3);
 }
 
@@ -305,18 +305,18 @@ TEST(JournalFile, EmptyLegacyJournalMakesAnEmptyJournal) {
 TEST(JournalStore, StampFollowsTheFile) {
     Folder f;
     Journal j(f.dir);
-    EXPECT_EQ(j.logstamp(), -1);
+    EXPECT_EQ(j.journalStamp(), -1);
     EXPECT_EQ(j.reload(), JournalResult::Missing);
-    EXPECT_EQ(j.logread(), JournalResult::Missing);
-    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::lognewid())));
-    const qint32 first = j.logstamp();
+    EXPECT_EQ(j.readFile(), JournalResult::Missing);
+    ASSERT_TRUE(add(j, journalRecord().number(u"1").id(Journal::newRecordId())));
+    const qint32 first = j.journalStamp();
     EXPECT_NE(first, -1);
     EXPECT_EQ(j.reload(), JournalResult::Unchanged);
 
     Journal other(f.dir);
     ASSERT_EQ(other.reload(), JournalResult::Done);
-    ASSERT_TRUE(add(other, journalRecord().number(u"2").id(Journal::lognewid())));
-    EXPECT_NE(j.logstamp(), first);
+    ASSERT_TRUE(add(other, journalRecord().number(u"2").id(Journal::newRecordId())));
+    EXPECT_NE(j.journalStamp(), first);
     EXPECT_EQ(j.reload(), JournalResult::Done);
     EXPECT_EQ(j.table().count(), 2);
 }
@@ -327,10 +327,10 @@ TEST(JournalStore, AChangeStartsFromTheCurrentFile) {
     Journal a(f.dir), b(f.dir);
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(
-            add(i % 2 ? a : b, journalRecord().number(QString::number(i)).id(Journal::lognewid())));
+            add(i % 2 ? a : b, journalRecord().number(QString::number(i)).id(Journal::newRecordId())));
     }
     Journal c(f.dir);
-    ASSERT_EQ(c.logread(), JournalResult::Done);
+    ASSERT_EQ(c.readFile(), JournalResult::Done);
     ASSERT_EQ(c.table().count(), 20);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(c.table().field(i, jf::number), QString::number(i));
@@ -346,7 +346,7 @@ TEST(JournalStore, AChangeStartsFromTheCurrentFile) {
 TEST(JournalStore, MissingJournal) {
     Folder f;
     Journal a(f.dir);
-    ASSERT_TRUE(add(a, journalRecord().number(u"1").id(Journal::lognewid())));
+    ASSERT_TRUE(add(a, journalRecord().number(u"1").id(Journal::newRecordId())));
     ASSERT_TRUE(QFile::remove(f.journal()));
     EXPECT_EQ(a.update([](JournalTable& t) {
         t.append(journalRecord().number(u"2").id(u"x"));
@@ -363,27 +363,27 @@ TEST(JournalStore, NoWriteAfterAFailedRead) {
     Folder f;
     Journal a(f.dir);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(add(a, journalRecord().number(QString::number(i)).id(Journal::lognewid())));
+        ASSERT_TRUE(add(a, journalRecord().number(QString::number(i)).id(Journal::newRecordId())));
 
     // The whole time-out passes at once.
     test::InstantClock clock;
     Journal b(f.dir);
     b.setClock(clock.clock());
-    ASSERT_EQ(b.logread(), JournalResult::Done);
+    ASSERT_EQ(b.readFile(), JournalResult::Done);
     {
         FileLock writer;
         ASSERT_EQ(writer.tryLock(f.dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
                   FileLock::State::Locked);
-        EXPECT_EQ(b.logread(), JournalResult::TimedOut);
+        EXPECT_EQ(b.readFile(), JournalResult::TimedOut);
         EXPECT_GT(clock.now(), kLogTimeout);
         EXPECT_EQ(b.table().count(), 0);
         // A writer waits for the lock just as long.
         EXPECT_EQ(b.update([](JournalTable&) { return true; }), JournalResult::TimedOut);
         EXPECT_EQ(b.reload(), JournalResult::TimedOut);
     }
-    ASSERT_TRUE(add(b, journalRecord().number(u"3").id(Journal::lognewid())));
+    ASSERT_TRUE(add(b, journalRecord().number(u"3").id(Journal::newRecordId())));
     Journal c(f.dir);
-    ASSERT_EQ(c.logread(), JournalResult::Done);
+    ASSERT_EQ(c.readFile(), JournalResult::Done);
     EXPECT_EQ(c.table().count(), 4);
     EXPECT_EQ(journalTimeoutText(),
               QStringLiteral("Время ожидания истекло. Проверьте доступность файла журнала!"));
@@ -395,11 +395,11 @@ TEST(JournalStore, ChangeIsSeenEvenWhenTimeAndSizeRepeat) {
     Folder f;
     Journal a(f.dir), b(f.dir);
     ASSERT_TRUE(add(a, journalRecord().number(u"1").id(u"A")));
-    ASSERT_EQ(b.logread(), JournalResult::Done);
+    ASSERT_EQ(b.readFile(), JournalResult::Done);
     const QByteArray path = QFile::encodeName(f.journal());
     struct stat before {};
     ASSERT_EQ(::stat(path.constData(), &before), 0);
-    const qint32 stamp = b.logstamp();
+    const qint32 stamp = b.journalStamp();
 
     // Another copy rewrites the journal with one field changed in place; its time and
     // size are then set back to what they were.
@@ -411,11 +411,11 @@ TEST(JournalStore, ChangeIsSeenEvenWhenTimeAndSizeRepeat) {
     ASSERT_EQ(::truncate(path.constData(), before.st_size), 0);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
-    ASSERT_EQ(b.logstamp(), stamp);
+    ASSERT_EQ(b.journalStamp(), stamp);
 
     ASSERT_TRUE(add(b, journalRecord().number(u"3").id(u"B")));
     Journal c(f.dir);
-    ASSERT_EQ(c.logread(), JournalResult::Done);
+    ASSERT_EQ(c.readFile(), JournalResult::Done);
     ASSERT_EQ(c.table().count(), 2);
     EXPECT_EQ(c.table().field(0, jf::number), QStringLiteral("2"));
 }

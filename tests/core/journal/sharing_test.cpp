@@ -34,7 +34,7 @@ int runWriter() {
     for (int n = 0; count == 0 || n < count; ++n) {
         const QString number = name + u'-' + QString::number(n);
         const JournalResult r = journal.update([&](JournalTable& t) {
-            t.append(test::journalRecord().number(number).id(Journal::lognewid()));
+            t.append(test::journalRecord().number(number).id(Journal::newRecordId()));
             return true;
         });
         const QByteArray line =
@@ -182,7 +182,7 @@ TEST(JournalSharing, KilledWritersNeverCostACompletedWrite) {
     }
 
     Journal journal(dir + u'/');
-    ASSERT_EQ(journal.logread(), JournalResult::Done);
+    ASSERT_EQ(journal.readFile(), JournalResult::Done);
     const auto numbers = wholeJournal(test::readAll(path));
     ASSERT_TRUE(numbers);
     const auto counts = tally(*numbers);
