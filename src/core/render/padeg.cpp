@@ -1,5 +1,7 @@
 #include "core/render/padeg.h"
 
+#include "core/render/cyrillic.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -14,31 +16,16 @@ namespace {
 // Letters. Rules look at a lower-case copy of the word; ё is kept where it matters (-ёк)
 // and folded to е for the word lists.
 
-bool isCyrillic(char16_t c) {
-    return (c >= u'а' && c <= u'я') || c == u'ё';
-}
+using cyrillic::folded;
+using cyrillic::isVowel;
+using cyrillic::vowelCount;
 
-bool isVowel(char16_t c) {
-    return std::u16string_view(u"аеёиоуыэюя").find(c) != std::u16string_view::npos;
-}
-
-bool isConsonant(char16_t c) {
-    return isCyrillic(c) && !isVowel(c) && c != u'й' && c != u'ь' && c != u'ъ';
+bool isConsonant(QChar c) {
+    return cyrillic::isLower(c) && !isVowel(c) && c != u'й' && c != u'ь' && c != u'ъ';
 }
 
 bool isHushing(char16_t c) {
     return c == u'ж' || c == u'ш' || c == u'ч' || c == u'щ';
-}
-
-int vowelCount(QStringView w) {
-    int n = 0;
-    for (QChar c : w)
-        n += isVowel(c.unicode());
-    return n;
-}
-
-QString folded(QString w) {
-    return w.replace(u'ё', u'е');
 }
 
 // The letter k places from the end (1 = last), or 0 before the word's start.
@@ -169,7 +156,7 @@ std::optional<Change> masculineAdjective(const QString& w) {
     if (w.endsWith(u"ый"))
         return ending(2, u"ому");
     if (w.endsWith(u"ой"))
-        return nounOj().contains(w) ? std::nullopt : std::optional(ending(2, u"ому"));
+        return nounOj().contains(folded(w)) ? std::nullopt : std::optional(ending(2, u"ому"));
     if (!w.endsWith(u"ий"))
         return std::nullopt;
     if (nounIj().contains(folded(w)))
@@ -218,7 +205,7 @@ Change masculineNoun(const QString& w) {
 // which declines only when it is a surname of the Russian kinds (Римский-Корсаков,
 // Мамин-Сибиряк) and stays as it is otherwise (Бонч-Бруевич, Кара-Мурза).
 Change surnamePart(const QString& w, Gender gender, bool leading) {
-    if (w.size() < 2 || !isCyrillic(fromEnd(w, 1)))
+    if (w.size() < 2 || !cyrillic::isLower(fromEnd(w, 1)))
         return keep();
     const char16_t last = fromEnd(w, 1);
     const bool german = w.endsWith(u"рих") || w.endsWith(u"лих"); // Дитрих, Фрейндлих
@@ -252,10 +239,7 @@ Change surnamePart(const QString& w, Gender gender, bool leading) {
 }
 
 QString applied(QStringView word, const Change& c) {
-    if (c.cut == 0 && c.add.isEmpty())
-        return word.toString();
-    const bool upper = word.last().isUpper() && word.size() > 1 && word[word.size() - 2].isUpper();
-    return word.left(word.size() - c.cut).toString() + (upper ? c.add.toUpper() : c.add);
+    return cyrillic::withEnding(word, c.cut, c.add);
 }
 
 bool isFemaleGivenName(const QString& n) {
@@ -267,9 +251,9 @@ bool isFemaleGivenName(const QString& n) {
                u"айгуль", u"гуль", u"изабель"});
     const char16_t last = fromEnd(n, 1);
     if (last == u'а' || last == u'я')
-        return !maleInA.contains(n);
+        return !maleInA.contains(folded(n));
     if (last == u'ь')
-        return femaleInSoft.contains(n);
+        return femaleInSoft.contains(folded(n));
     return false;
 }
 
@@ -310,7 +294,7 @@ QString dativeSurname(QStringView surname, Gender gender) {
 
 QString dativeGivenName(QStringView name, Gender gender) {
     const QString w = name.toString().toLower();
-    if (w.size() < 2 || !isCyrillic(fromEnd(w, 1)))
+    if (w.size() < 2 || !cyrillic::isLower(fromEnd(w, 1)))
         return name.toString();
     // Names whose stem changes; Пётр loses its ё with the stress (Петру), so the whole
     // dative is written out rather than an ending.
@@ -338,7 +322,7 @@ QString dativeGivenName(QStringView name, Gender gender) {
 
 QString dativeMasculineNoun(QStringView noun) {
     const QString w = noun.toString().toLower();
-    if (w.size() < 2 || !isCyrillic(fromEnd(w, 1)))
+    if (w.size() < 2 || !cyrillic::isLower(fromEnd(w, 1)))
         return noun.toString();
     return applied(noun, masculineNoun(w));
 }
