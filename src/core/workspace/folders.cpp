@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -43,7 +42,8 @@ struct ProbeState {
 
 } // namespace
 
-bool checkfolder(const QString& path, const FolderProbe& probe, std::chrono::milliseconds limit) {
+bool checkfolder(const QString& path, const FolderProbe& probe, std::chrono::milliseconds limit,
+                 const WaitClock& clock) {
     auto state = std::make_shared<ProbeState>();
     FolderProbe ask = probe ? probe : FolderProbe(isDirectory);
     std::thread([state, ask, path] {
@@ -51,13 +51,12 @@ bool checkfolder(const QString& path, const FolderProbe& probe, std::chrono::mil
         state->done = true;
     }).detach();
 
-    QElapsedTimer clock;
-    clock.start();
-    while (!state->done && clock.elapsed() <= limit.count()) {
+    const std::chrono::milliseconds start = clock.now();
+    while (!state->done && clock.now() - start <= limit) {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (!state->done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            clock.sleep(std::chrono::milliseconds(2));
     }
     return state->done && state->result;
 }

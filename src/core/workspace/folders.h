@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/base/waitclock.h"
+
 #include <QString>
+
 #include <chrono>
 #include <functional>
 
@@ -30,7 +33,8 @@ QString withTrailingSlash(const QString& path);
 using FolderProbe = std::function<bool(const QString&)>;
 inline constexpr std::chrono::milliseconds kCheckFolderLimit{8640};
 bool checkfolder(const QString& path, const FolderProbe& probe = {},
-                 std::chrono::milliseconds limit = kCheckFolderLimit);
+                 std::chrono::milliseconds limit = kCheckFolderLimit,
+                 const WaitClock& clock = WaitClock::system());
 
 // Opens a reachable folder in the desktop's file manager.
 void openfolder(const QString& path);

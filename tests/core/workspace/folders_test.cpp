@@ -1,9 +1,9 @@
 #include "core/workspace/folders.h"
 
+#include "support/instantclock.h"
 #include "support/sandbox.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -46,13 +46,12 @@ TEST(Folders, HangingProbeGivesUpKeepsEventsFlowingAndOutlivesTheCaller) {
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(20);
+    timer.start(0);
 
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(checkfolder(QStringLiteral("//server/share"), hanging, 300ms));
-    EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_LT(clock.elapsed(), 2000);
+    test::InstantClock clock;
+    EXPECT_FALSE(checkfolder(QStringLiteral("//server/share"), hanging, 300ms, clock.clock()));
+    EXPECT_GE(clock.now(), 300ms);
+    EXPECT_LE(clock.now(), 310ms) << "gives up once the limit has passed";
     EXPECT_GE(ticks, 5) << "the caller must keep processing events while it waits";
 
     // The abandoned probe finishes later on its own, with its state still alive.
