@@ -16,13 +16,24 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+namespace {
+
+// The window whose own loop runs now: a popup menu over a dialog over the rest.
+QWidget* windowInCharge() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
+} // namespace
+
 void whenModal(std::function<void(QWidget*)> step) {
     // The window open now (an editor that is itself modal, say) is not the one awaited.
-    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    const QPointer<QWidget> before = windowInCharge();
     auto* poll = new QTimer(qApp);
     poll->setInterval(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, before, step = std::move(step)] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = windowInCharge();
         if (!modal || modal == before || !modal->isVisible())
             return;
         poll->stop();

@@ -47,8 +47,8 @@ template <typename F> void whenShown(QWidget* w, F action) {
     timer->start(5);
 }
 
-// Runs `step` on the modal window that is about to open (a dialog's or a message box's
-// exec()), as soon as it is the active modal window: looked for at every turn of the event
+// Runs `step` on the modal window that is about to open (a dialog's, a message box's or a
+// popup menu's exec()), as soon as it is the active modal window: looked for at every turn of the event
 // loops, so it waits as long as a slow machine needs and never on the clock.
 void whenModal(std::function<void(QWidget*)> step);
 inline void whenModal(std::function<void()> step) {

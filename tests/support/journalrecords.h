@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 
 namespace zvq::test {
@@ -65,10 +66,20 @@ inline JournalRecordBuilder journalRecord() {
 inline QStringList numbersInJournal(const QString& dir) {
     Journal j(dir);
     QStringList out;
-    if (j.logread() == JournalResult::Done)
+    if (j.readFile() == JournalResult::Done)
         for (qsizetype i = 0; i < j.table().count(); ++i)
             out << j.table().field(i, jf::number);
     return out;
+}
+
+// Another workstation's change of the journal file in `dir`, made as that workstation makes
+// it: under the writer lock, from the file as it is now.
+inline JournalResult changeElsewhere(const QString& dir, const std::function<void(JournalTable&)>& change) {
+    Journal other(dir);
+    return other.update([&](JournalTable& t) {
+        change(t);
+        return true;
+    });
 }
 
 inline QByteArray journalBytes(const JournalRecord& r) {

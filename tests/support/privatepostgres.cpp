@@ -165,4 +165,23 @@ void PrivatePostgres::openSession(QProcess& psql, const QString& database) const
     psql.waitForStarted();
 }
 
+PrivatePostgres& PrivatePostgres::shared() {
+    static PrivatePostgres server;
+    return server;
+}
+
+TableLock::TableLock(const PrivatePostgres& server, const QString& database, const char* mode) {
+    server.openSession(psql_, database);
+    psql_.write(QByteArray("BEGIN; LOCK TABLE journal IN ") + mode + " MODE; SELECT 'locked';\n");
+    held_ = psql_.waitForReadyRead(30000) && psql_.readAll().contains("locked");
+}
+
+bool TableLock::release() {
+    if (psql_.state() == QProcess::NotRunning)
+        return true;
+    psql_.write("COMMIT;\n");
+    psql_.closeWriteChannel();
+    return psql_.waitForFinished(30000);
+}
+
 } // namespace zvq::test

@@ -30,6 +30,10 @@ public:
     // psql reading SQL from its standard input, for a transaction the test holds open.
     void openSession(QProcess& psql, const QString& database) const;
 
+    // One server for the whole test program, started at first use; each test takes a
+    // database of its own.
+    static PrivatePostgres& shared();
+
     // A superuser login that must give this password (scram-sha-256) to come in; every
     // other login keeps coming in without one.
     bool addPasswordUser(const QString& user, const QString& password);
@@ -50,6 +54,25 @@ private:
     int port_ = 0;
     QString error_;
     bool running_ = false;
+};
+
+// A transaction that holds a lock on the journal table of `database` in `mode` ("ACCESS
+// EXCLUSIVE", "SHARE") until release(): how a test keeps the program's statements waiting
+// on the server. held() is false when the lock was not taken.
+class TableLock {
+public:
+    TableLock(const PrivatePostgres& server, const QString& database, const char* mode);
+    ~TableLock() { release(); }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+    bool held() const { return held_; }
+    // Commits, when the session is still there, and waits for it to end; true once it has.
+    bool release();
+
+private:
+    QProcess psql_;
+    bool held_ = false;
 };
 
 } // namespace zvq::test

@@ -38,12 +38,7 @@ protected:
     }
 
     void elsewhere(const std::function<void(JournalTable&)>& change) {
-        Journal other(dir);
-        ASSERT_EQ(other.update([&](JournalTable& t) {
-            change(t);
-            return true;
-        }),
-                  JournalResult::Done);
+        ASSERT_EQ(test::changeElsewhere(dir, change), JournalResult::Done);
     }
     // Records "1", "2"... started on the 1st, 2nd... of March 2024, identified "ID1"...
     void put(int count) {

@@ -29,10 +29,8 @@ using namespace zvq;
 
 namespace {
 
-// One server for the whole program; each test takes a database of its own.
 test::PrivatePostgres& postgres() {
-    static test::PrivatePostgres server;
-    return server;
+    return test::PrivatePostgres::shared();
 }
 
 class ServerJournalTest : public ::testing::Test {
@@ -265,10 +263,8 @@ TEST_F(ServerJournalTest, EightWritersAtOnceLoseNothing) {
 TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
     ServerJournal journal(conninfo);
     ASSERT_EQ(journal.open(), JournalResult::Done);
-    QProcess holder;
-    postgres().openSession(holder, database);
-    holder.write("BEGIN; LOCK TABLE journal IN ACCESS EXCLUSIVE MODE; SELECT 'locked';\n");
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    test::TableLock lock(postgres(), database, "ACCESS EXCLUSIVE");
+    ASSERT_TRUE(lock.held());
 
     const QString permit = writePermit(QStringLiteral("21"));
     QProcess writer;
@@ -278,9 +274,7 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
     waitForLockWait();
     ::kill(pid_t(writer.processId()), SIGKILL);
     writer.waitForFinished();
-    holder.write("COMMIT;\n");
-    holder.closeWriteChannel();
-    holder.waitForFinished();
+    lock.release();
 
     // The insert had reached the server whole: it may have been carried out after the
     // writer died, but only whole.
@@ -301,10 +295,8 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
     JournalRecord kept = test::journalRecord().number(u"1");
     ASSERT_EQ(journal.add(kept), JournalResult::Done);
 
-    QProcess holder;
-    postgres().openSession(holder, database);
-    holder.write("BEGIN; LOCK TABLE journal IN ACCESS EXCLUSIVE MODE; SELECT 'locked';\n");
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    test::TableLock lock(postgres(), database, "ACCESS EXCLUSIVE");
+    ASSERT_TRUE(lock.held());
     bool stopped = false;
     journal.setBlockingRunner([&](const std::function<void()>& step) {
         std::thread worker(step);
@@ -320,8 +312,7 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
     EXPECT_EQ(journal.add(lost), JournalResult::TimedOut);
     EXPECT_TRUE(journal.faultText().startsWith(u"Нет связи с сервером журнала")) << journal.faultText().toStdString();
     EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   ")) << journal.faultText().toStdString();
-    holder.closeWriteChannel();
-    holder.waitForFinished();
+    lock.release();
 
     EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(number, ',') FROM journal")), QStringLiteral("1"));
     EXPECT_EQ(journal.table().count(), 1);
@@ -338,20 +329,16 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
 TEST_F(ServerJournalTest, AStatementThatOutlastsTheTimeOutIsEndedBeforeTheAnswer) {
     ServerJournal journal(conninfo);
     ASSERT_EQ(journal.open(), JournalResult::Done);
-    QProcess holder;
-    postgres().openSession(holder, database);
     // Inserts wait, readers do not.
-    holder.write("BEGIN; LOCK TABLE journal IN SHARE MODE; SELECT 'locked';\n");
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    test::TableLock lock(postgres(), database, "SHARE");
+    ASSERT_TRUE(lock.held());
     journal.setTimeout(std::chrono::milliseconds(1000)); // the limit, shortened for the test
 
     JournalRecord r = test::journalRecord().number(u"1");
     EXPECT_EQ(journal.add(r), JournalResult::TimedOut);
     EXPECT_TRUE(journal.faultText().contains(u"не ответил вовремя")) << journal.faultText().toStdString();
     EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   ")) << journal.faultText().toStdString();
-    holder.write("COMMIT;\n");
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished());
+    ASSERT_TRUE(lock.release());
     EXPECT_EQ(rowsOnServer(), 0);
 }
 
@@ -466,7 +453,7 @@ TEST_F(ServerJournalTest, CopyingThroughTheServerKeepsEveryByte) {
     r = copy(from, back, {QStringLiteral("--append")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     Journal doubled(back);
-    ASSERT_EQ(doubled.logread(), JournalResult::Done);
+    ASSERT_EQ(doubled.readFile(), JournalResult::Done);
     EXPECT_EQ(doubled.table().count(), 6);
 
     // list and add reach the server too.

@@ -79,12 +79,7 @@ protected:
 
     // Another workstation's change of the shared file.
     void elsewhere(const std::function<void(JournalTable&)>& change) {
-        Journal other(dir);
-        ASSERT_EQ(other.update([&](JournalTable& t) {
-            change(t);
-            return true;
-        }),
-                  JournalResult::Done);
+        ASSERT_EQ(test::changeElsewhere(dir, change), JournalResult::Done);
     }
     void put(std::initializer_list<Rec> records) {
         elsewhere([&](JournalTable& t) {
@@ -377,7 +372,7 @@ TEST_F(JournalTabTest, EditingNumberAndDates) {
     tab.editSelected();
     {
         Journal j(dir);
-        ASSERT_EQ(j.logread(), JournalResult::Done);
+        ASSERT_EQ(j.readFile(), JournalResult::Done);
         EXPECT_EQ(j.table().field(0, jf::number), QStringLiteral("7/24"));
         EXPECT_EQ(j.table().field(0, jf::startDate), QStringLiteral("17.03.24"));
         EXPECT_EQ(j.table().field(0, jf::brigade), QStringLiteral("Сидоров"));

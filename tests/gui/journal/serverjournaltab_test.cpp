@@ -22,8 +22,7 @@ using namespace zvq;
 namespace {
 
 test::PrivatePostgres& postgres() {
-    static test::PrivatePostgres server;
-    return server;
+    return test::PrivatePostgres::shared();
 }
 
 class ServerJournalTabTest : public ::testing::Test {
