@@ -117,19 +117,31 @@ void BM_logcell_screen(benchmark::State& state) {
 }
 BENCHMARK(BM_logcell_screen)->Unit(benchmark::kMicrosecond);
 
-// Adding one record to the unchanged journal: lock, stamp, write the whole file.
+// The bytes this process has handed to write() so far (the kernel's count, so the lock
+// file's mark and everything else a write costs is included).
+qint64 bytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// Adding one record to the unchanged journal: lock, stamp, write the record in place.
 void BM_add(benchmark::State& state) {
     Journal j(fixture().datapath);
     j.readFile();
     QRandomGenerator g(1);
+    const qint64 before = bytesWritten();
     for (auto _ : state) {
-        const JournalResult r = j.update([&](JournalTable& t) {
-            t.append(bench::permit(g, bench::kRecords));
-            return true;
-        });
+        const JournalResult r = j.append(bench::permit(g, bench::kRecords));
         if (r != JournalResult::Done)
             state.SkipWithError("write failed");
     }
+    state.counters["bytes_written"] =
+        benchmark::Counter(double(bytesWritten() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_add)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -3,10 +3,7 @@
 namespace zvq {
 
 JournalResult FileJournal::add(JournalRecord& record) {
-    return journal_.update([&](JournalTable& t) {
-        t.append(record);
-        return true;
-    });
+    return journal_.append(record);
 }
 
 JournalResult FileJournal::edit(const QString& id, const RecordEdit& edited,

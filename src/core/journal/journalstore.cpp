@@ -5,6 +5,7 @@
 #include "core/base/largebuffer.h"
 #include "core/base/patience.h"
 #include "core/base/savefile.h"
+#include "core/journal/journalappend.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -56,6 +57,14 @@ Whole readWhole(const QString& path, Patience patience, QByteArray reuse) {
 qsizetype tailZeros() {
     QRandomGenerator* g = QRandomGenerator::global();
     return 99 + g->bounded(1000) + g->bounded(1000) + g->bounded(1000);
+}
+
+// A writer's mark for the lock file: never 0 (no writer yet) nor the last writer's.
+quint64 newMark(quint64 previous) {
+    quint64 mark = 0;
+    while (mark == 0 || mark == previous)
+        mark = QRandomGenerator::global()->generate64();
+    return mark;
 }
 
 } // namespace
@@ -143,9 +152,7 @@ JournalResult Journal::readFile(const Stamp& seen) {
 // With the exclusive lock held. The mark goes into the lock file before the journal is
 // replaced: a writer that dies between the two costs the others one needless read.
 JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
-    quint64 mark = 0;
-    while (mark == 0 || mark == previousMark)
-        mark = QRandomGenerator::global()->generate64();
+    const quint64 mark = newMark(previousMark);
     const QByteArray bytes = table_.isEmpty() ? QByteArray() : table_.toBytes(tailZeros());
     std::optional<Stamp> written;
     blocking([&] {
@@ -159,6 +166,39 @@ JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
         }
         written = Stamp{journalStamp(), mark};
     });
+    if (!written)
+        return JournalResult::TimedOut;
+    last_ = *written;
+    return JournalResult::Done;
+}
+
+// As writeFile, for a table whose last record is new: only that record goes into the file.
+JournalResult Journal::appendFile(FileLock& lock, quint64 previousMark, qsizetype recordsEnd) {
+    const quint64 mark = newMark(previousMark);
+    const QByteArray record = table_.encodedRecord(table_.count() - 1).toByteArray();
+    std::optional<Stamp> written;
+    bool rewrite = false;
+    blocking([&] {
+        lock.writeWord(mark);
+        Patience patience(kLogTimeout, clock_);
+        for (;;) {
+            switch (appendInPlace(filePath(), recordsEnd, record, tailZeros())) {
+            case AppendResult::Done:
+                written = Stamp{journalStamp(), mark};
+                return;
+            case AppendResult::NotInPlace:
+                rewrite = true;
+                return;
+            case AppendResult::Failed:
+                if (!patience.pause()) {
+                    lock.writeWord(previousMark); // the file is as it was
+                    return;
+                }
+            }
+        }
+    });
+    if (rewrite)
+        return writeFile(lock, previousMark);
     if (!written)
         return JournalResult::TimedOut;
     last_ = *written;
@@ -196,7 +236,7 @@ JournalResult Journal::reload() {
     return readFile(*now);
 }
 
-JournalResult Journal::update(const Change& change) {
+JournalResult Journal::underWriterLock(const std::function<JournalResult(FileLock&, quint64)>& write) {
     FileLock lock;
     std::optional<Stamp> now;
     blocking([&] { now = lockAndStamp(lock, Wait::Exclusive); });
@@ -208,9 +248,26 @@ JournalResult Journal::update(const Change& change) {
             return r;
     }
     ++revision_;
-    if (!change(table_))
-        return JournalResult::Unchanged;
-    return writeFile(lock, now->mark);
+    return write(lock, now->mark);
+}
+
+JournalResult Journal::update(const Change& change) {
+    return underWriterLock([&](FileLock& lock, quint64 mark) {
+        if (!change(table_))
+            return JournalResult::Unchanged;
+        return writeFile(lock, mark);
+    });
+}
+
+JournalResult Journal::append(const JournalRecord& record) {
+    return underWriterLock([&](FileLock& lock, quint64 mark) {
+        const qsizetype recordsEnd = table_.encodedSize();
+        table_.append(record);
+        // A journal without records is an empty file, with no end mark to write over.
+        if (recordsEnd == 0)
+            return writeFile(lock, mark);
+        return appendFile(lock, mark, recordsEnd);
+    });
 }
 
 JournalResult Journal::convertlog() {

@@ -90,6 +90,10 @@ public:
     // When the write times out the change stays in the table only.
     using Change = std::function<bool(JournalTable&)>;
     JournalResult update(const Change& change);
+    // Adds a record the way update does, but writes only the record into the file (see
+    // appendInPlace) instead of the whole journal; a file that does not end where this
+    // copy expects is rewritten whole.
+    JournalResult append(const JournalRecord& record);
 
     // A new record identifier: "ddmmyyhhnnzzz" of the local time, then seven random
     // capitals "A".."Y".
@@ -109,7 +113,11 @@ private:
     std::optional<Stamp> lockAndStamp(FileLock& lock, Wait mode) const;
     Stamp stampNow(const FileLock& lock) const;
     JournalResult readFile(const Stamp& seen);
+    // Takes the writer lock and brings the table up to the file, then lets `write` change
+    // the table and write it (with the lock and the last writer's mark).
+    JournalResult underWriterLock(const std::function<JournalResult(FileLock&, quint64)>& write);
     JournalResult writeFile(FileLock& lock, quint64 previousMark);
+    JournalResult appendFile(FileLock& lock, quint64 previousMark, qsizetype recordsEnd);
     void forget();
 
     QString datapath_;

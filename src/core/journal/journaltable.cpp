@@ -9,7 +9,6 @@
 namespace zvq {
 namespace {
 
-constexpr char kTerminator[] = {0x06, 0x07, 0x06};
 constexpr int kLegacyFields = 83;
 constexpr int kLegacyId = 82;
 
@@ -143,9 +142,7 @@ void JournalTable::reserveFor(qsizetype extra) {
 // Copies the records in index order into a fresh arena without gaps, with room for
 // `extra` more bytes.
 void JournalTable::compact(qsizetype extra) {
-    qsizetype live = 0;
-    for (const Slot& s : slots_)
-        live += s.size;
+    const qsizetype live = encodedSize();
     QByteArray fresh;
     fresh.reserve(live + extra + headroom(live + extra));
     for (Slot& s : slots_) {
@@ -157,14 +154,19 @@ void JournalTable::compact(qsizetype extra) {
     garbage_ = 0;
 }
 
-QByteArray JournalTable::toBytes(qsizetype zeros) const {
-    if (slots_.empty())
-        return {};
+qsizetype JournalTable::encodedSize() const {
     qsizetype live = 0;
     for (const Slot& s : slots_)
         live += s.size;
-    QByteArray out = largeBuffer(live + qsizetype(sizeof kTerminator) + zeros);
-    out.resize(live + qsizetype(sizeof kTerminator) + zeros);
+    return live;
+}
+
+QByteArray JournalTable::toBytes(qsizetype zeros) const {
+    if (slots_.empty())
+        return {};
+    const qsizetype live = encodedSize();
+    QByteArray out = largeBuffer(live + qsizetype(sizeof kJournalEndMark) + zeros);
+    out.resize(live + qsizetype(sizeof kJournalEndMark) + zeros);
     char* d = out.data();
     // An edit that compacts the arena stores the edited record after the others, so the
     // arena is one copy only while the slots run through it in index order.
@@ -186,8 +188,8 @@ QByteArray JournalTable::toBytes(qsizetype zeros) const {
             d += s.size;
         }
     }
-    std::memcpy(d, kTerminator, sizeof kTerminator);
-    std::memset(d + sizeof kTerminator, 0, size_t(zeros));
+    std::memcpy(d, kJournalEndMark, sizeof kJournalEndMark);
+    std::memset(d + sizeof kJournalEndMark, 0, size_t(zeros));
     return out;
 }
 
@@ -209,8 +211,8 @@ JournalTable JournalTable::parse(QByteArray buf, int fieldsPerRecord) {
             const qsizetype len = lengthAt(b + p);
             if (p + 1 + len > size)
                 break;
-            if (len == 6 && p + 2 < size && b[p + 1] == kTerminator[1] &&
-                b[p + 2] == kTerminator[2])
+            if (len == 6 && p + 2 < size && b[p + 1] == kJournalEndMark[1] &&
+                b[p + 2] == kJournalEndMark[2])
                 break;
             p += 1 + len;
         }

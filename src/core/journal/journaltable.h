@@ -11,6 +11,9 @@
 
 namespace zvq {
 
+// The three bytes after the last record of "Journal.dat"; readers stop at them.
+inline constexpr char kJournalEndMark[] = {0x06, 0x07, 0x06};
+
 // The fields of one stored record, located once so that each is reached directly.
 class JournalRow {
 public:
@@ -45,6 +48,11 @@ public:
     QString field(qsizetype i, int k) const;
     // The sum of the field lengths of record i.
     qsizetype lengthSum(qsizetype i) const { return slots_[i].size - kJournalFields; }
+    // Record i as the file stores it, and all records together: where the end mark stands.
+    QByteArrayView encodedRecord(qsizetype i) const {
+        return QByteArrayView(arena_.constData() + slots_[i].offset, slots_[i].size);
+    }
+    qsizetype encodedSize() const;
     JournalRecord record(qsizetype i) const;
 
     void append(const JournalRecord& record);

@@ -1,5 +1,6 @@
 #include "core/base/cp1251.h"
 #include "core/base/filelock.h"
+#include "core/journal/journalappend.h"
 #include "core/journal/journalstore.h"
 #include "core/journal/journaltable.h"
 #include "core/permit/catalogue.h"
@@ -418,4 +419,93 @@ TEST(JournalStore, ChangeIsSeenEvenWhenTimeAndSizeRepeat) {
     ASSERT_EQ(c.readFile(), JournalResult::Done);
     ASSERT_EQ(c.table().count(), 2);
     EXPECT_EQ(c.table().field(0, jf::number), QStringLiteral("2"));
+}
+
+namespace {
+
+// A journal of three records written whole, as any workstation writes it.
+struct ThreeRecords : Folder {
+    ThreeRecords() {
+        Journal j(dir);
+        for (const char16_t* n : {u"1", u"2", u"3"})
+            EXPECT_TRUE(add(j, journalRecord().number(n).place(u"ПС-110 Северная").id(n)));
+    }
+    QStringList numbers() const { return test::numbersInJournal(dir); }
+};
+
+JournalRecord fourth() {
+    return journalRecord().number(u"4").what(u"Замена изоляторов").id(u"4");
+}
+
+} // namespace
+
+TEST(JournalAppend, AnAddWritesTheRecordInPlaceInTheFileFormat) {
+    ThreeRecords f;
+    const QByteArray before = test::readAll(f.journal());
+    struct stat old {};
+    ASSERT_EQ(::stat(QFile::encodeName(f.journal()).constData(), &old), 0);
+
+    Journal j(f.dir);
+    ASSERT_EQ(j.readFile(), JournalResult::Done);
+    ASSERT_EQ(j.append(fourth()), JournalResult::Done);
+
+    const QByteArray after = test::readAll(f.journal());
+    const qsizetype records = before.indexOf(kEnd);
+    const QByteArray added = journalBytes(fourth());
+    EXPECT_EQ(after.first(records), before.first(records));
+    EXPECT_EQ(after.mid(records, added.size()), added);
+    const qsizetype head = records + added.size() + 3;
+    EXPECT_EQ(after.mid(head - 3, 3), kEnd);
+    ASSERT_GE(after.size(), head + 99);
+    ASSERT_LE(after.size(), head + 3096);
+    EXPECT_EQ(after.mid(head), QByteArray(after.size() - head, '\0'));
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(f.journal()).constData(), &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino) << "the file is written in place, not replaced";
+    EXPECT_EQ(f.numbers(), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(j.table().count(), 4);
+
+    // Another workstation notices the add and adds after it.
+    Journal other(f.dir);
+    ASSERT_EQ(other.readFile(), JournalResult::Done);
+    ASSERT_EQ(j.append(journalRecord().number(u"5").id(u"5")), JournalResult::Done);
+    ASSERT_EQ(other.append(journalRecord().number(u"6").id(u"6")), JournalResult::Done);
+    EXPECT_EQ(f.numbers(), (QStringList{"1", "2", "3", "4", "5", "6"}));
+}
+
+// A writer stopped after each step of an add, as by a kill or a power cut once the step is
+// on the disk: the journal reads back as the old one or the new one, whole, and the next
+// add keeps everything.
+TEST(JournalAppend, AWriterStoppedAtAnyStepLeavesTheOldOrTheNewJournalWhole) {
+    const struct {
+        AppendStep stop;
+        QStringList numbers;
+    } cases[] = {
+        {AppendStep::Tail, {"1", "2", "3"}},
+        {AppendStep::TailDurable, {"1", "2", "3"}},
+        {AppendStep::Joined, {"1", "2", "3", "4"}},
+        {AppendStep::JoinedDurable, {"1", "2", "3", "4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.stop));
+        ThreeRecords f;
+        const qsizetype end = test::readAll(f.journal()).indexOf(kEnd);
+        const QByteArray record = journalBytes(fourth());
+        appendInPlace(f.journal(), end, record, 2000, [&](AppendStep s) { return s != c.stop; });
+        EXPECT_EQ(f.numbers(), c.numbers);
+
+        Journal next(f.dir);
+        ASSERT_EQ(next.append(journalRecord().number(u"9").id(u"9")), JournalResult::Done);
+        EXPECT_EQ(f.numbers(), c.numbers + QStringList{"9"});
+    }
+}
+
+TEST(JournalAppend, AFileThatDoesNotEndWhereExpectedIsLeftAlone) {
+    ThreeRecords f;
+    const QByteArray before = test::readAll(f.journal());
+    const qsizetype end = before.indexOf(kEnd);
+    for (const qsizetype wrong : {end - 1, end + 1, before.size() - 1, before.size() + 10})
+        EXPECT_EQ(appendInPlace(f.journal(), wrong, journalBytes(fourth()), 100), AppendResult::NotInPlace);
+    EXPECT_EQ(appendInPlace(f.dir + "missing.dat", 0, journalBytes(fourth()), 100), AppendResult::NotInPlace);
+    EXPECT_EQ(test::readAll(f.journal()), before);
 }
