@@ -7,7 +7,16 @@
 namespace zvq {
 namespace {
 constexpr QStringView kMain = u"main";
+constexpr QStringView kLocked = u"locked";
 } // namespace
+
+bool AdminDefaults::has(QStringView key) const {
+    return file.contains(kMain, key);
+}
+
+bool AdminDefaults::isLocked(QStringView key) const {
+    return file.readBool(kLocked, key, false);
+}
 
 QRect centredWindow(const QSize& screen) {
     const QSize d = Settings::kDesignSize;
@@ -21,8 +30,14 @@ QSize clampListSize(QSize size, const QSize& screen) {
     return size.expandedTo(Settings::kListMinimum).boundedTo(maxi);
 }
 
-void loadini(const QString& file, Settings& s, const QSize& screen) {
-    const ProfileFile ini(file);
+void loadini(const QString& file, Settings& s, const QSize& screen, const QString& adminFile) {
+    s.admin.file = ProfileFile(adminFile);
+    // The administrator's values, with the user's over every key not locked.
+    ProfileFile ini = s.admin.file;
+    const ProfileFile user(file);
+    for (const QString& key : user.keys(kMain))
+        if (!s.admin.isLocked(key))
+            ini.writeString(kMain, key, user.readString(kMain, key));
     s.datapath = ini.readString(kMain, u"datapath", s.datapath);
     s.blank = ini.readString(kMain, u"blank", s.blank);
     s.startdir = ini.readString(kMain, u"startdir", s.startdir);
@@ -63,32 +78,42 @@ void loadini(const QString& file, Settings& s, const QSize& screen) {
 
 bool saveini(const QString& file, const Settings& s, bool datafallback, bool maximized) {
     ProfileFile ini(file);
+    const auto put = [&](QStringView key, const QString& value) {
+        if (s.admin.isLocked(key))
+            return;
+        if (!ini.contains(kMain, key) && s.admin.has(key) &&
+            s.admin.file.readString(kMain, key) == value)
+            return;
+        ini.writeString(kMain, key, value);
+    };
+    const auto putInteger = [&](QStringView key, int value) { put(key, QString::number(value)); };
+    const auto putBool = [&](QStringView key, bool value) { putInteger(key, value ? 1 : 0); };
     if (!datafallback)
-        ini.writeString(kMain, u"datapath", s.datapath);
-    ini.writeString(kMain, u"blank", s.blank);
-    ini.writeString(kMain, u"startdir", s.startdir);
-    ini.writeString(kMain, u"journaldb", s.journaldb);
+        put(u"datapath", s.datapath);
+    put(u"blank", s.blank);
+    put(u"startdir", s.startdir);
+    put(u"journaldb", s.journaldb);
     if (s.mode >= 0)
-        ini.writeInteger(kMain, u"mode", s.mode);
-    ini.writeString(kMain, u"e1", s.fill.brigadeSeparator);
-    ini.writeString(kMain, u"e2", s.fill.specialitySeparator);
-    ini.writeString(kMain, u"e4", s.fill.timeSeparator);
-    ini.writeString(kMain, u"e5", s.fill.instructionSeparator);
-    ini.writeString(kMain, u"banner", s.fill.banner);
-    ini.writeBool(kMain, u"cc", s.fill.noHyphenation);
-    ini.writeBool(kMain, u"nb", s.fill.noBackSide);
-    ini.writeBool(kMain, u"sk", s.fill.noDeclension);
-    ini.writeBool(kMain, u"dt2", s.fill.fourDigitYear);
-    ini.writeBool(kMain, u"chbcut", s.fill.dashEmpty);
-    ini.writeBool(kMain, u"shrink", s.fill.shrinkUnfitted);
+        putInteger(u"mode", s.mode);
+    put(u"e1", s.fill.brigadeSeparator);
+    put(u"e2", s.fill.specialitySeparator);
+    put(u"e4", s.fill.timeSeparator);
+    put(u"e5", s.fill.instructionSeparator);
+    put(u"banner", s.fill.banner);
+    putBool(u"cc", s.fill.noHyphenation);
+    putBool(u"nb", s.fill.noBackSide);
+    putBool(u"sk", s.fill.noDeclension);
+    putBool(u"dt2", s.fill.fourDigitYear);
+    putBool(u"chbcut", s.fill.dashEmpty);
+    putBool(u"shrink", s.fill.shrinkUnfitted);
     if (!maximized) {
-        ini.writeInteger(kMain, u"x", s.window.x());
-        ini.writeInteger(kMain, u"y", s.window.y());
-        ini.writeInteger(kMain, u"w", s.window.width());
-        ini.writeInteger(kMain, u"h", s.window.height());
+        putInteger(u"x", s.window.x());
+        putInteger(u"y", s.window.y());
+        putInteger(u"w", s.window.width());
+        putInteger(u"h", s.window.height());
     }
-    ini.writeInteger(kMain, u"tvw", s.list.width());
-    ini.writeInteger(kMain, u"tvh", s.list.height());
+    putInteger(u"tvw", s.list.width());
+    putInteger(u"tvh", s.list.height());
     return ini.save();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/profile.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -23,6 +25,22 @@ struct FillOptions {
     bool shrinkUnfitted = false; // "Ужимать не поместившиеся значения"
 };
 
+// The administrator's settings file: the same section and keys as the user's. Its values
+// are what a key is at a user's first start and for as long as the user has not set it; a
+// key named with a true value in its section [locked] is the administrator's alone: the
+// user's file cannot change it, and the settings tab shows it disabled.
+//   [main]
+//   datapath=/srv/zvq/ZVQData/
+//   [locked]
+//   datapath=1
+struct AdminDefaults {
+    ProfileFile file;
+
+    bool has(QStringView key) const;
+    bool isLocked(QStringView key) const;
+};
+inline const QString kAdminSettingsFile = QStringLiteral("/etc/zolvek/zolvek.ini");
+
 // Every option the settings file keeps. The defaults are the controls' design-time
 // states: loading a key that is absent or not a number leaves the current value.
 struct Settings {
@@ -39,6 +57,8 @@ struct Settings {
     QRect window; // main window: frame left/top, client width/height
     QSize list = QSize(283, 237); // the drop-down list window
 
+    AdminDefaults admin; // what loadini read from the administrator's file
+
     static constexpr int kModeCount = 4;
     static constexpr QSize kDesignSize = QSize(1320, 918);
     static constexpr QSize kMinimumSize = QSize(800, 600);
@@ -51,13 +71,18 @@ QRect centredWindow(const QSize& screen);
 // The drop-down list's limits: at least 160 x 100, at most half the screen.
 QSize clampListSize(QSize size, const QSize& screen);
 
-// Reads the settings file over `s`. Window bounds are clamped to the screen and placed
-// so that at least 300 px of the window stay on it horizontally.
-void loadini(const QString& file, Settings& s, const QSize& screen);
+// Reads the administrator's file `adminFile` (missing: no defaults) and the user's settings
+// file over `s`: a key the user's file has wins unless the administrator locked it. Window
+// bounds are clamped to the screen and placed so that at least 300 px of the window stay
+// on it horizontally.
+void loadini(const QString& file, Settings& s, const QSize& screen,
+             const QString& adminFile = kAdminSettingsFile);
 
-// Writes every key. The working folder is not written when it is a fallback for an
-// unreachable one; the window bounds are not written while the window is maximised.
-// Returns false when the file could not be written.
+// Writes every key the user decides: not the locked ones, and not one the user's file does
+// not have yet while it still holds the administrator's value, so that a default the
+// administrator changes later reaches the user. The working folder is not written when it
+// is a fallback for an unreachable one; the window bounds are not written while the window
+// is maximised. Returns false when the file could not be written.
 bool saveini(const QString& file, const Settings& s, bool datafallback, bool maximized);
 
 } // namespace zvq

@@ -10,7 +10,8 @@ Workspace resolveWorkspace(const WorkspaceRequest& request) {
     Workspace w;
     w.folders = Folders::fromEnvironment();
     loadini(request.settingsFile.isEmpty() ? w.folders.settingsFile() : request.settingsFile,
-            w.settings, request.screen.isEmpty() ? Settings::kDesignSize : request.screen);
+            w.settings, request.screen.isEmpty() ? Settings::kDesignSize : request.screen,
+            request.adminSettingsFile);
     const QString configured = w.settings.datapath;
     if (!configured.isEmpty() && checkfolder(configured, request.probe, request.folderLimit)) {
         w.folders.datapath = withTrailingSlash(configured);

@@ -12,6 +12,7 @@ namespace zvq {
 // What the start of the program or of a command-line run takes from outside.
 struct WorkspaceRequest {
     QString settingsFile;     // empty: the program's own settings file
+    QString adminSettingsFile = kAdminSettingsFile; // the administrator's defaults
     QSize screen;             // the screen the window bounds are clamped to
     FolderProbe probe;        // tests replace the folder question
     std::chrono::milliseconds folderLimit = kCheckFolderLimit;

@@ -205,7 +205,40 @@ void SettingsTab::showSettings() {
     (server ? journalServerButton_ : journalFileButton_)->setChecked(true);
     connectionEdit_->setText(settings_.journaldb);
     connectionEdit_->setEnabled(server);
+    showAdministered();
     showing_ = false;
+}
+
+// The options the administrator locked cannot be changed here: their controls are
+// disabled and say where the value comes from.
+void SettingsTab::showAdministered() {
+    const auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    const struct {
+        const char16_t* key;
+        QList<QWidget*> controls;
+    } options[] = {
+        {u"datapath", {dataFolderEdit_, named("sbsearchblank"), named("breatore"), named("bapply")}},
+        {u"journaldb", {journalFileButton_, journalServerButton_, connectionEdit_, named("bjournalapply")}},
+        {u"e1", {brigadeSeparatorEdit_}},
+        {u"e2", {specialitySeparatorEdit_}},
+        {u"e4", {timeSeparatorEdit_}},
+        {u"e5", {instructionSeparatorEdit_}},
+        {u"cc", {noHyphenationBox_}},
+        {u"nb", {noBackSideBox_}},
+        {u"sk", {noDeclensionBox_}},
+        {u"dt2", {fourDigitYearBox_}},
+        {u"chbcut", {dashEmptyBox_}},
+        {u"shrink", {shrinkUnfittedBox_}},
+    };
+    const QString hint = QStringLiteral("Задано администратором: ") + settings_.admin.file.path();
+    for (const auto& option : options) {
+        if (!settings_.admin.isLocked(option.key))
+            continue;
+        for (QWidget* w : option.controls) {
+            w->setEnabled(false);
+            w->setToolTip(hint);
+        }
+    }
 }
 
 void SettingsTab::readOptions() {

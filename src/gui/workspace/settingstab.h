@@ -57,6 +57,7 @@ protected:
 
 private:
     void readOptions();
+    void showAdministered();
 
     Settings& settings_;
     Folders& folders_;

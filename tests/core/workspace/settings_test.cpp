@@ -11,9 +11,10 @@ using namespace zvq;
 namespace {
 const QSize kScreen(1920, 1080);
 
-Settings loaded(const QString& path) {
+// Without the administrator's file, whatever the machine has in /etc.
+Settings loaded(const QString& path, const QString& adminFile = {}) {
     Settings s;
-    loadini(path, s, kScreen);
+    loadini(path, s, kScreen, adminFile);
     return s;
 }
 } // namespace
@@ -123,4 +124,49 @@ TEST(Settings, NoneCheckedModeIsNotWritten) {
     s.mode = -1;
     ASSERT_TRUE(saveini(f, s, false, false));
     EXPECT_FALSE(ProfileFile(f).contains(u"main", u"mode"));
+}
+
+// The administrator's file: its values stand until the user sets a key, its locked keys
+// always; the user's file gets only what the user decided.
+TEST(Settings, AdministratorDefaultsAndLockedKeys) {
+    test::Sandbox box;
+    const QString admin = box.write("admin.ini", cp1251::encode(QStringLiteral(
+        "[main]\r\ndatapath=/srv/zvq/ZVQData/\r\njournaldb=host=db dbname=zvq\r\ncc=1\r\n"
+        "blank=Акт\r\n[locked]\r\njournaldb=1\r\nblank=0\r\n")));
+    const QString fresh = box.path() + "/fresh.ini";
+    const Settings first = loaded(fresh, admin);
+    EXPECT_EQ(first.datapath, QStringLiteral("/srv/zvq/ZVQData/"));
+    EXPECT_EQ(first.journaldb, QStringLiteral("host=db dbname=zvq"));
+    EXPECT_TRUE(first.fill.noHyphenation);
+    EXPECT_EQ(first.blank, QStringLiteral("Акт"));
+    EXPECT_TRUE(first.admin.isLocked(u"journaldb"));
+    EXPECT_TRUE(first.admin.isLocked(u"JournalDB")) << "keys compare without case";
+    EXPECT_FALSE(first.admin.isLocked(u"blank"));
+    EXPECT_FALSE(first.admin.isLocked(u"datapath"));
+
+    // Saved unchanged: none of the administrator's values is written as the user's.
+    ASSERT_TRUE(saveini(fresh, first, false, false));
+    ProfileFile saved(fresh);
+    for (const char16_t* key : {u"datapath", u"journaldb", u"cc", u"blank"})
+        EXPECT_FALSE(saved.contains(u"main", key)) << QStringView(key).toString().toStdString();
+    EXPECT_TRUE(saved.contains(u"main", u"e1"));
+
+    // The user changes everything; the locked key stays the administrator's.
+    Settings changed = first;
+    changed.datapath = QStringLiteral("/home/u/ZVQData/");
+    changed.journaldb = QStringLiteral("host=elsewhere");
+    changed.fill.noHyphenation = false;
+    ASSERT_TRUE(saveini(fresh, changed, false, false));
+    saved = ProfileFile(fresh);
+    EXPECT_EQ(saved.readString(u"main", u"datapath"), QStringLiteral("/home/u/ZVQData/"));
+    EXPECT_EQ(saved.readString(u"main", u"cc"), QStringLiteral("0"));
+    EXPECT_FALSE(saved.contains(u"main", u"journaldb"));
+
+    // A hand-edited user file cannot change a locked key either.
+    box.write("user.ini", "[main]\r\njournaldb=host=mine\r\ndatapath=/mine/\r\n");
+    const Settings again = loaded(box.path() + "/user.ini", admin);
+    EXPECT_EQ(again.journaldb, QStringLiteral("host=db dbname=zvq"));
+    EXPECT_EQ(again.datapath, QStringLiteral("/mine/"));
+    // And without the administrator's file everything is the user's.
+    EXPECT_EQ(loaded(box.path() + "/user.ini").journaldb, QStringLiteral("host=mine"));
 }
