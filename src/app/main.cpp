@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/splash.h"
+#include "core/base/version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,11 +8,19 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Answered before any window system is asked for, so that it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zolvek %s\n", zvq::programVersion().toUtf8().constData());
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zolvek"));
+    QApplication::setApplicationVersion(zvq::programVersion());
     // Outside a full desktop session Qt finds no icon theme; scripts/deps installs Adwaita.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     // The forms were designed around Arial; its metric twin keeps labels and fields apart.

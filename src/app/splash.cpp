@@ -1,5 +1,7 @@
 #include "app/splash.h"
 
+#include "core/base/version.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +49,10 @@ void Splash::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(QColor(102, 102, 102));
     p.drawText(QPoint(72, 45 + p.fontMetrics().ascent()), QStringLiteral("Зольвеко QZ"));
+    font.setPixelSize(11);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, width() - 12, height() - 10), Qt::AlignRight | Qt::AlignBottom,
+               QStringLiteral("версия ") + programVersion());
 
     // Squares accumulate: frame k shows k of them, frame 0 none.
     p.setRenderHint(QPainter::Antialiasing);

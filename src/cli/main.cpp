@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/base/version.h"
 
 #include <QGuiApplication>
 
@@ -12,9 +13,11 @@ void printHelp() {
     print(QString());
     print(QStringLiteral("Использование:"));
     print(QStringLiteral("  zvq --help"));
+    print(QStringLiteral("  zvq --version"));
+    // A usage line that starts with a blank explains the command above it.
     for (const Command& c : commands())
         for (const QString& line : c.usage.split(u'\n'))
-            print(QStringLiteral("  zvq ") + line);
+            print((line.startsWith(u' ') ? QStringLiteral("  ") : QStringLiteral("  zvq ")) + line);
 }
 
 // Qt's own notes about the environment (a missing runtime folder and the like) are not
@@ -38,6 +41,10 @@ int main(int argc, char** argv) {
         args[0] == QStringLiteral("help")) {
         printHelp();
         return args.isEmpty() ? 1 : 0;
+    }
+    if (args[0] == QStringLiteral("--version")) {
+        zvq::cli::print(QStringLiteral("zvq ") + zvq::programVersion());
+        return 0;
     }
     const QString name = args.takeFirst();
     for (const zvq::cli::Command& c : zvq::cli::commands())
