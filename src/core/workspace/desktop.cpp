@@ -3,8 +3,11 @@
 #include "core/base/savefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace zvq {
 namespace {
@@ -51,8 +54,17 @@ QString desktopExec(const QString& program) {
 }
 
 bool isassociated(const QString& program) {
-    const FileBytes f = readFileBounded(entryPath(), 64 * 1024);
-    return f.ok && execLine(QString::fromUtf8(f.data)) == desktopExec(program);
+    const auto opensWith = [&](const QString& path, const QString& exec) {
+        const FileBytes f = readFileBounded(path, 64 * 1024);
+        return f.ok && execLine(QString::fromUtf8(f.data)) == exec;
+    };
+    if (opensWith(entryPath(), desktopExec(program)))
+        return true;
+    // Installed from the package, the system's own entry already opens permit files here.
+    const QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    return std::any_of(dirs.begin(), dirs.end(), [&](const QString& dir) {
+        return opensWith(dir + QStringLiteral("/zolvek.desktop"), program + QStringLiteral(" %f"));
+    });
 }
 
 void registerfiletypes(const QString& program) {
@@ -62,17 +74,9 @@ void registerfiletypes(const QString& program) {
     QDir().mkpath(data + QStringLiteral("/mime/packages"));
     QDir().mkpath(data + QStringLiteral("/applications"));
 
-    const QString mime = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"%1\">\n"
-        "    <comment>Документ Зольвеко QZ</comment>\n"
-        "    <icon name=\"x-office-document\"/>\n"
-        "    <glob pattern=\"*.zvqp\" case-sensitive=\"true\"/>\n"
-        "    <glob pattern=\"*.zvqo\" case-sensitive=\"true\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n").arg(kPermitMimeType);
-    saveFileAtomically(data + QStringLiteral("/mime/packages/zolvek-zvqp.xml"), mime.toUtf8());
+    QFile mime(kMimePackageResource);
+    if (mime.open(QIODevice::ReadOnly))
+        saveFileAtomically(data + QStringLiteral("/mime/packages/zolvek-zvqp.xml"), mime.readAll());
 
     const QString entry = QStringLiteral(
         "[Desktop Entry]\n"

@@ -8,11 +8,15 @@ namespace zvq {
 // *.zvqo and a desktop entry under the user's data folder (XDG), made the default.
 inline const QString kPermitMimeType = QStringLiteral("application/x-zvqp");
 inline const QString kDesktopEntryName = QStringLiteral("zolvek-zvqp.desktop");
+// The MIME package, built into the program from resources/linux (the package installs the
+// same file for the whole system).
+inline const QString kMimePackageResource = QStringLiteral(":/desktop/zolvek-zvqp.xml");
 
 // The Exec line that opens a file with `program`, quoted as desktop entries require.
 QString desktopExec(const QString& program);
 
-// True when the user's desktop entry opens permit files with `program`.
+// True when the user's desktop entry, or the system's entry of the installed package,
+// opens permit files with `program`.
 bool isassociated(const QString& program);
 
 // Writes the MIME package and the desktop entry, then refreshes the desktop's databases
