@@ -31,8 +31,8 @@ int pagefontpixels(int size);
 // The font an element is drawn with on every output, and measured with by the text
 // fitting: the element's font name ("Arial" and "Arial Narrow" resolve to their
 // metric-compatible Liberation faces), pagefontpixels(size) in blank units, bold when
-// bold = 1, unhinted and unkerned. A printer, a PDF or a picture draws it magnified by the
-// page's scale, so every glyph lands where the page surfaces put it.
+// bold = 1, unkerned, with whole-unit advances. A printer, a PDF or a picture draws it
+// magnified by the page's scale, so every glyph lands where the page surfaces put it.
 QFont pagefont(const BlankRecord& element, bool italic);
 // The same for a font described by its parts (size in points, 1 to kLargestFontSize).
 QFont pagefont(const QString& family, int size, bool bold, bool italic);
