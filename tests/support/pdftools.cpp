@@ -64,13 +64,27 @@ std::vector<PdfFont> pdfFonts(const QString& path) {
     return fonts;
 }
 
-QImage pdfPage(const QString& path, int page, int dpi) {
+namespace {
+
+QImage rasterise(const QString& path, int page, const QStringList& scaling) {
     const QString n = QString::number(page);
     return QImage::fromData(runTool(QStringLiteral("pdftoppm"),
-                                    {QStringLiteral("-png"), QStringLiteral("-r"),
-                                     QString::number(dpi), QStringLiteral("-f"), n,
-                                     QStringLiteral("-l"), n, QStringLiteral("-singlefile"), path}),
+                                    QStringList{QStringLiteral("-png")} + scaling +
+                                        QStringList{QStringLiteral("-f"), n, QStringLiteral("-l"),
+                                                    n, QStringLiteral("-singlefile"), path}),
                             "PNG");
+}
+
+} // namespace
+
+QImage pdfPage(const QString& path, int page, int dpi) {
+    return rasterise(path, page, {QStringLiteral("-r"), QString::number(dpi)});
+}
+
+QImage pdfPage(const QString& path, int page, QSize size) {
+    return rasterise(path, page,
+                     {QStringLiteral("-scale-to-x"), QString::number(size.width()),
+                      QStringLiteral("-scale-to-y"), QString::number(size.height())});
 }
 
 } // namespace zvq::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -30,5 +31,7 @@ std::vector<PdfFont> pdfFonts(const QString& path);
 
 // One page (from 1) as a picture at `dpi` (pdftoppm); null when it cannot be made.
 QImage pdfPage(const QString& path, int page, int dpi);
+// The same, the page stretched to exactly `size` pixels.
+QImage pdfPage(const QString& path, int page, QSize size);
 
 } // namespace zvq::test

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -49,10 +50,18 @@ QFont makeFont(const QString& family, bool bold, bool italic) {
     f.setItalic(italic);
     // Text on the original surfaces is not kerned; kerning would change where lines break.
     f.setKerning(false);
+    // Whole-unit advances at the blank's own pixel size, whatever the desktop's font
+    // settings: the layout the standard blank's labels were cut to, and the one the line
+    // fitting measures. Outputs of other resolutions magnify this layout rather than lay
+    // the text out anew, so a label ends at the same place on every one.
+    f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 
 constexpr QRgb kTemplateColour = qRgb(0, 0, 255);
+
+// The largest magnification of blank units that text is drawn at: a device of 9600 dpi.
+constexpr double kLargestTextScale = 100;
 
 // Calls draw(line, index) for every line of an element's text: the text gets a CR LF
 // appended and is cut at each CR, the CR and the character after it being dropped, until
@@ -72,6 +81,19 @@ void forEachLine(const QString& text, Draw draw) {
         if (from > text.size()) // a CR as the text's last character eats the appended CR
             return;
     }
+}
+
+// Draws an element's lines from `origin`, the point one unit inside its top-left corner:
+// the first baseline the font's ascent below it, each further one the height of "I"
+// lower. Every output draws in blank units, so the lines sit on the same rows whatever
+// the resolution.
+void drawLines(QPainter& painter, const QString& text, QPointF origin, const LineSpacing& spacing) {
+    forEachLine(text, [&](QStringView line, int index) {
+        if (!line.isEmpty())
+            painter.drawText(
+                QPointF(origin.x(), origin.y() + index * spacing.lineHeight + spacing.ascent),
+                line.toString());
+    });
 }
 
 // Round to nearest, halves to even (the default floating-point rounding mode); far-off
@@ -119,6 +141,12 @@ QImage newpage() {
     return page;
 }
 
+LineSpacing linespacing(const QFont& font) {
+    const QFontMetrics m(font);
+    // The extent of "I" is the font's cell height, whatever the letter's own ink.
+    return LineSpacing{m.ascent(), m.height()};
+}
+
 int pagefontpixels(int size) {
     return int(std::lround(screenfontsize(size, kPageDpi) * double(kPageDpi) / 72.0));
 }
@@ -148,10 +176,7 @@ const PageDrawer::Font& PageDrawer::font(const BlankRecord& element, bool italic
     f.bold = bold;
     f.italic = italic;
     f.font = pagefont(element, italic);
-    const QFontMetrics m(f.font);
-    f.ascent = m.ascent();
-    // The extent of "I" is the font's cell height, whatever the letter's own ink.
-    f.lineHeight = m.height();
+    f.spacing = linespacing(f.font);
     fonts_.push_back(std::move(f));
     return fonts_.back();
 }
@@ -204,10 +229,7 @@ void PageDrawer::drawpages(std::span<const BlankRecord> elements, QImage& frontP
             p.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
             side.font = &f;
         }
-        forEachLine(e.textString(), [&](QStringView line, int index) {
-            if (!line.isEmpty())
-                p.drawText(QPoint(x + 1, y + index * f.lineHeight + f.ascent), line.toString());
-        });
+        drawLines(p, e.textString(), QPointF(x + 1, y), f.spacing);
     }
     front.painter.end();
     back.painter.end();
@@ -218,12 +240,16 @@ void PageDrawer::drawpages(std::span<const BlankRecord> elements, QImage& frontP
 void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
                    const PrintScale& scale, int printSide) {
     const int indent = int(clampFar(R(scale.sx * 1)));
+    // A device whose scale is out of all reason would turn a letter into a glyph larger
+    // than any sheet; its boxes are still drawn, held to where they cannot overflow.
+    const bool drawsText =
+        std::abs(scale.sx) <= kLargestTextScale && std::abs(scale.sy) <= kLargestTextScale;
+    const QTransform deviceTransform = painter.worldTransform();
     // The fonts met on this page, kept for it: a font built anew for every element would be
     // resolved anew each time, since the font cache lets go of what nothing holds.
     struct PrintFont {
         QFont font;
-        int ascent = 0;
-        int lineHeight = 0; // the extent of "I", as on the page surfaces
+        LineSpacing spacing;
     };
     QHash<QByteArray, PrintFont> fonts;
     for (const BlankRecord& e : elements) {
@@ -235,16 +261,19 @@ void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
         double top = double(e.top) - scale.oy;
         if (printSide == 2)
             top -= kBackTop;
-        const qint64 x = R(scale.sx * (double(e.left) - scale.ox));
+        // Edges rather than extents are rounded: boxes that meet in blank units meet on the
+        // device too, with no sliver of what lies beneath showing between them.
+        const double left = double(e.left) - scale.ox;
+        const qint64 x = R(scale.sx * left);
         const qint64 y = R(scale.sy * top);
-        const qint64 w = R(scale.sx * e.width);
-        const qint64 h = R(scale.sy * e.height);
+        const qint64 w = R(scale.sx * (left + e.width)) - x;
+        const qint64 h = R(scale.sy * (top + e.height)) - y;
         if (e.isBlack()) {
             painter.fillRect(fillBox(x, y, w, h), Qt::black);
             continue;
         }
         painter.fillRect(fillBox(x, y, w, h), Qt::white);
-        if (e.text[0] == 0 || !isNear(x, y))
+        if (e.text[0] == 0 || !isNear(x, y) || !drawsText)
             continue;
         const bool italic = e.isTemplate();
         const std::span<const std::uint8_t> name = e.fontNameBytes();
@@ -252,21 +281,18 @@ void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
         key += QByteArray::number(e.size) + (e.isBold() ? "b" : "r") + (italic ? "i" : "u");
         auto font = fonts.find(key);
         if (font == fonts.end()) {
-            QFont f = makeFont(e.fontName(), e.isBold(), italic);
-            f.setPointSize(e.size);
+            const QFont f = pagefont(e, italic);
             // Made for the device, so that the painter takes it as it is, engine and all.
-            const QFont onDevice(f, painter.device());
-            const QFontMetrics m(onDevice, painter.device());
-            font = fonts.insert(key, PrintFont{onDevice, m.ascent(), m.height()});
+            font = fonts.insert(key, PrintFont{QFont(f, painter.device()), linespacing(f)});
         }
         painter.setFont(font->font);
         painter.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
-        forEachLine(e.textString(), [&](QStringView line, int index) {
-            if (!line.isEmpty())
-                painter.drawText(
-                    QPoint(int(x) + indent, int(y) + index * font->lineHeight + font->ascent),
-                    line.toString());
-        });
+        // The text is laid out in blank units, as on the page surfaces, and the device only
+        // magnifies it: where a line ends does not depend on the device's resolution.
+        painter.setWorldTransform(
+            QTransform(scale.sx, 0, 0, scale.sy, double(x + indent), double(y)) * deviceTransform);
+        drawLines(painter, e.textString(), QPointF(0, 0), font->spacing);
+        painter.setWorldTransform(deviceTransform);
     }
 }
 

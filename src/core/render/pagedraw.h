@@ -28,12 +28,22 @@ QImage newpage();
 // size at the surfaces' 96 dpi, in pixels.
 int pagefontpixels(int size);
 
-// The font an element is drawn with on the page surfaces, and measured with by the text
+// The font an element is drawn with on every output, and measured with by the text
 // fitting: the element's font name ("Arial" and "Arial Narrow" resolve to their
-// metric-compatible Liberation faces), pagefontpixels(size), bold when bold = 1.
+// metric-compatible Liberation faces), pagefontpixels(size) in blank units, bold when
+// bold = 1, unkerned, with whole-unit advances. A printer, a PDF or a picture draws it
+// magnified by the page's scale, so every glyph lands where the page surfaces put it.
 QFont pagefont(const BlankRecord& element, bool italic);
 // The same for a font described by its parts (size in points, 1 to kLargestFontSize).
 QFont pagefont(const QString& family, int size, bool bold, bool italic);
+
+// Where the lines of an element's text lie, in blank units: the first baseline `ascent`
+// below the element's top, each further line `lineHeight` (the height of "I") lower.
+struct LineSpacing {
+    int ascent = 0;
+    int lineHeight = 0;
+};
+LineSpacing linespacing(const QFont& pageFont);
 
 // Draws a blank's elements onto the two page surfaces. The elements are held to the sheet
 // (heldToSheet), as the render table holds them. Keeps the fonts it has built, so one
@@ -53,8 +63,7 @@ private:
         bool bold = false;
         bool italic = false;
         QFont font;
-        int ascent = 0;
-        int lineHeight = 0; // the height of "I"
+        LineSpacing spacing;
     };
     const Font& font(const BlankRecord& element, bool italic);
 
@@ -73,8 +82,9 @@ struct PrintScale {
 };
 
 // Draws the elements of side 1 (front) or 2 (back) onto a printer page; the other side's
-// elements are left out, as the sheet would cut them off. Fonts take `size` in points on
-// the device's own resolution.
+// elements are left out, as the sheet would cut them off. Boxes are rounded to the
+// device's pixels; text is the page surfaces' text, laid out in blank units and magnified
+// by the scale, so it breaks and ends as on screen whatever the device's resolution.
 void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
                    const PrintScale& scale, int printSide);
 

@@ -2,6 +2,7 @@
 #include "core/blanks/blankfile.h"
 #include "core/blanks/standardblank.h"
 #include "core/output/exportfile.h"
+#include "core/output/permitpdf.h"
 #include "core/output/pngencoder.h"
 #include "core/output/printpicture.h"
 #include "core/output/worddocument.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -99,6 +101,55 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
     return ab / std::sqrt(aa * bb);
 }
 
+// The pixels dark enough to be the body of a stroke rather than the fringe of its smoothing.
+std::vector<char> inkOf(const QImage& picture) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<char> ink(std::size_t(grey.width()) * std::size_t(grey.height()));
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ink[std::size_t(y) * std::size_t(grey.width()) + std::size_t(x)] = row[x] < 128;
+    }
+    return ink;
+}
+
+// The share of a's ink that lies more than `reach` pixels from every ink pixel of b, two
+// pictures of one size.
+double strayInk(const QImage& a, const QImage& b, int reach) {
+    const int w = b.width(), h = b.height();
+    const std::vector<char> inkB = inkOf(b);
+    std::vector<char> near(inkB.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!inkB[std::size_t(y) * std::size_t(w) + std::size_t(x)])
+                continue;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    if (dx * dx + dy * dy <= reach * reach && x + dx >= 0 && x + dx < w &&
+                        y + dy >= 0 && y + dy < h)
+                        near[std::size_t(y + dy) * std::size_t(w) + std::size_t(x + dx)] = 1;
+        }
+    const std::vector<char> inkA = inkOf(a);
+    qint64 ink = 0, stray = 0;
+    for (std::size_t i = 0; i < inkA.size(); ++i)
+        if (inkA[i]) {
+            ++ink;
+            stray += !near[i];
+        }
+    return ink ? double(stray) / double(ink) : 0;
+}
+
+// The bounds of the ink of a picture; null when it has none.
+QRect inkBounds(const QImage& picture) {
+    const std::vector<char> ink = inkOf(picture);
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (ink[std::size_t(y) * std::size_t(picture.width()) + std::size_t(x)])
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 } // namespace
 
 // The encoder is lossless for any picture: odd widths, noise, every filter case.
@@ -139,6 +190,81 @@ TEST(PrintPicture, CoversThePageAt300Dpi) {
             }
     ASSERT_GT(black, 100);
     EXPECT_GT(agree, black * 9 / 10);
+}
+
+// The pictures, the PDF and the page surfaces draw one layout: the PDF, rasterised at the
+// picture's size, puts its ink where the picture does, labels and values alike.
+TEST(PrintPicture, LiesInkOnInkWithThePdf) {
+    const Rendered r;
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/permit.pdf");
+    ASSERT_TRUE(saveElementsPdf(pdf, r.elements(), QStringLiteral("наряд")));
+    for (int side = 1; side <= 2; ++side) {
+        const QImage picture = printpicture(r.elements(), side);
+        const QImage page = test::pdfPage(pdf, side, picture.size());
+        ASSERT_EQ(page.size(), picture.size()) << "side " << side;
+        EXPECT_LT(strayInk(picture, page, 2), 0.03) << "side " << side;
+        EXPECT_LT(strayInk(page, picture, 2), 0.03) << "side " << side;
+    }
+}
+
+// Every fixed label of the standard blank ends within its element, and no later element
+// covers any of its ink, at the screen's resolution and at every resolution of paper.
+TEST(PrintPicture, EveryLabelOfTheStandardBlankStaysWhole) {
+    auto blank = std::make_unique<RenderTable>();
+    ASSERT_EQ(readblank(kStandardBlankResource, *blank).error, BlankError::none);
+    const std::span<const BlankRecord> elements = blank->records();
+    constexpr int kMargin = 40; // blank units around an element, for ink that runs over
+    int labels = 0;
+    for (const int dpi : {96, 150, 300, 600}) {
+        const PrintScale scale = pictureScale(dpi);
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const BlankRecord& label = elements[i];
+            if (label.kind != BlankRecord::kKindText || label.isBlack() ||
+                label.textString().trimmed().isEmpty())
+                continue;
+            ++labels;
+            const int side = label.top > kBackTop ? 2 : 1;
+            const int top = side == 2 ? label.top - kBackTop : label.top;
+            // The label alone, in a window around it: the element's box at the margin.
+            PrintScale window = scale;
+            window.ox = label.left - kMargin;
+            window.oy = top - kMargin;
+            QImage alone(int(scale.sx * (label.width + 2 * kMargin)),
+                         int(scale.sy * (label.height + 4 * kMargin)), QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            {
+                QPainter painter(&alone);
+                drawprintpage(painter, std::span(&label, 1), window, side);
+            }
+            // Boxes land where a printer page puts them: edges rounded to the device's pixels.
+            auto boxOf = [&](const BlankRecord& e) {
+                const int t = (e.top > kBackTop ? e.top - kBackTop : e.top) - window.oy;
+                const int l = e.left - window.ox;
+                const QPoint topLeft(int(std::nearbyint(scale.sx * l)),
+                                     int(std::nearbyint(scale.sy * t)));
+                const QPoint end(int(std::nearbyint(scale.sx * (l + e.width))),
+                                 int(std::nearbyint(scale.sy * (t + e.height))));
+                return QRect(topLeft, end - QPoint(1, 1));
+            };
+            const QString where = label.textString() + QStringLiteral(" at %1 dpi").arg(dpi);
+            const QRect ink = inkBounds(alone);
+            ASSERT_FALSE(ink.isNull()) << where.toStdString();
+            // Box edges and the text's origin are rounded to whole device pixels, so on paper
+            // ink may meet an edge a device pixel off; on the screen a pixel is a whole unit,
+            // and nothing may pass.
+            const int slack = dpi > kPageDpi ? 1 : 0;
+            const QRect body = ink.adjusted(slack, slack, -slack, -slack);
+            const QRect box = boxOf(label);
+            EXPECT_GE(body.left(), box.left()) << where.toStdString();
+            EXPECT_LE(body.right(), box.right()) << where.toStdString();
+            for (std::size_t j = i + 1; j < elements.size(); ++j)
+                if ((elements[j].top > kBackTop) == (side == 2))
+                    EXPECT_FALSE(boxOf(elements[j]).intersects(body))
+                        << where.toStdString() << " is covered by element " << j;
+        }
+    }
+    EXPECT_GT(labels, 0);
 }
 
 // What the format requires: content types, the package's and the document's

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace zvq;
@@ -200,23 +201,62 @@ TEST(PageDraw, PrinterPageIsScaledAndRoundedHalfToEven) {
     EXPECT_EQ(inkIn(sheet, QRect(0, 90, 50, 20)).bounds.left(), 4);  // 3.5 -> 4
 }
 
-TEST(PageDraw, PrinterTextTakesPointsOnTheDevice) {
-    QImage sheet(1600, 400, QImage::Format_RGB32);
-    sheet.setDotsPerMeterX(qRound(192 / 0.0254));
-    sheet.setDotsPerMeterY(qRound(192 / 0.0254));
-    sheet.fill(Qt::white);
-    {
-        QPainter painter(&sheet);
-        drawprintpage(painter, std::vector{box(10, 10, 300, 20, false, QStringLiteral("ДатаНач"), 2)},
-                      PrintScale{2, 2, 0, 0}, 1);
+// Boxes that meet in blank units meet on paper at any scale: a black box covered by four
+// white quarters shows no sliver of black between them.
+TEST(PageDraw, PrinterBoxesThatMeetLeaveNoGap) {
+    const std::vector elements{box(20, 20, 300, 31, true), box(20, 20, 137, 15),
+                               box(157, 20, 163, 15), box(20, 35, 137, 16),
+                               box(157, 35, 163, 16)};
+    for (const double scale : {1.0, 1.5625, 3.1248, 3.1251, 6.2497}) {
+        QImage sheet(int(400 * scale), int(100 * scale), QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        {
+            QPainter painter(&sheet);
+            drawprintpage(painter, elements, PrintScale{scale, scale, 0, 0}, 1);
+        }
+        EXPECT_EQ(inkIn(sheet).pixels, 0) << scale;
     }
+}
+
+// Printer text is the page surfaces' text magnified by the sheet's scale: the device's own
+// resolution changes nothing.
+TEST(PageDraw, PrinterTextIsThePageTextMagnified) {
+    const std::vector elements{box(10, 10, 300, 20, false, QStringLiteral("ДатаНач"), 2)};
+    auto printed = [&](int dpi) {
+        QImage sheet(1600, 400, QImage::Format_RGB32);
+        sheet.setDotsPerMeterX(qRound(dpi / 0.0254));
+        sheet.setDotsPerMeterY(qRound(dpi / 0.0254));
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        drawprintpage(painter, elements, PrintScale{2, 2, 0, 0}, 1);
+        return sheet;
+    };
+    const QImage sheet = printed(192);
+    EXPECT_EQ(printed(600), sheet);
     const Ink ink = inkIn(sheet);
     EXPECT_GT(ink.blueish, ink.pixels / 2);
     EXPECT_GE(ink.bounds.left(), 18); // from x 20 + 2, less an italic overhang
     EXPECT_LE(ink.bounds.left(), 26);
     EXPECT_GE(ink.bounds.top(), 20);
-    // 10 points at 192 dpi: cap letters about twice as tall as on a 96-dpi page.
-    EXPECT_GE(ink.bounds.height(), 16);
+    // Twice the page's text, to a pixel of smoothing at either end.
+    const Ink page = inkIn(Pages(elements).front);
+    EXPECT_NEAR(ink.bounds.width(), 2 * page.bounds.width(), 2);
+    EXPECT_NEAR(ink.bounds.height(), 2 * page.bounds.height(), 2);
+}
+
+// At a scale of one a printer page is the page surface, pixel for pixel.
+TEST(PageDraw, PrinterPageAtScaleOneIsThePageSurface) {
+    auto render = std::make_unique<RenderTable>();
+    ASSERT_EQ(readblank(kStandardBlankResource, *render).error, BlankError::none);
+    const Pages pages(std::vector(render->records().begin(), render->records().end()));
+    for (const int side : {1, 2}) {
+        QImage sheet = newpage();
+        {
+            QPainter painter(&sheet);
+            drawprintpage(painter, render->records(), PrintScale{}, side);
+        }
+        EXPECT_EQ(sheet, side == 1 ? pages.front : pages.back) << "side " << side;
+    }
 }
 
 TEST(PageDraw, StandardBlankShowsItsRulingAndTemplates) {
