@@ -183,7 +183,10 @@ void BlankCanvas::mousePressEvent(QMouseEvent* event) {
         emit changed();
         return;
     }
-    const BlankDocument::Press result = doc_.press(id, at - doc_.element(id).rect.topLeft(), listWasOpen);
+    const QPoint local = at - doc_.element(id).rect.topLeft();
+    // The shape the pointer shows where it is pressed decides between a drag and the text.
+    doc_.pointerMoved(id, local);
+    const BlankDocument::Press result = doc_.press(id, local, listWasOpen);
     if (before >= 0 && before != id)
         update(toCanvas(paintedRect(doc_.element(before).rect)));
     update(toCanvas(paintedRect(doc_.element(id).rect)));
@@ -191,6 +194,9 @@ void BlankCanvas::mousePressEvent(QMouseEvent* event) {
     emit changed();
     if (result.openTemplates)
         emit templateListRequested();
+    else if (event->button() == Qt::LeftButton && doc_.textAt(id, local) &&
+             doc_.pointer(id) == BlankDocument::Pointer::arrow)
+        emit textPressed(id, at);
 }
 
 void BlankCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -233,12 +239,8 @@ void BlankCanvas::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void BlankCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint at = toSheet(event->position().toPoint());
-    const int id = doc_.elementAt(at);
-    if (id >= 0 && id == doc_.selected() && doc_.element(id).isWhiteText())
-        emit editRequested(id, at);
-    else
-        mousePressEvent(event);
+    // The text's own double click belongs to the in-place editor over it; here it is a press.
+    mousePressEvent(event);
 }
 
 void BlankCanvas::contextMenuEvent(QContextMenuEvent* event) {

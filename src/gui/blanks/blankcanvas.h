@@ -54,8 +54,8 @@ signals:
     void pressed();
     // The marker of the selected template was pressed.
     void templateListRequested();
-    // A double click on a white text element: type into it.
-    void editRequested(int id, QPoint sheet);
+    // A left press on the text of a white text element: typing goes on there.
+    void textPressed(int id, QPoint sheet);
     // The popup menu, at a sheet point.
     void menuRequested(QPoint sheet, QPoint global);
 
