@@ -38,10 +38,9 @@ void BlankCanvas::setDpi(int dpi) {
 }
 
 void BlankCanvas::setSheetWidth(int width) {
-    sheetWidth_ = std::max(width, kSheetWidth);
-    doc_.setSheetWidth(sheetWidth_);
+    doc_.setSheetWidth(std::max(width, kSheetWidth));
     // Below the sheet a strip of the grey, as the scrolled area ends.
-    setFixedSize(kOrigin.x() + sheetWidth_ + 9, kOrigin.y() + kSheetHeight + 8);
+    setFixedSize(kOrigin.x() + doc_.sheetWidth() + 9, kOrigin.y() + kSheetHeight + 8);
 }
 
 int BlankCanvas::fontPixels(int size) const {
@@ -164,7 +163,7 @@ void BlankCanvas::showPointer(int id) {
 }
 
 void BlankCanvas::mousePressEvent(QMouseEvent* event) {
-    const bool listWasOpen = templateListOpen_;
+    const bool listWasOpen = templateList_ && templateList_->isVisible();
     emit pressed();
     const QPoint at = toSheet(event->position().toPoint());
     // Any press away from the group's panel puts its members down first.

@@ -266,6 +266,7 @@ void BlankEditor::buildTemplateList() {
     });
     connect(templateNames_, &QListWidget::itemDoubleClicked, this, &BlankEditor::chooseTemplate);
     templateList_->hide();
+    canvas_->setTemplateList(templateList_);
 }
 
 bool BlankEditor::openBlank(const QString& name, const QString& path) {
@@ -651,7 +652,6 @@ void BlankEditor::openTemplateList() {
     templateNames_->setCurrentRow(row);
     templateHelpLabel_->setText(row >= 0 ? templateHelp(names[row]) : QString());
     templateList_->show();
-    canvas_->setTemplateListOpen(true);
     templateNames_->setFocus();
 }
 
@@ -659,7 +659,6 @@ void BlankEditor::closeTemplateList() {
     if (!templateList_->isVisible())
         return;
     templateList_->hide();
-    canvas_->setTemplateListOpen(false);
     canvas_->setFocus();
 }
 
