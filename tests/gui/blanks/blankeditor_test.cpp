@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -164,6 +165,33 @@ TEST(BlankEditor, AnEditingSessionSavesExactlyItsChanges) {
     EXPECT_EQ((QRect(r[5].left, r[5].top, r[5].width, r[5].height)), QRect(0, 0, 200, 50));
     EXPECT_EQ(r[5].fontName(), "Arial");
     EXPECT_EQ(r[5].size, 10);
+}
+
+// The list offers what this machine has, nothing assumed: an element's own font that is
+// missing shows only for that element.
+TEST(BlankEditor, TheFontListOffersInstalledFamiliesOnly) {
+    const QStringList installed = QFontDatabase::families();
+    const QStringList offered = FontDialog::families();
+    ASSERT_FALSE(offered.isEmpty());
+    for (const QString& family : offered)
+        EXPECT_TRUE(installed.contains(family)) << family.toStdString();
+
+    Editor e({Rec(30, 110, 200, 20).text("а").font("Нет такого шрифта")});
+    e.doc().select(e.doc().elementList()[0]);
+    whenModal([&] {
+        auto* box = e.editor.fontDialog()->findChild<QComboBox*>("cb_fb");
+        EXPECT_EQ(box->currentText(), "Нет такого шрифта");
+        EXPECT_EQ(box->count(), offered.size() + 1);
+        e.editor.fontDialog()->reject();
+    });
+    e.editor.chooseFont();
+    whenModal([&] {
+        auto* box = e.editor.fontDialog()->findChild<QComboBox*>("cb_fb");
+        EXPECT_EQ(box->count(), offered.size());
+        e.editor.fontDialog()->reject();
+    });
+    e.doc().setFont(e.doc().elementList()[0], {offered.front(), 10, false});
+    e.editor.chooseFont();
 }
 
 TEST(BlankEditor, CancelledFontDialogLeavesTheElementAsItWas) {
