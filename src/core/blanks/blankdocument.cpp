@@ -40,12 +40,16 @@ public:
         : QUndoCommand(what), doc_(doc), idsBefore_(idsBefore), idsAfter_(idsAfter), merge_(merge) {}
 
     std::vector<std::pair<int, Element>> before, after;
+    // Both orders, only when the step changed them: most steps change elements alone.
+    bool reordered = false;
     std::vector<int> listBefore, listAfter, sheetBefore, sheetAfter;
 
-    void undo() override { doc_.restore(before, idsBefore_, listBefore, sheetBefore); }
+    void undo() override {
+        doc_.restore(before, idsBefore_, reordered ? &listBefore : nullptr, reordered ? &sheetBefore : nullptr);
+    }
     void redo() override {
         if (done_)
-            doc_.restore(after, idsAfter_, listAfter, sheetAfter);
+            doc_.restore(after, idsAfter_, reordered ? &listAfter : nullptr, reordered ? &sheetAfter : nullptr);
         done_ = true;
     }
     int id() const override { return merge_ >= 0 ? kTypingStep : -1; }
@@ -95,23 +99,28 @@ void BlankDocument::commit(const QString& what, const State& before, int merge) 
             step->before.emplace_back(int(id), before.elements[id]);
         step->after.emplace_back(int(id), now);
     }
-    if (step->after.empty() && before.list == list_ && before.sheet == sheet_)
+    step->reordered = before.list != list_ || before.sheet != sheet_;
+    if (step->after.empty() && !step->reordered)
         return;
-    step->listBefore = before.list;
-    step->listAfter = list_;
-    step->sheetBefore = before.sheet;
-    step->sheetAfter = sheet_;
+    if (step->reordered) {
+        step->listBefore = before.list;
+        step->listAfter = list_;
+        step->sheetBefore = before.sheet;
+        step->sheetAfter = sheet_;
+    }
     undo_.push(step.release());
 }
 
 void BlankDocument::restore(const std::vector<std::pair<int, Element>>& elements, std::size_t ids,
-                            const std::vector<int>& list, const std::vector<int>& sheet) {
+                            const std::vector<int>* list, const std::vector<int>* sheet) {
     store_.resize(ids);
     for (const auto& [id, e] : elements)
         if (std::size_t(id) < ids)
             store_[std::size_t(id)].element = e;
-    list_ = list;
-    sheet_ = sheet;
+    if (list)
+        list_ = *list;
+    if (sheet)
+        sheet_ = *sheet;
     const auto gone = [this](int id) { return id >= 0 && std::find(list_.begin(), list_.end(), id) == list_.end(); };
     if (gone(selected_))
         selected_ = -1;

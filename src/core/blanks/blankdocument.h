@@ -248,8 +248,9 @@ private:
     State state() const;
     // The change since `before` becomes one step (nothing when nothing changed).
     void commit(const QString& what, const State& before, int merge = -1);
+    // The elements a step touched, the number of ids, and the orders when it changed them.
     void restore(const std::vector<std::pair<int, Element>>& elements, std::size_t ids,
-                 const std::vector<int>& list, const std::vector<int>& sheet);
+                 const std::vector<int>* list, const std::vector<int>* sheet);
     bool groupMoved() const;
     // The members move by the panel's displacement; the anchor follows.
     void placeMembers();
