@@ -18,7 +18,8 @@
 // The blank editor on the standard blank: opening it (reading, building the elements,
 // painting what the window shows first) and one frame of a drag (the element moved one
 // pixel and the region it left and entered painted again). Then the group of the whole
-// front page: formed (the band released, its picture drawn) and dragged one frame.
+// front page: formed (the band released, its picture drawn), dragged one frame, and its
+// move undone or redone.
 namespace {
 
 struct StandardBlankFile {
@@ -151,5 +152,38 @@ void BM_GroupDragFrame(benchmark::State& state) {
     state.counters["paints"] = double(counter.paints) / double(state.iterations());
 }
 BENCHMARK(BM_GroupDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The front page's members moved as a group is one step: each iteration undoes or redoes it
+// and the window paints the result.
+void BM_GroupUndoRedo(benchmark::State& state) {
+    StandardBlankFile file;
+    zvq::BlankEditor editor;
+    editor.resize(900, 1250);
+    editor.show();
+    editor.openBlank(QStringLiteral("Стандартный бланк"), file.path);
+    for (int i = 0; i < 100 && !(editor.windowHandle() && editor.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    zvq::GroupPanel* group = editor.groupPanel();
+    group->openBand(kBandFrom);
+    group->stretchBand(kBandTo);
+    group->closeBand();
+    zvq::BlankDocument& doc = editor.document();
+    const double members = double(doc.members().size());
+    group->moveBy(zvq::BlankDocument::Arrow::down);
+    group->drop();
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo)
+            editor.undo();
+        else
+            editor.redo();
+        undo = !undo;
+        QEvent frame(QEvent::UpdateRequest);
+        QApplication::sendEvent(&editor, &frame);
+    }
+    state.counters["members"] = members;
+    state.counters["steps"] = double(doc.undoStack().count());
+}
+BENCHMARK(BM_GroupUndoRedo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -27,16 +27,144 @@ BlankDocument::Element fromRecord(const BlankRecord& r) {
     return e;
 }
 
+// Steps of typing into the same element in one spell merge into one.
+constexpr int kTypingStep = 1;
+
 } // namespace
 
-BlankDocument::BlankDocument() : sheet_{kFrontPage, kBackPage} {}
+// One change: the elements it touched as they were and as they became, and both orders.
+// The first redo comes from the push and finds the change made already.
+class BlankDocument::Step : public QUndoCommand {
+public:
+    Step(BlankDocument& doc, const QString& what, std::size_t idsBefore, std::size_t idsAfter, int merge)
+        : QUndoCommand(what), doc_(doc), idsBefore_(idsBefore), idsAfter_(idsAfter), merge_(merge) {}
+
+    std::vector<std::pair<int, Element>> before, after;
+    // Both orders, only when the step changed them: most steps change elements alone.
+    bool reordered = false;
+    std::vector<int> listBefore, listAfter, sheetBefore, sheetAfter;
+
+    void undo() override {
+        doc_.restore(before, idsBefore_, reordered ? &listBefore : nullptr, reordered ? &sheetBefore : nullptr);
+    }
+    void redo() override {
+        if (done_)
+            doc_.restore(after, idsAfter_, reordered ? &listAfter : nullptr, reordered ? &sheetAfter : nullptr);
+        done_ = true;
+    }
+    int id() const override { return merge_ >= 0 ? kTypingStep : -1; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = static_cast<const Step*>(other);
+        if (next->merge_ != merge_ || next->before.size() != 1 || after.size() != 1 ||
+            next->before[0].first != after[0].first)
+            return false;
+        after = next->after;
+        return true;
+    }
+
+private:
+    BlankDocument& doc_;
+    std::size_t idsBefore_, idsAfter_;
+    int merge_;
+    bool done_ = false;
+};
+
+BlankDocument::BlankDocument(QObject* parent) : QObject(parent), sheet_{kFrontPage, kBackPage} {
+    connect(&undo_, &QUndoStack::cleanChanged, this, &BlankDocument::announceModified);
+    connect(&undo_, &QUndoStack::indexChanged, this, &BlankDocument::stepsChanged);
+}
+
+BlankDocument::~BlankDocument() {
+    // The steps call back into the document while the stack goes.
+    undo_.disconnect(this);
+}
+
+BlankDocument::State BlankDocument::state() const {
+    State out;
+    out.elements.reserve(store_.size());
+    for (const Item& item : store_)
+        out.elements.push_back(item.element);
+    out.list = list_;
+    out.sheet = sheet_;
+    return out;
+}
+
+void BlankDocument::commit(const QString& what, const State& before, int merge) {
+    auto step = std::make_unique<Step>(*this, what, before.elements.size(), store_.size(), merge);
+    for (std::size_t id = 0; id < store_.size(); ++id) {
+        const Element& now = store_[id].element;
+        if (id < before.elements.size() && before.elements[id] == now)
+            continue;
+        if (id < before.elements.size())
+            step->before.emplace_back(int(id), before.elements[id]);
+        step->after.emplace_back(int(id), now);
+    }
+    step->reordered = before.list != list_ || before.sheet != sheet_;
+    if (step->after.empty() && !step->reordered)
+        return;
+    if (step->reordered) {
+        step->listBefore = before.list;
+        step->listAfter = list_;
+        step->sheetBefore = before.sheet;
+        step->sheetAfter = sheet_;
+    }
+    undo_.push(step.release());
+}
+
+void BlankDocument::restore(const std::vector<std::pair<int, Element>>& elements, std::size_t ids,
+                            const std::vector<int>* list, const std::vector<int>* sheet) {
+    store_.resize(ids);
+    for (const auto& [id, e] : elements)
+        if (std::size_t(id) < ids)
+            store_[std::size_t(id)].element = e;
+    if (list)
+        list_ = *list;
+    if (sheet)
+        sheet_ = *sheet;
+    const auto gone = [this](int id) { return id >= 0 && std::find(list_.begin(), list_.end(), id) == list_.end(); };
+    if (gone(selected_))
+        selected_ = -1;
+    if (gone(previous_))
+        previous_ = -1;
+    mode_ = Mode::idle;
+    pressed_.reset();
+    emit reloaded();
+}
+
+void BlankDocument::undo() {
+    if (!undo_.canUndo())
+        return;
+    dropGroup();
+    undo_.undo();
+}
+
+void BlankDocument::redo() {
+    if (!undo_.canRedo())
+        return;
+    dropGroup();
+    undo_.redo();
+}
+
+void BlankDocument::clearModified() {
+    undo_.clear();
+    announceModified();
+}
+
+void BlankDocument::moveTo(const QString& path) {
+    if (lastSavedPath_ == currentPath_)
+        lastSavedPath_ = path;
+    currentPath_ = path;
+}
 
 BlankRead BlankDocument::open(const QString& path) {
     auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblank(path, *table);
     if (read.error != BlankError::none)
         return read;
+    // A read-only blank is never written, so it must not become the target of a save.
+    readOnly_ = read.cut;
     resetGroup();
+    pressed_.reset();
     store_.clear();
     list_.clear();
     sheet_ = {kFrontPage, kBackPage};
@@ -46,13 +174,16 @@ BlankRead BlankDocument::open(const QString& path) {
         add(fromRecord(table->records[std::size_t(i)]));
     opened_ = true;
     lastSavedPath_ = path;
-    modified_ = false;
+    clearModified();
+    emit reloaded();
     return read;
 }
 
 BlankSaveResult BlankDocument::save(const QString& path) {
     if (!opened_)
         return {};
+    if (readOnly_)
+        return BlankSaveResult{BlankSave::readOnly};
     // What is written is where the members will be, not where they were picked up.
     dropGroup();
     // Slots count the elements alone: the page backgrounds are no records, so all 513 slots
@@ -75,7 +206,7 @@ BlankSaveResult BlankDocument::save(const QString& path) {
     const BlankSaveResult result = saveblank(path, out, QString(), *scratch);
     if (result.status == BlankSave::saved) {
         lastSavedPath_ = currentPath_ = path;
-        modified_ = false;
+        undo_.setClean();
     }
     return result;
 }
@@ -134,6 +265,14 @@ void BlankDocument::clearSelection() {
     mode_ = Mode::idle;
 }
 
+bool BlankDocument::textAt(int id, QPoint local) const {
+    const Element& e = element(id);
+    const int w = e.rect.width(), h = e.rect.height();
+    // The edges always move and the corner resizes; the top strip moves only while the
+    // pointer shows it can (pointer()), so a first line of text can still be clicked into.
+    return e.isWhiteText() && local.x() >= 7 && local.y() >= 5 && !(local.x() > w - 13 && local.y() > h - 13);
+}
+
 bool BlankDocument::inMarker(const Element& e, QPoint local) {
     const int w = e.rect.width();
     return e.isTemplate() && local.x() > w - 22 && local.x() < w - 6 && local.y() < 15;
@@ -148,6 +287,7 @@ BlankDocument::Press BlankDocument::press(int id, QPoint local, bool templateLis
     }
     const bool wasSelected = selected_ == id;
     select(id);
+    pressed_.reset();
     const Element& e = element(id);
     const int w = e.rect.width(), h = e.rect.height();
     if (!wasSelected) {
@@ -157,6 +297,7 @@ BlankDocument::Press BlankDocument::press(int id, QPoint local, bool templateLis
         store_[std::size_t(id)].pointer = Pointer::arrow;
         return {};
     }
+    pressed_ = state();
     if (local.x() > w - 13 && local.y() > h - 13) {
         mode_ = Mode::resizing;
         grab_ = QPoint(w - local.x(), h - local.y());
@@ -190,7 +331,6 @@ bool BlankDocument::pointerMoved(int id, QPoint local) {
         if (local == grab_)
             return false;
         e.rect.translate(local - grab_);
-        modified_ = true;
         return true;
     }
     if (mode_ == Mode::resizing && item.pointer == Pointer::resize) {
@@ -198,20 +338,24 @@ bool BlankDocument::pointerMoved(int id, QPoint local) {
         if (size == e.rect.size())
             return false;
         e.rect.setSize(size);
-        modified_ = true;
         return true;
     }
     return false;
 }
 
 void BlankDocument::release() {
+    const Mode was = mode_;
     if (selected_ >= 0) {
-        if (mode_ == Mode::moving)
+        if (was == Mode::moving)
             clampposition(selected_);
-        else if (mode_ == Mode::resizing)
+        else if (was == Mode::resizing)
             clampsize(selected_);
     }
     mode_ = Mode::idle;
+    if (pressed_ && was != Mode::idle)
+        commit(was == Mode::resizing ? QStringLiteral("размер элемента") : QStringLiteral("перемещение элемента"),
+               *pressed_);
+    pressed_.reset();
 }
 
 void BlankDocument::clampposition(int id) {
@@ -237,23 +381,24 @@ bool BlankDocument::elementkeys(Arrow arrow, bool ctrl, bool shift) {
         return false;
     const int dx = arrow == Arrow::left ? -1 : arrow == Arrow::right ? 1 : 0;
     const int dy = arrow == Arrow::up ? -1 : arrow == Arrow::down ? 1 : 0;
+    const State before = state();
     QRect& r = at(selected_).rect;
     if (ctrl) {
         r.translate(dx, dy);
-        modified_ = true;
         clampposition(selected_);
     }
     if (shift) {
         r.setSize(r.size() + QSize(dx, dy));
-        modified_ = true;
         clampsize(selected_);
     }
+    commit(shift ? QStringLiteral("размер элемента") : QStringLiteral("перемещение элемента"), before);
     return true;
 }
 
 std::optional<int> BlankDocument::newElementAt(QPoint at) {
     if (full())
         return std::nullopt;
+    const State before = state();
     Element e;
     e.rect = QRect(at, QSize(200, 50));
     e.fontname = QStringLiteral("Arial");
@@ -261,69 +406,76 @@ std::optional<int> BlankDocument::newElementAt(QPoint at) {
     const int id = add(e);
     select(id);
     mode_ = Mode::idle;
-    modified_ = true;
+    commit(QStringLiteral("новый элемент"), before);
     return id;
 }
 
 std::optional<int> BlankDocument::cloneelement() {
     if (selected_ < 0 || full())
         return std::nullopt;
+    const State before = state();
     Element e = element(selected_);
     e.rect.translate(5, 10);
     const int id = add(e);
     select(id);
     mode_ = Mode::idle;
-    modified_ = true;
+    commit(QStringLiteral("клонирование элемента"), before);
     return id;
 }
 
 void BlankDocument::deleteSelected() {
     if (selected_ < 0)
         return;
+    const State before = state();
     remove(selected_);
     mode_ = Mode::idle;
-    modified_ = true;
+    commit(QStringLiteral("удаление элемента"), before);
 }
 
 void BlankDocument::toggleBlack() {
     if (selected_ < 0 || element(selected_).isTemplate())
         return;
+    const State before = state();
     Element& e = at(selected_);
     e.black = !e.black;
     e.kind = BlankRecord::kKindText;
-    modified_ = true;
+    commit(QStringLiteral("тип элемента"), before);
 }
 
 void BlankDocument::toggleTemplate() {
     if (selected_ < 0)
         return;
+    const State before = state();
     Element& e = at(selected_);
-    if (e.isTemplate()) {
+    const bool wasTemplate = e.isTemplate();
+    if (wasTemplate) {
         e.kind = BlankRecord::kKindText;
     } else {
         e.kind = BlankRecord::kKindTemplate;
         e.black = false;
     }
     e.text.clear();
-    modified_ = true;
+    commit(wasTemplate ? QStringLiteral("шаблон выключен") : QStringLiteral("шаблон включен"), before);
 }
 
 void BlankDocument::bringToFront() {
-    if (selected_ >= 0) {
-        std::erase(sheet_, selected_);
-        sheet_.push_back(selected_);
-    }
-    modified_ = true;
+    if (selected_ < 0)
+        return;
+    const State before = state();
+    std::erase(sheet_, selected_);
+    sheet_.push_back(selected_);
+    commit(QStringLiteral("на передний план"), before);
 }
 
 void BlankDocument::sendToBack() {
-    if (selected_ >= 0) {
-        std::erase(sheet_, selected_);
-        std::erase(sheet_, kFrontPage);
-        std::erase(sheet_, kBackPage);
-        sheet_.insert(sheet_.begin(), {kBackPage, kFrontPage, selected_});
-    }
-    modified_ = true;
+    if (selected_ < 0)
+        return;
+    const State before = state();
+    std::erase(sheet_, selected_);
+    std::erase(sheet_, kFrontPage);
+    std::erase(sheet_, kBackPage);
+    sheet_.insert(sheet_.begin(), {kBackPage, kFrontPage, selected_});
+    commit(QStringLiteral("на задний план"), before);
 }
 
 void BlankDocument::gobehind() {
@@ -347,8 +499,9 @@ void BlankDocument::gobehind() {
 void BlankDocument::setTemplateName(const QString& name) {
     if (selected_ < 0)
         return;
+    const State before = state();
     at(selected_).text = name.left(kTextMax);
-    modified_ = true;
+    commit(QStringLiteral("выбор шаблона"), before);
 }
 
 BlankDocument::Font BlankDocument::font(int id) const {
@@ -363,15 +516,19 @@ void BlankDocument::setFont(int id, const Font& font) {
     e.bold = font.bold;
 }
 
-void BlankDocument::setText(int id, const QString& text) { at(id).text = text.left(kTextMax); }
-
-void BlankDocument::keyReleased(int qtKey) {
-    if (qtKey == Qt::Key_Backspace || qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter ||
-        qtKey == Qt::Key_Delete)
-        modified_ = true;
+void BlankDocument::fontChosen(int id, const Font& was) {
+    const Font now = font(id);
+    setFont(id, was);
+    const State before = state();
+    setFont(id, now);
+    commit(QStringLiteral("шрифт элемента"), before);
 }
 
-void BlankDocument::pasted() { modified_ = true; }
+void BlankDocument::setText(int id, const QString& text) {
+    const State before = state();
+    at(id).text = text.left(kTextMax);
+    commit(QStringLiteral("ввод текста"), before, typing_);
+}
 
 QString BlankDocument::coords() const {
     if (panelShown_)
@@ -489,10 +646,9 @@ void BlankDocument::releaseGroup(bool leftButton) {
     if (!dragging_)
         return;
     dragging_ = false;
-    if (leftButton) {
+    if (leftButton)
         clampGroup();
-        modified_ = true;
-    }
+    announceModified();
 }
 
 void BlankDocument::moveGroup(Arrow arrow) {
@@ -502,7 +658,24 @@ void BlankDocument::moveGroup(Arrow arrow) {
     panel_.translate(arrow == Arrow::left ? -1 : arrow == Arrow::right ? 1 : 0,
                      arrow == Arrow::up ? -1 : arrow == Arrow::down ? 1 : 0);
     clampGroup();
-    modified_ = true;
+    announceModified();
+}
+
+bool BlankDocument::groupMoved() const { return groupFormed() && !groupDisplacement().isNull(); }
+
+void BlankDocument::placeMembers() {
+    const QPoint by = groupDisplacement();
+    for (int id : list_)
+        if (member(id))
+            at(id).rect.translate(by);
+    anchor_ = panel_.topLeft();
+}
+
+void BlankDocument::announceModified() {
+    if (modified() == announcedModified_)
+        return;
+    announcedModified_ = modified();
+    emit modifiedChanged(announcedModified_);
 }
 
 void BlankDocument::clampGroup() {
@@ -520,11 +693,16 @@ void BlankDocument::dropGroup() {
     if (!panelShown_)
         return;
     // A band still being dragged open has picked nothing up: nothing moves.
-    const QPoint by = band_ ? QPoint() : groupDisplacement();
-    for (int id : list_)
-        if (member(id))
-            at(id).rect.translate(by);
+    if (band_) {
+        resetGroup();
+        return;
+    }
+    // However often the panel was dragged and keyed, the members move once, as one step.
+    const State before = state();
+    placeMembers();
     resetGroup();
+    commit(QStringLiteral("перемещение группы"), before);
+    announceModified();
 }
 
 BlankDocument::GroupClone BlankDocument::cloneGroup() {
@@ -535,10 +713,10 @@ BlankDocument::GroupClone BlankDocument::cloneGroup() {
     if (count() + int(originals.size()) > kMaxElements)
         return GroupClone::full;
     cloned_ = true;
-    const QPoint by = groupDisplacement();
+    const State before = state();
+    placeMembers();
     for (int id : originals) {
         Item& item = store_[std::size_t(id)];
-        item.element.rect.translate(by);
         item.member = item.hidden = false;
         Element copy = item.element;
         copy.rect.translate(5, 10);
@@ -549,17 +727,18 @@ BlankDocument::GroupClone BlankDocument::cloneGroup() {
     hasMembers_ = true;
     panel_.translate(5, 10);
     anchor_ = panel_.topLeft();
-    modified_ = true;
+    commit(QStringLiteral("клонирование группы"), before);
     return GroupClone::cloned;
 }
 
 void BlankDocument::deleteGroup() {
     if (!groupFormed())
         return;
+    const State before = state();
     for (int id : members())
         remove(id);
     resetGroup();
-    modified_ = true;
+    commit(QStringLiteral("удаление группы"), before);
 }
 
 std::optional<BlankDocument::Font> BlankDocument::groupFont() const {
@@ -574,11 +753,13 @@ std::optional<BlankDocument::Font> BlankDocument::groupFont() const {
 void BlankDocument::setGroupFont(const Font& font) {
     if (!groupFormed())
         return;
+    const State before = state();
     for (int id : list_)
         if (member(id))
             setFont(id, font);
-    modified_ = true;
-    dropGroup();
+    placeMembers();
+    resetGroup();
+    commit(QStringLiteral("шрифт группы"), before);
 }
 
 int templatePreselect(const QStringList& names, const QString& text, int current) {

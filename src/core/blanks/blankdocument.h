@@ -3,10 +3,12 @@
 #include "core/blanks/blankfile.h"
 #include "core/blanks/blankrecord.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 
 #include <optional>
 #include <vector>
@@ -21,7 +23,11 @@ namespace zvq {
 // added since: saving visits it and the search for the element behind walks it. The sheet
 // order is the drawing order, back to front, and also holds the two page backgrounds:
 // it decides each element's slot and so its place in the saved file.
-class BlankDocument {
+//
+// Every change of the elements is one step of the undo stack, and the modified mark is the
+// stack's distance from the state last opened or saved: undoing back to it clears the mark.
+class BlankDocument : public QObject {
+    Q_OBJECT
 public:
     struct Element {
         QRect rect; // on the sheet; the back side starts at top 1110
@@ -34,6 +40,7 @@ public:
 
         bool isTemplate() const { return kind == BlankRecord::kKindTemplate; }
         bool isWhiteText() const { return !black && !isTemplate(); }
+        bool operator==(const Element&) const = default;
     };
 
     enum class Mode { idle, moving, resizing };
@@ -50,21 +57,27 @@ public:
     static constexpr int kMaxElements = kBlankSlots;
     static constexpr int kTextMax = BlankRecord::kTextMax;
 
-    BlankDocument();
+    explicit BlankDocument(QObject* parent = nullptr);
+    ~BlankDocument() override;
 
-    // Loads a blank: every element replaced, nothing selected, the mark cleared, the path
-    // becomes the last-saved one. A missing or damaged file changes nothing.
+    // Loads a blank: every element replaced, nothing selected, no step to undo, the path
+    // becomes the last-saved one. A missing or damaged file changes nothing. A file of more
+    // records than the table holds is loaded cut and read-only: saving it would lose the rest.
     BlankRead open(const QString& path);
     // Writes the elements in the sheet order; on success the path becomes the current and
-    // the last-saved one and the mark is cleared. Before any open it does nothing.
+    // the last-saved one and the mark is cleared. Before any open, and for a read-only
+    // blank, it does nothing.
     BlankSaveResult save(const QString& path);
     // Back to the last save: the last-saved file read again.
     BlankRead revert();
 
     bool opened() const { return opened_; }
+    bool readOnly() const { return readOnly_; }
     const QString& currentPath() const { return currentPath_; }
     void setCurrentPath(const QString& path) { currentPath_ = path; }
     const QString& lastSavedPath() const { return lastSavedPath_; }
+    // The blank's file was renamed: the editor goes on with it under its new path.
+    void moveTo(const QString& path);
 
     int count() const { return int(list_.size()); }
     const Element& element(int id) const { return store_[std::size_t(id)].element; }
@@ -103,6 +116,9 @@ public:
     bool pointerMoved(int id, QPoint local);
     // The button released: the element held within the sheet.
     void release();
+    // Whether a press at this point may work on the element's text: a white text element,
+    // away from the edges and the corner that move and resize it.
+    bool textAt(int id, QPoint local) const;
     // The marker of a template that opens the template list.
     static bool inMarker(const Element& e, QPoint local);
 
@@ -131,8 +147,8 @@ public:
     // The selected template takes a name from the list.
     void setTemplateName(const QString& name);
 
-    // The font of an element changes without the mark (the font dialog tries fonts live and
-    // may restore them); the dialog's OK marks.
+    // The font of an element changes live without a step (the font dialog tries fonts and
+    // may restore them); the dialog's OK makes the change from `was` one step.
     struct Font {
         QString name;
         int size = 10;
@@ -141,16 +157,22 @@ public:
     };
     Font font(int id) const;
     void setFont(int id, const Font& font);
+    void fontChosen(int id, const Font& was);
 
-    // Typing in place: the text follows the keys without the mark; only the keys that
-    // remove or break lines and a paste set it.
+    // Typing in place: every change of the text is a step; the changes of one spell of
+    // typing into one element make one step together.
     void setText(int id, const QString& text);
-    void keyReleased(int qtKey);
-    void pasted();
+    void startTyping() { ++typing_; }
 
-    bool modified() const { return modified_; }
-    void markModified() { modified_ = true; }
-    void clearModified() { modified_ = false; }
+    // A group dragged away from where it was formed counts before its drop makes the step.
+    bool modified() const { return !undo_.isClean() || groupMoved(); }
+    // The changes are given up: nothing left to undo, the mark cleared.
+    void clearModified();
+
+    // Undo and redo drop a shown group first: its members stand where they were put.
+    QUndoStack& undoStack() { return undo_; }
+    void undo();
+    void redo();
 
     // The status text: "left , top     width * height" or "нет выделенных"; while the group
     // panel is shown, the members' bounding box in the same form.
@@ -208,7 +230,32 @@ public:
     // Every member takes the font; the group is dropped.
     void setGroupFont(const Font& font);
 
+signals:
+    // The elements changed by an undo, a redo or a reload: the whole sheet is painted again.
+    void reloaded();
+    // A step was made, undone or redone.
+    void stepsChanged();
+    void modifiedChanged(bool modified);
+
 private:
+    class Step;
+    // The elements, their two orders and the number of ids given out, as a step needs them.
+    struct State {
+        std::vector<Element> elements;
+        std::vector<int> list;
+        std::vector<int> sheet;
+    };
+    State state() const;
+    // The change since `before` becomes one step (nothing when nothing changed).
+    void commit(const QString& what, const State& before, int merge = -1);
+    // The elements a step touched, the number of ids, and the orders when it changed them.
+    void restore(const std::vector<std::pair<int, Element>>& elements, std::size_t ids,
+                 const std::vector<int>* list, const std::vector<int>* sheet);
+    bool groupMoved() const;
+    // The members move by the panel's displacement; the anchor follows.
+    void placeMembers();
+    void announceModified();
+
     struct Item {
         Element element;
         Pointer pointer = Pointer::arrow;
@@ -231,7 +278,7 @@ private:
     QPoint grab_;
     int sheetWidth_ = kSheetWidth;
     bool opened_ = false;
-    bool modified_ = false;
+    bool readOnly_ = false;
     QString currentPath_;
     QString lastSavedPath_;
 
@@ -244,6 +291,12 @@ private:
     QPoint groupGrab_;
     QRect panel_;
     QPoint anchor_;
+
+    QUndoStack undo_;
+    int typing_ = 0;
+    bool announcedModified_ = false;
+    // The state at a press on an element: the drag or resize that follows is one step.
+    std::optional<State> pressed_;
 };
 
 // The name the template list preselects for an element's text: the first when the text

@@ -76,6 +76,7 @@ std::optional<BlankPayload> inflateblank(QByteArrayView stream) {
     kept.truncate(keptBytes - keptBytes % kBlankRecordSize);
     out.bytes = std::move(kept);
     out.cut = total >= kTablePayload + kBlankRecordSize;
+    out.records = int(total / kBlankRecordSize);
     return out;
 }
 
@@ -117,6 +118,7 @@ BlankRead loadblankstream(QByteArrayView stream, BlankTable& table) {
     }
     result.count = int(payload->bytes.size() / kBlankRecordSize);
     result.cut = payload->cut;
+    result.records = payload->records;
     std::memcpy(table.records.data(), payload->bytes.constData(), std::size_t(payload->bytes.size()));
     for (int i = 0; i < result.count; ++i)
         toFileOrder(table.records[std::size_t(i)]);

@@ -28,6 +28,7 @@ enum class BlankError {
 struct BlankPayload {
     QByteArray bytes; // whole records only, at most 513 of them
     bool cut = false; // the payload held more than 513 records; the rest was dropped
+    int records = 0;  // whole records in the stream, the dropped ones included
 };
 
 // Inflates a blank stream. A payload longer than 513 records keeps its first 513; a
@@ -42,6 +43,7 @@ struct BlankRead {
     BlankError error = BlankError::none;
     int count = 0;    // records read
     bool cut = false; // more than 513 records in the file; the rest ignored
+    int records = 0;  // whole records in the file: count, or more when cut
 };
 
 // Reads a blank file into slots 0..count-1 of `table`, the records exactly as stored (the
@@ -72,6 +74,7 @@ struct BlankElement {
 enum class BlankSave {
     saved,
     noAccess, // the file cannot be written; the old file is left whole
+    readOnly, // the blank was read cut: writing it would lose its further records
 };
 
 struct BlankSaveResult {

@@ -38,10 +38,9 @@ void BlankCanvas::setDpi(int dpi) {
 }
 
 void BlankCanvas::setSheetWidth(int width) {
-    sheetWidth_ = std::max(width, kSheetWidth);
-    doc_.setSheetWidth(sheetWidth_);
+    doc_.setSheetWidth(std::max(width, kSheetWidth));
     // Below the sheet a strip of the grey, as the scrolled area ends.
-    setFixedSize(kOrigin.x() + sheetWidth_ + 9, kOrigin.y() + kSheetHeight + 8);
+    setFixedSize(kOrigin.x() + doc_.sheetWidth() + 9, kOrigin.y() + kSheetHeight + 8);
 }
 
 int BlankCanvas::fontPixels(int size) const {
@@ -164,7 +163,7 @@ void BlankCanvas::showPointer(int id) {
 }
 
 void BlankCanvas::mousePressEvent(QMouseEvent* event) {
-    const bool listWasOpen = templateListOpen_;
+    const bool listWasOpen = templateList_ && templateList_->isVisible();
     emit pressed();
     const QPoint at = toSheet(event->position().toPoint());
     // Any press away from the group's panel puts its members down first.
@@ -183,7 +182,10 @@ void BlankCanvas::mousePressEvent(QMouseEvent* event) {
         emit changed();
         return;
     }
-    const BlankDocument::Press result = doc_.press(id, at - doc_.element(id).rect.topLeft(), listWasOpen);
+    const QPoint local = at - doc_.element(id).rect.topLeft();
+    // The shape the pointer shows where it is pressed decides between a drag and the text.
+    doc_.pointerMoved(id, local);
+    const BlankDocument::Press result = doc_.press(id, local, listWasOpen);
     if (before >= 0 && before != id)
         update(toCanvas(paintedRect(doc_.element(before).rect)));
     update(toCanvas(paintedRect(doc_.element(id).rect)));
@@ -191,6 +193,9 @@ void BlankCanvas::mousePressEvent(QMouseEvent* event) {
     emit changed();
     if (result.openTemplates)
         emit templateListRequested();
+    else if (event->button() == Qt::LeftButton && doc_.textAt(id, local) &&
+             doc_.pointer(id) == BlankDocument::Pointer::arrow)
+        emit textPressed(id, at);
 }
 
 void BlankCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -233,12 +238,8 @@ void BlankCanvas::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void BlankCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint at = toSheet(event->position().toPoint());
-    const int id = doc_.elementAt(at);
-    if (id >= 0 && id == doc_.selected() && doc_.element(id).isWhiteText())
-        emit editRequested(id, at);
-    else
-        mousePressEvent(event);
+    // The text's own double click belongs to the in-place editor over it; here it is a press.
+    mousePressEvent(event);
 }
 
 void BlankCanvas::contextMenuEvent(QContextMenuEvent* event) {

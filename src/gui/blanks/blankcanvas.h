@@ -44,8 +44,8 @@ public:
     QImage snapshot(const QRect& sheetArea, bool membersOnly);
     GroupPanel* groupPanel() const { return group_; }
 
-    // Whether a press is to leave the template list alone (it closes on any press).
-    void setTemplateListOpen(bool open) { templateListOpen_ = open; }
+    // The editor's template list: a press while it is open may only close it.
+    void setTemplateList(const QWidget* list) { templateList_ = list; }
 
 signals:
     // Selection, geometry or order changed: the status shows the coordinates.
@@ -54,8 +54,8 @@ signals:
     void pressed();
     // The marker of the selected template was pressed.
     void templateListRequested();
-    // A double click on a white text element: type into it.
-    void editRequested(int id, QPoint sheet);
+    // A left press on the text of a white text element: typing goes on there.
+    void textPressed(int id, QPoint sheet);
     // The popup menu, at a sheet point.
     void menuRequested(QPoint sheet, QPoint global);
 
@@ -88,8 +88,7 @@ private:
     GroupPanel* group_ = nullptr;
     std::vector<Font> fonts_;
     int dpi_ = 96;
-    int sheetWidth_ = kSheetWidth;
-    bool templateListOpen_ = false;
+    const QWidget* templateList_ = nullptr;
 };
 
 } // namespace zvq

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -115,7 +116,15 @@ BlankEditor::BlankEditor(QWidget* parent)
         inplace_->finish();
     });
     connect(canvas_, &BlankCanvas::templateListRequested, this, &BlankEditor::openTemplateList);
-    connect(canvas_, &BlankCanvas::editRequested, this, [this](int id) { startTyping(id); });
+    connect(canvas_, &BlankCanvas::textPressed, this, &BlankEditor::typeAt);
+    // The document says what changed; the windows follow.
+    connect(&doc_, &BlankDocument::reloaded, this, [this] {
+        inplace_->finish();
+        canvas_->update();
+        afterChange();
+    });
+    connect(&doc_, &BlankDocument::stepsChanged, this, &BlankEditor::afterChange);
+    connect(&doc_, &BlankDocument::modifiedChanged, modifiedMark_, qOverload<>(&QWidget::update));
     connect(canvas_, &BlankCanvas::menuRequested, this, [this](QPoint sheet, QPoint global) {
         popupAt_ = sheet;
         updateStates();
@@ -130,8 +139,9 @@ BlankEditor::BlankEditor(QWidget* parent)
     });
     for (QObject* o : {static_cast<QObject*>(canvas_), static_cast<QObject*>(scrollArea_),
                        static_cast<QObject*>(scrollArea_->viewport()), static_cast<QObject*>(inplace_),
-                       static_cast<QObject*>(group->keyCatcher())})
+                       static_cast<QObject*>(inplace_->viewport()), static_cast<QObject*>(group->keyCatcher())})
         o->installEventFilter(this);
+    inplace_->viewport()->setMouseTracking(true);
     afterChange();
 }
 
@@ -154,7 +164,7 @@ void BlankEditor::buildToolbar() {
         {"sb7", "На передний план", "go-top", &BlankEditor::bringToFront},
         {"sb8", "На задний план", "go-bottom", &BlankEditor::sendToBack},
         {"sb9", "Перейти на элемент позади [Esc]", "go-down", &BlankEditor::goBehind},
-        {"sb10", "Откат до последнего сохранения [Ctrl+Z]", "edit-undo", &BlankEditor::revert},
+        {"sb10", "Откат до последнего сохранения", "document-revert", &BlankEditor::revert},
         {"sb12", "Выстроить окна для просмотра изменений", "view-dual", &BlankEditor::arrangeWindows},
     };
     int x = 4;
@@ -164,15 +174,36 @@ void BlankEditor::buildToolbar() {
         b->setFocusPolicy(Qt::NoFocus);
         x += 50;
         connect(b, &QToolButton::clicked, this, c.run);
+        if (c.run != &BlankEditor::goBehind && c.run != &BlankEditor::revert && c.run != &BlankEditor::arrangeWindows)
+            changeButtons_ << b;
     }
     saveButton_ = toolButton(toolbar_, "sb11", QStringLiteral("Сохранить [Ctrl+S]"), QStringLiteral("document-save"));
     saveButton_->setFocusPolicy(Qt::NoFocus);
+    changeButtons_ << saveButton_;
     connect(saveButton_, &QToolButton::clicked, this, &BlankEditor::save);
 }
 
 void BlankEditor::buildMenu() {
     elementMenu_ = new QMenu(this);
     elementMenu_->setObjectName(QStringLiteral("epop"));
+    // Undo and redo keys work wherever the focus is in the window, the in-place editor
+    // included (it has no undo of its own), but not while a group floats.
+    undoAction_ = elementMenu_->addAction(QStringLiteral("Отменить"));
+    undoAction_->setObjectName(QStringLiteral("pen_undo"));
+    undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoAction_ = elementMenu_->addAction(QStringLiteral("Повторить"));
+    redoAction_->setObjectName(QStringLiteral("pen_redo"));
+    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* a : {undoAction_, redoAction_}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    connect(undoAction_, &QAction::triggered, this, &BlankEditor::undo);
+    connect(redoAction_, &QAction::triggered, this, &BlankEditor::redo);
+    QAction* revertAction = elementMenu_->addAction(QStringLiteral("Откат до последнего сохранения"));
+    revertAction->setObjectName(QStringLiteral("pen_revert"));
+    connect(revertAction, &QAction::triggered, this, &BlankEditor::revert);
+    elementMenu_->addSeparator();
     const auto item = [this](const char* name, const char* caption, QKeySequence keys, void (BlankEditor::*run)()) {
         QAction* a = elementMenu_->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
@@ -199,19 +230,16 @@ void BlankEditor::buildMenu() {
     newElementAction_ = item("pen_newblock", "Новый элемент", {}, &BlankEditor::newElement);
     cloneAction_ = item("pen_clone", "Клонировать", QKeySequence(Qt::CTRL | Qt::Key_V), &BlankEditor::cloneSelected);
     deleteAction_ = item("pen_del", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete), &BlankEditor::deleteSelected);
-    // Saving and going back work wherever the focus is in the window, but not while a group
-    // floats: its keys are the group's.
-    for (const auto& [keys, run] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_S), &BlankEditor::save},
-                                    std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), &BlankEditor::revert}}) {
-        auto* a = new QAction(this);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, run = run] {
-            if (!doc_.groupShown())
-                (this->*run)();
-        });
-    }
+    // Saving works wherever the focus is in the window, but not while a group floats: its
+    // keys are the group's.
+    auto* saveKeys = new QAction(this);
+    saveKeys->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveKeys->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveKeys);
+    connect(saveKeys, &QAction::triggered, this, [this] {
+        if (!doc_.groupShown())
+            save();
+    });
 }
 
 void BlankEditor::buildTemplateList() {
@@ -238,21 +266,26 @@ void BlankEditor::buildTemplateList() {
     });
     connect(templateNames_, &QListWidget::itemDoubleClicked, this, &BlankEditor::chooseTemplate);
     templateList_->hide();
+    canvas_->setTemplateList(templateList_);
 }
 
-void BlankEditor::openBlank(const QString& name, const QString& path) {
-    inplace_->finish();
+bool BlankEditor::openBlank(const QString& name, const QString& path) {
+    if (!settleChanges())
+        return false;
     closeTemplateList();
     const BlankRead read = doc_.open(path);
     if (read.error != BlankError::none) {
         // Nothing is loaded: the editor keeps what it had and is not shown on this blank.
-        msgbox(parentWidget() ? parentWidget() : this,
+        msgbox(isVisible() ? this : QApplication::activeWindow(),
                read.error == BlankError::missing ? QStringLiteral("Файл не найден!")
                                                   : QStringLiteral("Не удалось прочитать бланк!"),
                QStringLiteral("Ошибка"), MsgIcon::Error);
-        return;
+        return false;
     }
     doc_.setCurrentPath(path);
+    canvas_->setEnabled(!doc_.readOnly());
+    for (QToolButton* b : changeButtons_)
+        b->setEnabled(!doc_.readOnly());
     setWindowTitle(QStringLiteral(" ") + name);
     scrollArea_->verticalScrollBar()->setValue(0);
     scrollArea_->horizontalScrollBar()->setValue(0);
@@ -261,6 +294,21 @@ void BlankEditor::openBlank(const QString& name, const QString& path) {
     show();
     raise();
     activateWindow();
+    if (read.cut)
+        msgbox(this,
+               QStringLiteral("В бланке %1 записей, а редактор вмещает не больше %2. Бланк открыт только для "
+                              "просмотра: сохранение обрезало бы его до %2 записей.   ")
+                   .arg(read.records)
+                   .arg(kBlankSlots),
+               QStringLiteral("Бланк"), MsgIcon::Warning);
+    return true;
+}
+
+bool BlankEditor::holds(const QString& path) const { return doc_.opened() && doc_.currentPath() == path; }
+
+void BlankEditor::followRename(const QString& name, const QString& path) {
+    doc_.moveTo(path);
+    setWindowTitle(QStringLiteral(" ") + name);
 }
 
 QString BlankEditor::coordsText() const { return coordsPanel_->text(); }
@@ -284,6 +332,12 @@ void BlankEditor::updateStates() {
     newElementAction_->setEnabled(!selected && !group);
     cloneAction_->setEnabled((selected || group) && !doc_.groupCloned());
     deleteAction_->setEnabled(selected || group);
+    const QUndoStack& steps = doc_.undoStack();
+    undoAction_->setEnabled(steps.canUndo() && !doc_.groupShown());
+    undoAction_->setText(steps.canUndo() ? QStringLiteral("Отменить: ") + steps.undoText() : QStringLiteral("Отменить"));
+    redoAction_->setEnabled(steps.canRedo() && !doc_.groupShown());
+    redoAction_->setText(steps.canRedo() ? QStringLiteral("Повторить: ") + steps.redoText()
+                                         : QStringLiteral("Повторить"));
 }
 
 void BlankEditor::afterChange() {
@@ -450,9 +504,15 @@ void BlankEditor::save() {
     inplace_->finish();
     dropGroup();
     const QString path = doc_.currentPath();
-    if (doc_.save(path).status != BlankSave::saved) {
+    switch (doc_.save(path).status) {
+    case BlankSave::saved: break;
+    case BlankSave::noAccess:
         msgbox(this, QStringLiteral("Невозможно сохранить - нет доступа!   "), QStringLiteral("Ошибка"),
                MsgIcon::Error);
+        return;
+    case BlankSave::readOnly:
+        msgbox(this, QStringLiteral("Бланк открыт только для просмотра: сохранение обрезало бы его.   "),
+               QStringLiteral("Бланк"), MsgIcon::Warning);
         return;
     }
     afterChange();
@@ -468,9 +528,25 @@ void BlankEditor::revert() {
     inplace_->finish();
     closeTemplateList();
     dropGroup();
-    doc_.revert();
-    canvas_->update();
-    afterChange();
+    if (doc_.revert().error != BlankError::none)
+        msgbox(this,
+               QStringLiteral("Не удалось вернуться к последнему сохранению: файл бланка не найден или "
+                              "поврежден.   "),
+               QStringLiteral("Ошибка"), MsgIcon::Error);
+}
+
+void BlankEditor::undo() {
+    if (doc_.groupShown())
+        return;
+    closeTemplateList();
+    doc_.undo();
+}
+
+void BlankEditor::redo() {
+    if (doc_.groupShown())
+        return;
+    closeTemplateList();
+    doc_.redo();
 }
 
 void BlankEditor::arrangeWindows() {
@@ -493,6 +569,53 @@ void BlankEditor::startTyping(int id) {
     closeTemplateList();
     const BlankDocument::Element& e = doc_.element(id);
     inplace_->start(id, canvas_->toCanvas(e.rect), canvas_->elementFont(e));
+}
+
+void BlankEditor::typeAt(int id, QPoint sheet) {
+    startTyping(id);
+    if (inplace_->element() == id)
+        inplace_->placeCaret(canvas_->toCanvas(QRect(sheet, QSize(1, 1))).topLeft());
+}
+
+bool BlankEditor::inplaceMouse(QMouseEvent* event) {
+    const int id = inplace_->element();
+    const QPoint onCanvas = canvas_->mapFromGlobal(event->globalPosition().toPoint());
+    const auto forward = [&] {
+        QMouseEvent copy(event->type(), QPointF(onCanvas), event->globalPosition(), event->button(), event->buttons(),
+                         event->modifiers());
+        QApplication::sendEvent(canvas_, &copy);
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (id < 0)
+            return false;
+        // The element's move and resize zones belong to the sheet, as its pointer shows.
+        const QPoint local = canvas_->toSheet(onCanvas) - doc_.element(id).rect.topLeft();
+        forwardingMouse_ = event->button() != Qt::LeftButton || !doc_.textAt(id, local) ||
+                           doc_.pointer(id) != BlankDocument::Pointer::arrow;
+        if (!forwardingMouse_)
+            return false;
+        forward();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (forwardingMouse_ || event->buttons() == Qt::NoButton) {
+            // The sheet keeps the pointer's shape up to date, and drags while forwarding.
+            forward();
+            inplace_->viewport()->setCursor(canvas_->cursor().shape() == Qt::ArrowCursor ? QCursor(Qt::IBeamCursor)
+                                                                                        : canvas_->cursor());
+            return forwardingMouse_;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (!forwardingMouse_)
+            return false;
+        forwardingMouse_ = false;
+        forward();
+        return true;
+    default: return false;
+    }
 }
 
 void BlankEditor::openTemplateList() {
@@ -529,7 +652,6 @@ void BlankEditor::openTemplateList() {
     templateNames_->setCurrentRow(row);
     templateHelpLabel_->setText(row >= 0 ? templateHelp(names[row]) : QString());
     templateList_->show();
-    canvas_->setTemplateListOpen(true);
     templateNames_->setFocus();
 }
 
@@ -537,7 +659,6 @@ void BlankEditor::closeTemplateList() {
     if (!templateList_->isVisible())
         return;
     templateList_->hide();
-    canvas_->setTemplateListOpen(false);
     canvas_->setFocus();
 }
 
@@ -595,18 +716,23 @@ bool BlankEditor::handleKey(QKeyEvent* event) {
         default: break;
         }
     }
-    if (ctrl && event->key() == Qt::Key_S) {
-        save();
-        return true;
-    }
-    if (ctrl && event->key() == Qt::Key_Z) {
-        revert();
-        return true;
-    }
     return false;
 }
 
 bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == inplace_->viewport() && dynamic_cast<QMouseEvent*>(event))
+        return inplaceMouse(static_cast<QMouseEvent*>(event));
+    if (watched == inplace_ && event->type() == QEvent::ShortcutOverride) {
+        // The text box would take these keys for itself; they belong to the window.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeyCombination combo = key->keyCombination();
+        for (const QAction* a : {undoAction_, redoAction_})
+            for (const QKeySequence& seq : a->shortcuts())
+                if (seq == QKeySequence(combo)) {
+                    event->ignore();
+                    return true;
+                }
+    }
     if (watched == modifiedMark_ && event->type() == QEvent::Paint) {
         if (doc_.modified()) {
             QPainter p(modifiedMark_);
@@ -682,28 +808,30 @@ void BlankEditor::resizeEvent(QResizeEvent*) {
     canvas_->setSheetWidth(scrollArea_->width() - 36);
 }
 
-void BlankEditor::closeEvent(QCloseEvent* event) {
-    if (doc_.modified()) {
-        switch (msgbox(this, QStringLiteral("В бланке есть изменения. Сохранить?   "), QStringLiteral("Бланк"),
-                       MsgIcon::Question, MsgButtons::YesNoCancel)) {
-        case MsgAnswer::Yes:
-            save();
-            if (doc_.modified()) { // not saved: the changes stay on screen
-                event->ignore();
-                return;
-            }
-            break;
-        case MsgAnswer::No:
-            doc_.clearModified();
-            break;
-        default:
-            event->ignore();
-            return;
-        }
-    }
+bool BlankEditor::settleChanges() {
+    // What is typed and where a floating group was put count among the changes.
     inplace_->finish();
-    closeTemplateList();
     dropGroup();
+    if (!doc_.modified())
+        return true;
+    switch (msgbox(this, QStringLiteral("В бланке есть изменения. Сохранить?   "), QStringLiteral("Бланк"),
+                   MsgIcon::Question, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Yes:
+        save();
+        return !doc_.modified(); // not saved: the changes stay on screen
+    case MsgAnswer::No:
+        doc_.clearModified();
+        return true;
+    default: return false;
+    }
+}
+
+void BlankEditor::closeEvent(QCloseEvent* event) {
+    if (!settleChanges()) {
+        event->ignore();
+        return;
+    }
+    closeTemplateList();
     doc_.clearSelection();
     canvas_->update();
     afterChange();

@@ -27,9 +27,14 @@ public:
     explicit BlankEditor(QWidget* parent = nullptr);
     ~BlankEditor() override;
 
-    // Opens a blank as the manager's Edit does: everything the editor held is replaced
-    // without a question, the view goes to the top.
-    void openBlank(const QString& name, const QString& path);
+    // Opens a blank as the manager's Edit does, the view at the top. Unsaved changes of the
+    // blank held so far are first saved or given up as the user answers; returns false when
+    // the user keeps them (Cancel) or the blank cannot be read: then nothing changed.
+    bool openBlank(const QString& name, const QString& path);
+    // Whether the blank at `path` is the one the editor holds.
+    bool holds(const QString& path) const;
+    // The blank held was renamed: the editor goes on under the new name.
+    void followRename(const QString& name, const QString& path);
 
     BlankDocument& document() { return doc_; }
     BlankCanvas* canvas() const { return canvas_; }
@@ -52,6 +57,8 @@ public:
     void goBehind();
     void save();
     void revert();
+    void undo();
+    void redo();
     void arrangeWindows();
     // Opens the template list for the selected template.
     void openTemplateList();
@@ -70,6 +77,8 @@ private:
     void buildToolbar();
     void buildMenu();
     void buildTemplateList();
+    // Unsaved changes saved, given up, or kept (false) as the user answers.
+    bool settleChanges();
     void showcoords();
     void updateStates();
     void afterChange();
@@ -80,6 +89,11 @@ private:
     void deleteGroup();
     void chooseGroupFont();
     void startTyping(int id);
+    // A press on a white text element: typing goes on where it was pressed.
+    void typeAt(int id, QPoint sheet);
+    // Mouse events over the in-place editor: the zones that move and resize the element
+    // belong to the sheet, the rest to the text.
+    bool inplaceMouse(QMouseEvent* event);
     void chooseTemplate();
     void refuseFull();
     void repaintSelected(const QRect& before);
@@ -87,6 +101,8 @@ private:
     BlankDocument doc_;
     QWidget* toolbar_ = nullptr;
     QToolButton* saveButton_ = nullptr;
+    // The toolbar's commands that change the blank: off for a blank opened read-only.
+    QList<QToolButton*> changeButtons_;
     QScrollArea* scrollArea_ = nullptr;
     BlankCanvas* canvas_ = nullptr;
     InPlaceEditor* inplace_ = nullptr;
@@ -107,6 +123,11 @@ private:
     QAction* newElementAction_ = nullptr;
     QAction* cloneAction_ = nullptr;
     QAction* deleteAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    // A press in the in-place editor's move or resize zone goes on to the sheet until the
+    // button is released.
+    bool forwardingMouse_ = false;
     QPoint popupAt_;
     FontDialog* fonts_ = nullptr;
 };

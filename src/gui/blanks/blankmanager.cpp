@@ -1,6 +1,7 @@
 #include "gui/blanks/blankmanager.h"
 
 #include "core/blanks/blankfile.h"
+#include "gui/blanks/blankeditor.h"
 #include "gui/blanks/renamedialog.h"
 #include "gui/kit/flash.h"
 #include "gui/kit/grip.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+
+#include <memory>
 
 namespace zvq {
 namespace {
@@ -176,14 +179,14 @@ BlankManager::BlankManager(QWidget* parent)
     // Closed, the menu leaves its keys working: the commands check the selection themselves.
     connect(menu_, &QMenu::aboutToHide, this, [this] {
         for (QAction* a : itemActions_)
-            a->setEnabled(a != editAction_ || editorAvailable_);
+            a->setEnabled(a != editAction_ || editor_ != nullptr);
     });
     connect(list_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
 
     renameDialog_ = new RenameDialog(this);
     renameDialog_->setTakenCheck([this](const QString& name) { return folder_.taken(name); });
-    setEditorAvailable(false);
+    setEditor(nullptr);
 }
 
 void BlankManager::setFolder(const QString& datapath, const QString& nameInUse) {
@@ -193,10 +196,10 @@ void BlankManager::setFolder(const QString& datapath, const QString& nameInUse) 
     selectRow(folder_.inUse());
 }
 
-void BlankManager::setEditorAvailable(bool available) {
-    editorAvailable_ = available;
-    editButton_->setEnabled(available);
-    editAction_->setEnabled(available);
+void BlankManager::setEditor(BlankEditor* editor) {
+    editor_ = editor;
+    editButton_->setEnabled(editor != nullptr);
+    editAction_->setEnabled(editor != nullptr);
 }
 
 void BlankManager::fill() {
@@ -220,10 +223,22 @@ void BlankManager::selectRow(int row) {
 void BlankManager::apply(int row) {
     if (row < 0 || row >= folder_.size())
         return;
+    const QString name = folder_.nameAt(row);
+    // A blank that cannot be read is not taken into use: the permit would keep showing the
+    // old one while everything else named the new.
+    auto probe = std::make_unique<RenderTable>();
+    const BlankError error = readblank(folder_.pathOf(name), *probe).error;
+    if (error != BlankError::none) {
+        msgbox(this,
+               error == BlankError::missing ? QStringLiteral("Файл не найден!")
+                                            : QStringLiteral("Не удалось прочитать бланк!"),
+               QStringLiteral("Ошибка"), MsgIcon::Error);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     folder_.setInUse(row);
     list_->viewport()->update();
-    nameInUse_ = folder_.nameAt(row);
+    nameInUse_ = name;
     emit blankInUseChanged(nameInUse_, folder_.pathOf(nameInUse_));
     QApplication::restoreOverrideCursor();
 }
@@ -261,14 +276,19 @@ void BlankManager::renameSelected() {
     list_->setFocus();
     if (name.isEmpty())
         return;
+    const QString oldPath = folder_.pathOf(old);
     if (folder_.rename(row, name) != BlankFolder::Outcome::done) {
         msgbox(this, QStringLiteral("Не удалось переименовать бланк!"), QStringLiteral("Ошибка"), MsgIcon::Error);
         return;
     }
     list_->item(row)->setText(folder_.captions()[row]);
+    const QString renamed = folder_.nameAt(row);
+    // Otherwise the editor's next save would bring the old file back.
+    if (editor_ && editor_->holds(oldPath))
+        editor_->followRename(renamed, folder_.pathOf(renamed));
     if (row == folder_.inUse() && old == nameInUse_) {
-        nameInUse_ = name;
-        emit blankInUseChanged(nameInUse_, folder_.pathOf(nameInUse_));
+        nameInUse_ = renamed;
+        emit blankInUseRenamed(nameInUse_, folder_.pathOf(nameInUse_));
     }
     list_->viewport()->update();
 }
@@ -282,6 +302,13 @@ void BlankManager::deleteSelected() {
         msgbox(this,
                QStringLiteral("Невозможно удалить стандартный бланк.   \r\n"
                               "Но вы можете создать его копию и работать с ней.   "),
+               QStringLiteral("Сообщение"), MsgIcon::Warning);
+        return;
+    }
+    if (editor_ && editor_->isVisible() && editor_->holds(folder_.pathOf(name))) {
+        msgbox(this,
+               QStringLiteral("Бланк \"") + name +
+                   QStringLiteral("\" открыт в редакторе.   \r\nЗакройте редактор, чтобы удалить бланк.   "),
                QStringLiteral("Сообщение"), MsgIcon::Warning);
         return;
     }
@@ -303,7 +330,7 @@ void BlankManager::deleteSelected() {
 
 void BlankManager::editSelected() {
     const int row = selectedIndex();
-    if (!editorAvailable_ || row < 0)
+    if (!editor_ || row < 0)
         return;
     switch (folder_.editable(row)) {
     case BlankFolder::Outcome::protectedBlank:
@@ -319,8 +346,11 @@ void BlankManager::editSelected() {
         return;
     }
     const QString name = folder_.nameAt(row);
+    // The manager stays when the editor keeps its unsaved changes or cannot read the blank.
+    if (!editor_->openBlank(name, folder_.pathOf(name)))
+        return;
     accept();
-    emit editRequested(name, folder_.pathOf(name));
+    editor_->activateWindow();
 }
 
 void BlankManager::refresh() {
@@ -334,7 +364,7 @@ void BlankManager::openFolder() { openfolder(folder_.datapath()); }
 void BlankManager::menuAboutToShow() {
     const bool any = selectedIndex() >= 0;
     for (QAction* a : itemActions_)
-        a->setEnabled(any && (a != editAction_ || editorAvailable_));
+        a->setEnabled(any && (a != editAction_ || editor_ != nullptr));
 }
 
 void BlankManager::resizeEvent(QResizeEvent*) {

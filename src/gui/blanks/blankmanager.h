@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace zvq {
 
+class BlankEditor;
 class Grip;
 class RenameDialog;
 
@@ -26,8 +27,9 @@ public:
     // The working folder and the blank in use; the list is read again.
     void setFolder(const QString& datapath, const QString& nameInUse);
     const QString& nameInUse() const { return nameInUse_; }
-    // The editor exists: Edit opens it (until then it stays disabled).
-    void setEditorAvailable(bool available);
+    // The editor Edit opens blanks in (without one Edit stays disabled). A blank open in it
+    // is not deleted, and renaming it moves the editor along.
+    void setEditor(BlankEditor* editor);
 
     const BlankFolder& folder() const { return folder_; }
     QListWidget* list() const { return list_; }
@@ -43,11 +45,11 @@ public:
     void openFolder();
 
 signals:
-    // The blank in use changed (applied, renamed or deleted): the permit is rendered with it
-    // and the name is kept in the settings.
+    // Another blank is in use (applied, or the one in use deleted): the permit is rendered
+    // with it and the name is kept in the settings.
     void blankInUseChanged(const QString& name, const QString& path);
-    // Edit on a blank the editor may change; the manager has closed.
-    void editRequested(const QString& name, const QString& path);
+    // The blank in use has a new name; its content is the same.
+    void blankInUseRenamed(const QString& name, const QString& path);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,7 +65,7 @@ private:
 
     BlankFolder folder_;
     QString nameInUse_;
-    bool editorAvailable_ = false;
+    BlankEditor* editor_ = nullptr;
 
     QWidget* toolbar_ = nullptr;
     QToolButton* editButton_ = nullptr;

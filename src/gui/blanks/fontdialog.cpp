@@ -49,7 +49,7 @@ FontDialog::FontDialog(QWidget* parent)
 }
 
 QStringList FontDialog::families() {
-    QStringList out{QStringLiteral("Arial"), QStringLiteral("Arial Narrow")};
+    QStringList out;
     for (const QString& family : QFontDatabase::families(QFontDatabase::Cyrillic)) {
         if (family.startsWith(u'@') || !QFontDatabase::isScalable(family) ||
             out.contains(family, Qt::CaseInsensitive))
@@ -92,7 +92,7 @@ bool FontDialog::choose(BlankDocument& document, int id, QWidget* over, const st
     centreOver(over);
     const bool accepted = exec() == QDialog::Accepted;
     if (accepted) {
-        document.markModified();
+        document.fontChosen(id, was);
     } else {
         document.setFont(id, was);
         if (changed_)

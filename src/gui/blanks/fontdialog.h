@@ -18,12 +18,11 @@ class FontDialog : public QDialog {
 public:
     explicit FontDialog(QWidget* parent = nullptr);
 
-    // The families offered: scalable ones that can write Cyrillic, the blank's usual
-    // "Arial" and "Arial Narrow" first.
+    // The families offered: the installed scalable ones that can write Cyrillic.
     static QStringList families();
 
     // Binds the dialog to an element of `document`, centred over `over`; `changed` runs after
-    // each live change. Returns true when the font was accepted (the mark is then set).
+    // each live change. Returns true when the font was accepted (the change is then one step).
     bool choose(BlankDocument& document, int id, QWidget* over, const std::function<void()>& changed);
     // The font for a group, starting from `first`; nothing changes until OK, which returns
     // the font chosen.

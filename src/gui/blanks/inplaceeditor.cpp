@@ -15,6 +15,7 @@ InPlaceEditor::InPlaceEditor(BlankDocument& blank, QWidget* parent) : QPlainText
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(0);
+    setUndoRedoEnabled(false);
     setContentsMargins(0, 0, 0, 0);
     setViewportMargins(1, 0, 0, 0);
     hide();
@@ -22,7 +23,12 @@ InPlaceEditor::InPlaceEditor(BlankDocument& blank, QWidget* parent) : QPlainText
 }
 
 void InPlaceEditor::start(int id, const QRect& box, const QFont& font) {
+    if (id_ == id && isVisible()) {
+        setFocus();
+        return;
+    }
     id_ = id;
+    doc_.startTyping();
     QSignalBlocker block(this);
     setFont(font);
     QString text = doc_.element(id).text;
@@ -32,6 +38,12 @@ void InPlaceEditor::start(int id, const QRect& box, const QFont& font) {
     show();
     raise();
     setFocus();
+}
+
+void InPlaceEditor::placeCaret(QPoint canvas) {
+    if (id_ < 0 || !parentWidget())
+        return;
+    setTextCursor(cursorForPosition(viewport()->mapFrom(parentWidget(), canvas)));
 }
 
 void InPlaceEditor::finish() {
@@ -59,18 +71,6 @@ void InPlaceEditor::textEdited() {
         moveCursor(QTextCursor::End);
     }
     doc_.setText(id_, text);
-}
-
-void InPlaceEditor::keyReleaseEvent(QKeyEvent* event) {
-    QPlainTextEdit::keyReleaseEvent(event);
-    if (id_ >= 0 && !event->isAutoRepeat())
-        doc_.keyReleased(event->key());
-}
-
-void InPlaceEditor::insertFromMimeData(const QMimeData* source) {
-    QPlainTextEdit::insertFromMimeData(source);
-    if (id_ >= 0)
-        doc_.pasted();
 }
 
 } // namespace zvq

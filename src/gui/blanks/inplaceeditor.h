@@ -7,8 +7,8 @@ namespace zvq {
 class BlankDocument;
 
 // The box laid over a white text element while the user types into it. The element's text
-// follows every keystroke; the keys that remove or break lines and a paste set the
-// document's modified mark, other characters do not.
+// follows every keystroke, each a step of the document's undo (a spell of typing merges
+// into one); the box keeps no undo of its own.
 class InPlaceEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -16,12 +16,10 @@ public:
 
     // Starts typing into element `id`, over `box` (canvas coordinates), in its font.
     void start(int id, const QRect& box, const QFont& font);
+    // The caret to the character nearest a point of the canvas.
+    void placeCaret(QPoint canvas);
     void finish();
     int element() const { return id_; }
-
-protected:
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void textEdited();

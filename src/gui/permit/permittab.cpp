@@ -223,7 +223,7 @@ void PermitTab::openBlankManager() {
         return;
     if (!blankManager_) {
         blankManager_ = new BlankManager(window());
-        // A blank applied, or the one in use renamed or deleted: the permit shows it at once.
+        // A blank applied, or the one in use deleted: the permit shows it at once.
         connect(blankManager_, &BlankManager::blankInUseChanged, this,
                 [this](const QString& name, const QString& path) {
                     settings_.blank = name;
@@ -232,23 +232,22 @@ void PermitTab::openBlankManager() {
                     buildPreview();
                     emit settingsEdited();
                 });
-        blankManager_->setEditorAvailable(true);
-        connect(blankManager_, &BlankManager::editRequested, this,
-                [this](const QString& name, const QString& path) {
-                    if (!blankEditor_) {
-                        blankEditor_ = new BlankEditor(window());
-                        // A save of the blank in use shows in the permit at once; of another
-                        // blank, not.
-                        connect(blankEditor_, &BlankEditor::saved, this, [this](const QString& saved) {
-                            if (!folders_ || saved != blankpath(folders_->datapath, settings_.blank))
-                                return;
-                            loadBlank(saved, settings_.blank);
-                            dorender();
-                            buildPreview();
-                        });
-                    }
-                    blankEditor_->openBlank(name, path);
-                });
+        // Renamed, the blank in use shows its new name in brackets; its content is the same.
+        connect(blankManager_, &BlankManager::blankInUseRenamed, this, [this](const QString& name) {
+            settings_.blank = name;
+            blankButton_->setText(QStringLiteral("[ ") + name + QStringLiteral(" ]"));
+            emit settingsEdited();
+        });
+        blankEditor_ = new BlankEditor(window());
+        // A save of the blank in use shows in the permit at once; of another blank, not.
+        connect(blankEditor_, &BlankEditor::saved, this, [this](const QString& saved) {
+            if (!folders_ || saved != blankpath(folders_->datapath, settings_.blank))
+                return;
+            loadBlank(saved, settings_.blank);
+            dorender();
+            buildPreview();
+        });
+        blankManager_->setEditor(blankEditor_);
     }
     if (blankManager_->folder().datapath() != folders_->datapath)
         blankManager_->setFolder(folders_->datapath, settings_.blank);

@@ -87,7 +87,7 @@ public:
     // The blank manager of `cbblank`, made on its first use.
     void openBlankManager();
     BlankManager* blankManager() const { return blankManager_; }
-    // The blank editor, made when the manager first opens a blank in it.
+    // The blank editor, made with the manager.
     BlankEditor* blankEditor() const { return blankEditor_; }
     // The editor asks about its unsaved changes before the program closes; false when the
     // user chose to stay.

@@ -69,7 +69,7 @@ TEST(BlankDocument, OpenKeepsFileOrderAndSaveRoundTrips) {
 TEST(BlankDocument, MissingOrDamagedFileChangesNothing) {
     Opened o(threeElements());
     o.doc.select(o.id(1));
-    o.doc.markModified();
+    o.doc.toggleBlack();
     const QString bad = o.box.write("bad.zvqb", "not a zlib stream");
     EXPECT_EQ(o.doc.open(bad).error, BlankError::corrupt);
     EXPECT_EQ(o.doc.open(o.box.path() + "/none.zvqb").error, BlankError::missing);
@@ -268,10 +268,13 @@ TEST(BlankDocument, FrontAndBackReorderTheSavedFile) {
     EXPECT_EQ(records[2].black, 1);
     EXPECT_EQ(records[0].inuse, 1);
 
-    // Both set the mark even without a selection.
+    // Without a selection nothing moves, so there is nothing to mark or undo.
     o.doc.clearSelection();
+    const int steps = o.doc.undoStack().count();
     o.doc.bringToFront();
-    EXPECT_TRUE(o.doc.modified());
+    o.doc.sendToBack();
+    EXPECT_FALSE(o.doc.modified());
+    EXPECT_EQ(o.doc.undoStack().count(), steps);
 }
 
 TEST(BlankDocument, GoBehindWalksTheElementList) {
@@ -296,20 +299,31 @@ TEST(BlankDocument, GoBehindWalksTheElementList) {
     EXPECT_EQ(touching.doc.selected(), touching.id(1));
 }
 
-TEST(BlankDocument, TypingMarksOnlyWithLineKeysAndPaste) {
+TEST(BlankDocument, EveryTextChangeMarksAndOneSpellOfTypingIsOneStep) {
     Opened o(threeElements());
-    const int white = o.id(1);
-    o.doc.setText(white, "Работу начать: сейчас");
-    o.doc.keyReleased(Qt::Key_A);
-    EXPECT_FALSE(o.doc.modified());
-    for (int key : {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Delete}) {
-        o.doc.clearModified();
-        o.doc.keyReleased(key);
-        EXPECT_TRUE(o.doc.modified()) << key;
-    }
-    o.doc.clearModified();
-    o.doc.pasted();
+    const int white = o.id(1), other = o.id(0);
+    // Letters alone mark the blank: closing must not lose them.
+    o.doc.startTyping();
+    o.doc.setText(white, "Работу начать: с");
     EXPECT_TRUE(o.doc.modified());
+    o.doc.setText(white, "Работу начать: се");
+    o.doc.setText(white, "Работу начать: сейчас");
+    EXPECT_EQ(o.doc.undoStack().count(), 1);
+    EXPECT_EQ(o.doc.undoStack().undoText(), "ввод текста");
+    // A new spell, or another element, is a step of its own.
+    o.doc.startTyping();
+    o.doc.setText(white, "Работу начать: сейчас!");
+    o.doc.setText(other, "x");
+    EXPECT_EQ(o.doc.undoStack().count(), 3);
+    o.doc.undo();
+    o.doc.undo();
+    EXPECT_EQ(o.doc.element(white).text, "Работу начать: сейчас");
+    o.doc.undo();
+    EXPECT_EQ(o.doc.element(white).text, "Работу начать: ");
+    EXPECT_FALSE(o.doc.modified());
+    // Setting the same text again changes nothing.
+    o.doc.setText(white, "Работу начать: ");
+    EXPECT_FALSE(o.doc.modified());
     o.doc.setText(white, QString(300, u'ж'));
     EXPECT_EQ(o.doc.element(white).text.size(), 255);
 }
@@ -324,7 +338,12 @@ TEST(BlankDocument, FontTriedLiveAndRevertToLastSave) {
     EXPECT_EQ(o.doc.font(white), was);
 
     o.doc.setFont(white, {"Arial Narrow", 14, true});
-    o.doc.markModified();
+    o.doc.fontChosen(white, was);
+    EXPECT_TRUE(o.doc.modified());
+    o.doc.undo();
+    EXPECT_EQ(o.doc.font(white), was);
+    o.doc.redo();
+    EXPECT_EQ(o.doc.font(white), (BlankDocument::Font{"Arial Narrow", 14, true}));
     o.doc.select(white);
     ASSERT_EQ(o.doc.revert().error, BlankError::none);
     EXPECT_FALSE(o.doc.modified());
@@ -334,7 +353,8 @@ TEST(BlankDocument, FontTriedLiveAndRevertToLastSave) {
 
 TEST(BlankDocument, AFailedSaveKeepsTheMark) {
     Opened o(threeElements());
-    o.doc.markModified();
+    o.doc.select(o.id(1));
+    o.doc.toggleBlack();
     QFile::setPermissions(o.path, QFile::ReadOwner);
     EXPECT_EQ(o.doc.save(o.path).status, BlankSave::noAccess);
     EXPECT_TRUE(o.doc.modified());
@@ -560,11 +580,10 @@ TEST(BlankGroup, ACloneThatWouldNotFitIsRefusedWhole) {
     Opened o(records);
     ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
     o.doc.moveGroup(Arrow::right);
-    o.doc.clearModified();
     EXPECT_EQ(o.doc.cloneGroup(), BlankDocument::GroupClone::full);
     EXPECT_EQ(o.doc.count(), BlankDocument::kMaxElements - 1);
     EXPECT_FALSE(o.doc.groupCloned());
-    EXPECT_FALSE(o.doc.modified());
+    EXPECT_EQ(o.doc.undoStack().count(), 0); // nothing done, nothing to undo
     EXPECT_EQ(o.doc.members(), (std::vector<int>{o.id(1), o.id(2)}));
     EXPECT_EQ(o.rect(1), QRect(100, 100, 50, 20)); // still waiting for the drop
     EXPECT_EQ(o.doc.groupDisplacement(), QPoint(1, 0));
@@ -631,6 +650,228 @@ TEST(BlankGroup, SavingWritesWhereTheGroupIsAndOpeningForgetsIt) {
     EXPECT_EQ(o.doc.members(), std::vector<int>{});
     EXPECT_EQ(o.rect(1).top(), 99);
     EXPECT_EQ(o.doc.elementAt({110, 105}), o.id(1));
+}
+
+} // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Each kind of change is one step; undone, the saved file is the one from before it byte
+// for byte, redone the one from after it.
+TEST(BlankUndo, EachChangeIsOneStepUndoneAndRedoneExactly) {
+    using Doc = BlankDocument;
+    struct Case {
+        const char* step;
+        std::function<void(Doc&, const std::vector<int>&)> change;
+    };
+    const Case cases[] = {
+        {"перемещение элемента",
+         [](Doc& d, const auto& id) {
+             d.press(id[1], {20, 10});
+             d.press(id[1], {3, 10});
+             d.pointerMoved(id[1], {13, 40});
+             d.release();
+         }},
+        {"размер элемента",
+         [](Doc& d, const auto& id) {
+             d.press(id[1], {20, 10});
+             d.pointerMoved(id[1], {47, 17});
+             d.press(id[1], {47, 17});
+             d.pointerMoved(id[1], {70, 30});
+             d.release();
+         }},
+        {"перемещение элемента",
+         [](Doc& d, const auto& id) {
+             d.select(id[3]);
+             d.elementkeys(Arrow::left, true, false);
+         }},
+        {"новый элемент", [](Doc& d, const auto&) { d.newElementAt({300, 600}); }},
+        {"клонирование элемента",
+         [](Doc& d, const auto& id) {
+             d.select(id[2]);
+             d.cloneelement();
+         }},
+        {"удаление элемента",
+         [](Doc& d, const auto& id) {
+             d.select(id[1]);
+             d.deleteSelected();
+         }},
+        {"шрифт элемента",
+         [](Doc& d, const auto& id) {
+             const Doc::Font was = d.font(id[3]);
+             d.setFont(id[3], {"Arial Narrow", 16, true});
+             d.fontChosen(id[3], was);
+         }},
+        {"тип элемента",
+         [](Doc& d, const auto& id) {
+             d.select(id[0]);
+             d.toggleBlack();
+         }},
+        {"шаблон включен",
+         [](Doc& d, const auto& id) {
+             d.select(id[3]);
+             d.toggleTemplate();
+         }},
+        {"выбор шаблона",
+         [](Doc& d, const auto& id) {
+             d.select(id[2]);
+             d.setTemplateName("ДатаНач");
+         }},
+        {"ввод текста", [](Doc& d, const auto& id) { d.setText(id[3], "Ниже\r\nи ниже"); }},
+        {"на задний план",
+         [](Doc& d, const auto& id) {
+             d.select(id[3]);
+             d.sendToBack();
+         }},
+        {"на передний план",
+         [](Doc& d, const auto& id) {
+             d.select(id[0]);
+             d.bringToFront();
+         }},
+        {"перемещение группы",
+         [](Doc& d, const auto&) {
+             band(d, {90, 90}, {300, 130});
+             d.grabGroup({5, 5});
+             d.dragGroup({45, 305});
+             d.releaseGroup(true);
+             d.moveGroup(Arrow::right);
+             d.dropGroup();
+         }},
+        {"клонирование группы",
+         [](Doc& d, const auto&) {
+             band(d, {90, 90}, {300, 130});
+             d.moveGroup(Arrow::down);
+             d.cloneGroup();
+             d.dropGroup();
+         }},
+        {"удаление группы",
+         [](Doc& d, const auto&) {
+             band(d, {90, 90}, {300, 130});
+             d.deleteGroup();
+         }},
+        {"шрифт группы",
+         [](Doc& d, const auto&) {
+             band(d, {90, 90}, {300, 130});
+             d.setGroupFont({"Arial Narrow", 9, true});
+         }},
+    };
+    for (const Case& c : cases) {
+        Opened o(section());
+        const std::vector<int> ids = o.doc.elementList();
+        const QString before = o.box.path() + "/before.zvqb", after = o.box.path() + "/after.zvqb";
+        ASSERT_EQ(o.doc.save(before).status, BlankSave::saved) << c.step;
+        c.change(o.doc, ids);
+        ASSERT_EQ(o.doc.undoStack().count(), 1) << c.step;
+        EXPECT_EQ(o.doc.undoStack().undoText(), c.step);
+        EXPECT_TRUE(o.doc.modified()) << c.step;
+        ASSERT_EQ(o.doc.save(after).status, BlankSave::saved) << c.step;
+        EXPECT_NE(fileBytes(after), fileBytes(before)) << c.step;
+
+        o.doc.undo();
+        EXPECT_EQ(o.doc.undoStack().redoText(), c.step);
+        const QString undone = o.box.path() + "/undone.zvqb";
+        ASSERT_EQ(o.doc.save(undone).status, BlankSave::saved) << c.step;
+        EXPECT_EQ(fileBytes(undone), fileBytes(before)) << c.step;
+        o.doc.redo();
+        const QString redone = o.box.path() + "/redone.zvqb";
+        ASSERT_EQ(o.doc.save(redone).status, BlankSave::saved) << c.step;
+        EXPECT_EQ(fileBytes(redone), fileBytes(after)) << c.step;
+    }
+}
+
+TEST(BlankUndo, TheMarkFollowsTheSavedState) {
+    Opened o(section());
+    std::vector<bool> announced;
+    QObject::connect(&o.doc, &BlankDocument::modifiedChanged, [&](bool m) { announced.push_back(m); });
+    o.doc.select(o.id(1));
+    o.doc.toggleBlack();
+    ASSERT_EQ(o.doc.save(o.path).status, BlankSave::saved);
+    o.doc.toggleBlack();
+    EXPECT_TRUE(o.doc.modified());
+    o.doc.undo(); // back to what was saved
+    EXPECT_FALSE(o.doc.modified());
+    o.doc.undo(); // beyond it: the file differs again
+    EXPECT_TRUE(o.doc.modified());
+    o.doc.redo();
+    EXPECT_FALSE(o.doc.modified());
+    EXPECT_EQ(announced, (std::vector<bool>{true, false, true, false, true, false}));
+
+    // A floating group moved away counts before its drop; undo puts it down and takes the
+    // move back.
+    ASSERT_TRUE(band(o.doc, {90, 90}, {300, 130}));
+    o.doc.moveGroup(Arrow::down);
+    EXPECT_TRUE(o.doc.modified());
+    EXPECT_EQ(announced.back(), true);
+    o.doc.undo();
+    EXPECT_FALSE(o.doc.groupShown());
+    EXPECT_EQ(o.rect(2), QRect(160, 100, 80, 20));
+    EXPECT_FALSE(o.doc.modified());
+    EXPECT_EQ(announced.back(), false);
+
+    // Giving the changes up leaves nothing to undo.
+    o.doc.toggleBlack();
+    o.doc.clearModified();
+    EXPECT_FALSE(o.doc.modified());
+    EXPECT_FALSE(o.doc.undoStack().canUndo());
+}
+
+TEST(BlankUndo, UndoOfANewElementForgetsItsSelection) {
+    Opened o(section());
+    const auto fresh = o.doc.newElementAt({300, 600});
+    ASSERT_TRUE(fresh);
+    o.doc.undo();
+    EXPECT_EQ(o.doc.count(), 4);
+    EXPECT_EQ(o.doc.selected(), -1);
+    EXPECT_EQ(o.doc.elementAt({310, 610}), -1);
+    o.doc.redo();
+    EXPECT_EQ(o.doc.count(), 5);
+    EXPECT_EQ(o.doc.elementAt({310, 610}), *fresh);
+    // A change after an undo drops what could have been redone.
+    o.doc.undo();
+    o.doc.select(o.id(1));
+    o.doc.toggleBlack();
+    EXPECT_FALSE(o.doc.undoStack().canRedo());
+}
+
+TEST(BlankDocument, ABlankLongerThanTheTableOpensReadOnly) {
+    std::vector<BlankRecord> records;
+    for (int i = 0; i < 600; ++i)
+        records.push_back(Rec(i % 700, i * 3, 40, 12).text("e"));
+    test::Sandbox box;
+    const QString path = box.write("long.zvqb", deflateblank(records));
+    const QByteArray was = fileBytes(path);
+    BlankDocument doc;
+    const BlankRead read = doc.open(path);
+    EXPECT_TRUE(read.cut);
+    EXPECT_EQ(read.records, 600);
+    EXPECT_EQ(doc.count(), kBlankSlots);
+    EXPECT_TRUE(doc.readOnly());
+    EXPECT_EQ(doc.save(path).status, BlankSave::readOnly);
+    EXPECT_EQ(fileBytes(path), was);
+
+    // A blank that fits is writable again.
+    const QString fits = box.write("fits.zvqb", deflateblank(std::vector<BlankRecord>(records.begin(), records.begin() + 10)));
+    ASSERT_EQ(doc.open(fits).error, BlankError::none);
+    EXPECT_FALSE(doc.readOnly());
+    EXPECT_EQ(doc.save(fits).status, BlankSave::saved);
+}
+
+TEST(BlankDocument, ARenamedBlankIsSavedUnderItsNewName) {
+    Opened o(section());
+    const QString renamed = o.box.path() + "/renamed.zvqb";
+    ASSERT_TRUE(QFile::rename(o.path, renamed));
+    o.doc.moveTo(renamed);
+    o.doc.select(o.id(1));
+    o.doc.toggleBlack();
+    ASSERT_EQ(o.doc.save(o.doc.currentPath()).status, BlankSave::saved);
+    EXPECT_FALSE(QFile::exists(o.path));
+    EXPECT_EQ(o.saved(renamed)[1].black, 1);
+    EXPECT_EQ(o.doc.lastSavedPath(), renamed);
 }
 
 } // namespace

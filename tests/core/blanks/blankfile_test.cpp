@@ -198,6 +198,7 @@ TEST(BlankFile, ABlankLongerThanTheTableKeepsItsFirstRecords) {
     const BlankRead read = readblank(path, *render);
     EXPECT_EQ(read.error, BlankError::none);
     EXPECT_TRUE(read.cut);
+    EXPECT_EQ(read.records, 600);
     ASSERT_EQ(render->count, kBlankSlots);
     EXPECT_EQ(render->table.records[512].left, 512);
 
@@ -205,6 +206,7 @@ TEST(BlankFile, ABlankLongerThanTheTableKeepsItsFirstRecords) {
     const BlankRead exact = readblank(box.write("exact.zvqb", zlibStream(payload)), *render);
     EXPECT_FALSE(exact.cut);
     EXPECT_EQ(exact.count, kBlankSlots);
+    EXPECT_EQ(exact.records, kBlankSlots);
 }
 
 namespace {

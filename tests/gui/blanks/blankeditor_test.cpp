@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -23,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -134,9 +137,11 @@ TEST(BlankEditor, AnEditingSessionSavesExactlyItsChanges) {
     });
     e.editor.chooseFont();
 
-    // "Оборот" to the back, then save.
+    // "Оборот" to the back, then save; the window's keys work once it is active again
+    // (the offscreen platform leaves the closed dialog active).
     e.editor.sendToBack();
     EXPECT_TRUE(e.doc().modified());
+    test::showActive(&e.editor);
     QTest::keyClick(e.canvas(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(e.doc().modified());
     ASSERT_EQ(saves.size(), 1);
@@ -162,6 +167,33 @@ TEST(BlankEditor, AnEditingSessionSavesExactlyItsChanges) {
     EXPECT_EQ(r[5].size, 10);
 }
 
+// The list offers what this machine has, nothing assumed: an element's own font that is
+// missing shows only for that element.
+TEST(BlankEditor, TheFontListOffersInstalledFamiliesOnly) {
+    const QStringList installed = QFontDatabase::families();
+    const QStringList offered = FontDialog::families();
+    ASSERT_FALSE(offered.isEmpty());
+    for (const QString& family : offered)
+        EXPECT_TRUE(installed.contains(family)) << family.toStdString();
+
+    Editor e({Rec(30, 110, 200, 20).text("а").font("Нет такого шрифта")});
+    e.doc().select(e.doc().elementList()[0]);
+    whenModal([&] {
+        auto* box = e.editor.fontDialog()->findChild<QComboBox*>("cb_fb");
+        EXPECT_EQ(box->currentText(), "Нет такого шрифта");
+        EXPECT_EQ(box->count(), offered.size() + 1);
+        e.editor.fontDialog()->reject();
+    });
+    e.editor.chooseFont();
+    whenModal([&] {
+        auto* box = e.editor.fontDialog()->findChild<QComboBox*>("cb_fb");
+        EXPECT_EQ(box->count(), offered.size());
+        e.editor.fontDialog()->reject();
+    });
+    e.doc().setFont(e.doc().elementList()[0], {offered.front(), 10, false});
+    e.editor.chooseFont();
+}
+
 TEST(BlankEditor, CancelledFontDialogLeavesTheElementAsItWas) {
     Editor e(sample());
     const int id = e.doc().elementList()[1];
@@ -183,36 +215,56 @@ TEST(BlankEditor, CancelledFontDialogLeavesTheElementAsItWas) {
     EXPECT_FALSE(e.doc().modified());
 }
 
-TEST(BlankEditor, ClosingAsksOnlyAfterChangesThatMark) {
+TEST(BlankEditor, ClosingAsksAfterAnyChangeOfText) {
     Editor e(sample());
-    e.click(100, 115);
-    e.click(100, 115);
-    e.key(Qt::Key_A); // typing starts in place
-    auto* inplace = e.canvas()->findChild<QPlainTextEdit*>("inplace");
-    ASSERT_TRUE(inplace->isVisible());
-    test::typeText(inplace, "бв");
-    EXPECT_EQ(e.doc().element(e.doc().elementList()[1]).text, "Работу начать: aбв");
-    EXPECT_FALSE(e.doc().modified());
+    // Closing an unchanged blank asks nothing.
     EXPECT_TRUE(e.editor.close());
     EXPECT_TRUE(e.messages.shown().empty());
 
     e.editor.show();
     e.doc().select(e.doc().elementList()[1]);
     e.editor.canvas()->setFocus();
-    e.click(100, 115);
-    e.key(Qt::Key_A);
+    e.key(Qt::Key_A); // typing starts in place, at the end of the text
+    auto* inplace = e.canvas()->findChild<QPlainTextEdit*>("inplace");
+    ASSERT_TRUE(inplace->isVisible());
+    QSignalSpy mark(&e.doc(), &BlankDocument::modifiedChanged);
+    test::typeText(inplace, "бв");
+    EXPECT_EQ(e.doc().element(e.doc().elementList()[1]).text, "Работу начать: aбв");
+    EXPECT_TRUE(e.doc().modified()); // letters alone are a change
+    EXPECT_TRUE(mark.isEmpty());     // announced already, with the first letter
     QTest::keyClick(inplace, Qt::Key_Backspace);
-    EXPECT_TRUE(e.doc().modified());
+    EXPECT_EQ(e.doc().element(e.doc().elementList()[1]).text, "Работу начать: aб");
     e.messages.answer(MsgAnswer::Cancel);
     EXPECT_FALSE(e.editor.close());
     ASSERT_EQ(e.messages.shown().size(), 1u);
     EXPECT_EQ(e.messages.shown()[0].text, "В бланке есть изменения. Сохранить?   ");
     EXPECT_EQ(e.messages.shown()[0].caption, " Бланк");
     EXPECT_EQ(e.messages.shown()[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(e.editor.isVisible());
     e.messages.answer(MsgAnswer::No);
     EXPECT_TRUE(e.editor.close());
     EXPECT_FALSE(e.doc().modified());
     EXPECT_EQ(e.saved()[1].textString(), "Работу начать: "); // nothing was written
+}
+
+// The mark on the status bar follows the document, whatever key or command changed it.
+TEST(BlankEditor, TheModifiedMarkFollowsEveryChangeAndItsUndo) {
+    Editor e(sample());
+    QSignalSpy mark(&e.doc(), &BlankDocument::modifiedChanged);
+    e.doc().select(e.doc().elementList()[1]);
+    e.canvas()->setFocus();
+    e.key(Qt::Key_Return); // a line break typed in place
+    auto* inplace = e.canvas()->findChild<QPlainTextEdit*>("inplace");
+    ASSERT_TRUE(inplace->isVisible());
+    EXPECT_EQ(e.doc().element(e.doc().elementList()[1]).text, "Работу начать: \r\n");
+    ASSERT_EQ(mark.size(), 1);
+    EXPECT_TRUE(mark[0][0].toBool());
+    // Ctrl+Z in the text box is the window's undo: back to the saved text, the mark gone.
+    QTest::keyClick(inplace, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.doc().element(e.doc().elementList()[1]).text, "Работу начать: ");
+    ASSERT_EQ(mark.size(), 2);
+    EXPECT_FALSE(mark[1][0].toBool());
+    EXPECT_FALSE(e.doc().modified());
 }
 
 TEST(BlankEditor, SaveWithoutAccessKeepsTheChanges) {
@@ -239,12 +291,156 @@ TEST(BlankEditor, DeleteAndRevertAsk) {
     EXPECT_EQ(e.doc().count(), 4);
     EXPECT_EQ(e.editor.coordsText(), "нет выделенных");
 
+    // Going back to the last save asks, from the toolbar and from the menu.
     e.messages.answer(MsgAnswer::Yes);
-    e.key(Qt::Key_Z, Qt::ControlModifier);
+    e.editor.findChild<QToolButton*>("sb10")->click();
     ASSERT_EQ(e.messages.shown().size(), 3u);
     EXPECT_EQ(e.messages.shown().back().text, "Вернуться к последнему сохранению?");
     EXPECT_EQ(e.doc().count(), 5);
     EXPECT_FALSE(e.doc().modified());
+    e.doc().select(e.doc().elementList()[0]);
+    e.editor.toggleBlack();
+    e.messages.answer(MsgAnswer::Yes);
+    e.editor.findChild<QAction*>("pen_revert")->trigger();
+    EXPECT_EQ(e.messages.shown().size(), 4u);
+    EXPECT_TRUE(e.doc().element(e.doc().elementList()[0]).black);
+
+    // A revert that cannot read the file says so and keeps what is on screen.
+    e.doc().select(e.doc().elementList()[0]);
+    e.editor.toggleBlack();
+    QFile::remove(e.path);
+    e.messages.answer(MsgAnswer::Yes);
+    e.editor.revert();
+    ASSERT_EQ(e.messages.shown().size(), 6u);
+    EXPECT_EQ(e.messages.shown().back().text,
+              "Не удалось вернуться к последнему сохранению: файл бланка не найден или поврежден.   ");
+    EXPECT_EQ(e.messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_FALSE(e.doc().element(e.doc().elementList()[0]).black);
+    EXPECT_TRUE(e.doc().modified());
+}
+
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, one step each; the menu names the step.
+TEST(BlankEditor, UndoAndRedoByKeysAndMenu) {
+    Editor e(sample());
+    const int id = e.doc().elementList()[3];
+    e.doc().select(id);
+    e.canvas()->setFocus();
+    e.key(Qt::Key_Right, Qt::ControlModifier);
+    e.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(e.doc().element(id).rect, QRect(31, 140, 300, 21));
+    auto* undo = e.editor.findChild<QAction*>("pen_undo");
+    auto* redo = e.editor.findChild<QAction*>("pen_redo");
+    EXPECT_EQ(undo->text(), "Отменить: размер элемента");
+    EXPECT_EQ(redo->text(), "Повторить");
+    EXPECT_FALSE(redo->isEnabled());
+
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.doc().element(id).rect, QRect(31, 140, 300, 20));
+    EXPECT_EQ(redo->text(), "Повторить: размер элемента");
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.doc().element(id).rect, QRect(30, 140, 300, 20));
+    EXPECT_FALSE(e.doc().modified());
+    EXPECT_EQ(undo->text(), "Отменить");
+    EXPECT_FALSE(undo->isEnabled());
+    e.key(Qt::Key_Y, Qt::ControlModifier);
+    e.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(e.doc().element(id).rect, QRect(31, 140, 300, 21));
+    EXPECT_TRUE(e.messages.shown().empty());
+
+    // A deleted element comes back where it was in the file.
+    e.doc().select(id);
+    e.messages.answer(MsgAnswer::Yes);
+    e.editor.deleteSelected();
+    EXPECT_EQ(e.doc().count(), 4);
+    undo->trigger();
+    EXPECT_EQ(e.doc().count(), 5);
+    e.editor.save();
+    const auto r = e.saved();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[3].textString(), "Производителю работ");
+    EXPECT_EQ((QRect(r[3].left, r[3].top, r[3].width, r[3].height)), QRect(31, 140, 300, 21));
+}
+
+// Inside a white text element the mouse and the arrows work on its text.
+TEST(BlankEditor, AClickPlacesTheCaretAndADoubleClickSelectsAWord) {
+    Editor e({Rec(30, 110, 300, 40).text("Работу начать сейчас")});
+    auto* inplace = e.canvas()->findChild<QPlainTextEdit*>("inplace");
+    const int id = e.doc().elementList()[0];
+    // The caret goes where the text was clicked, already at the first click.
+    const QFontMetrics metrics(e.canvas()->elementFont(e.doc().element(id)));
+    const int x = 30 + 1 + metrics.horizontalAdvance("Работу нач");
+    e.click(x, 123); // on the first line
+    ASSERT_TRUE(inplace->isVisible());
+    EXPECT_EQ(e.doc().selected(), id);
+    EXPECT_NEAR(inplace->textCursor().position(), 10, 1);
+    const int at = inplace->textCursor().position();
+    e.key(Qt::Key_Left);
+    e.key(Qt::Key_Left);
+    EXPECT_EQ(inplace->textCursor().position(), at - 2);
+    e.key(Qt::Key_Right);
+    EXPECT_EQ(inplace->textCursor().position(), at - 1);
+    EXPECT_EQ(e.doc().element(id).rect, QRect(30, 110, 300, 40)); // arrows alone move no element
+    test::typeText(inplace, "ё");
+    EXPECT_EQ(e.doc().element(id).text, QString("Работу начать сейчас").insert(at - 1, u'ё'));
+
+    // A double click selects the word under it.
+    const int word = 30 + 1 + metrics.horizontalAdvance("Работу начать сей");
+    test::doubleClick(inplace->viewport(), inplace->viewport()->mapFrom(e.canvas(), e.at(word, 123)));
+    EXPECT_EQ(inplace->textCursor().selectedText(), "сейчас");
+
+    // The left edge still drags the element, typing ends.
+    e.drag({32, 130}, {52, 150});
+    EXPECT_EQ(e.doc().element(id).rect, QRect(50, 130, 300, 40));
+    EXPECT_FALSE(inplace->isVisible());
+}
+
+// Another blank opened over unsaved changes asks first; Cancel keeps them.
+TEST(BlankEditor, OpeningAnotherBlankAsksAboutChanges) {
+    Editor e(sample());
+    const QString other = e.box.write("Другой.zvqb", deflateblank(std::vector<BlankRecord>{Rec(1, 1, 40, 20)}));
+    e.doc().select(e.doc().elementList()[0]);
+    e.editor.toggleBlack();
+    e.messages.answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(e.editor.openBlank("Другой", other));
+    ASSERT_EQ(e.messages.shown().size(), 1u);
+    EXPECT_EQ(e.messages.shown()[0].text, "В бланке есть изменения. Сохранить?   ");
+    EXPECT_EQ(e.doc().count(), 5);
+    EXPECT_EQ(e.editor.windowTitle(), " Акт");
+
+    e.messages.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(e.editor.openBlank("Другой", other));
+    EXPECT_EQ(e.doc().count(), 1);
+    EXPECT_EQ(e.editor.windowTitle(), " Другой");
+    EXPECT_EQ(e.saved()[0].black, 0); // the changes went into their own file
+}
+
+// A blank of more records than the editor holds opens read-only and says why.
+TEST(BlankEditor, ALongBlankOpensReadOnlyWithAMessage) {
+    std::vector<BlankRecord> records;
+    for (int i = 0; i < 600; ++i)
+        records.push_back(Rec(10 + i % 700, 10 + i * 3, 40, 12).text("э"));
+    test::Sandbox box;
+    MsgboxScript messages;
+    const QString path = box.write("Длинный.zvqb", deflateblank(records));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray was = file.readAll();
+    file.close();
+    BlankEditor editor;
+    ASSERT_TRUE(editor.openBlank("Длинный", path));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "В бланке 600 записей, а редактор вмещает не больше 513. Бланк открыт только для просмотра: "
+              "сохранение обрезало бы его до 513 записей.   ");
+    EXPECT_FALSE(editor.canvas()->isEnabled());
+    EXPECT_FALSE(editor.findChild<QToolButton*>("sb11")->isEnabled());
+    EXPECT_TRUE(editor.findChild<QToolButton*>("sb12")->isEnabled());
+    editor.save();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "Бланк открыт только для просмотра: сохранение обрезало бы его.   ");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), was);
+    EXPECT_TRUE(editor.close());
 }
 
 TEST(BlankEditor, AFullBlankRefusesAnotherElement) {

@@ -73,8 +73,8 @@ struct Manager {
 
 TEST(BlankManager, TheStandardBlankIsNeitherRenamedNorDeletedNorEdited) {
     Manager m({"Акт", "бланк Б"});
-    m.manager.setEditorAvailable(true);
-    QSignalSpy edits(&m.manager, &BlankManager::editRequested);
+    BlankEditor editor;
+    m.manager.setEditor(&editor);
     EXPECT_EQ(m.names(), (QStringList{kStandardBlankName, "Акт", "бланк Б"}));
     EXPECT_EQ(m.manager.list()->currentRow(), 0);
 
@@ -90,20 +90,19 @@ TEST(BlankManager, TheStandardBlankIsNeitherRenamedNorDeletedNorEdited) {
         EXPECT_EQ(m.last().icon, MsgIcon::Warning);
     }
     EXPECT_EQ(m.messages.shown().size(), 3u);
-    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_FALSE(editor.document().opened());
     EXPECT_TRUE(QFileInfo::exists(blankpath(m.datapath, kStandardBlankName)));
 }
 
 TEST(BlankManager, EditWaitsForTheEditorAndReportsAVanishedFile) {
     Manager m({"Акт"});
-    QSignalSpy edits(&m.manager, &BlankManager::editRequested);
     m.select(1);
     EXPECT_FALSE(m.manager.findChild<QToolButton*>("sb3")->isEnabled());
     m.key(Qt::Key_F4);
     EXPECT_TRUE(m.messages.shown().empty());
-    EXPECT_TRUE(edits.isEmpty());
 
-    m.manager.setEditorAvailable(true);
+    BlankEditor editor;
+    m.manager.setEditor(&editor);
     QFile::remove(blankpath(m.datapath, "Акт"));
     m.key(Qt::Key_F4);
     ASSERT_EQ(m.messages.shown().size(), 1u);
@@ -111,11 +110,16 @@ TEST(BlankManager, EditWaitsForTheEditorAndReportsAVanishedFile) {
     EXPECT_EQ(m.last().caption, " Ошибка");
     EXPECT_EQ(m.last().icon, MsgIcon::Error);
 
+    EXPECT_TRUE(m.manager.isVisible());
+    EXPECT_FALSE(editor.isVisible());
+
     m.box.write("data/Акт.zvqb", deflateblank({}));
     m.key(Qt::Key_F4);
-    ASSERT_EQ(edits.size(), 1);
-    EXPECT_EQ(edits[0][0].toString(), "Акт");
-    EXPECT_EQ(edits[0][1].toString(), blankpath(m.datapath, "Акт"));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.windowTitle(), " Акт");
+    EXPECT_TRUE(editor.holds(blankpath(m.datapath, "Акт")));
+    EXPECT_FALSE(m.manager.isVisible());
+    editor.close();
 }
 
 TEST(BlankManager, CopiesLandAtTheEndSelected) {
@@ -196,6 +200,7 @@ TEST(BlankManager, EnterAndDoubleClickApply) {
 TEST(BlankManager, RenameDialogRefusesWhatAFileNameCannotCarry) {
     Manager m({"Акт", "бланк Б"}, "Акт");
     QSignalSpy applied(&m.manager, &BlankManager::blankInUseChanged);
+    QSignalSpy renamed(&m.manager, &BlankManager::blankInUseRenamed);
     m.select(1);
     QString offered;
     whenModal([&] {
@@ -228,15 +233,102 @@ TEST(BlankManager, RenameDialogRefusesWhatAFileNameCannotCarry) {
     EXPECT_EQ(offered, "Акт");
     EXPECT_EQ(m.names(), (QStringList{kStandardBlankName, "a_b_c", "бланк Б"}));
     EXPECT_TRUE(QFileInfo::exists(blankpath(m.datapath, "a_b_c")));
-    // It was the blank in use: the new name is in use.
-    ASSERT_EQ(applied.size(), 1);
-    EXPECT_EQ(applied[0][0].toString(), "a_b_c");
+    // It was the blank in use: the new name is in use, nothing else is applied.
+    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_EQ(renamed[0][0].toString(), "a_b_c");
+    EXPECT_EQ(renamed[0][1].toString(), blankpath(m.datapath, "a_b_c"));
+    EXPECT_TRUE(applied.isEmpty());
 
     // OK on the unchanged name closes with no change.
-    whenModal([&] { m.manager.renameDialog()->findChild<QPushButton*>("bok")->click(); });
-    m.key(Qt::Key_F2);
+    bool asked = false;
+    whenModal([&] {
+        asked = true;
+        m.manager.renameDialog()->findChild<QPushButton*>("bok")->click();
+    });
+    m.manager.renameSelected();
+    EXPECT_TRUE(asked);
     EXPECT_EQ(m.names()[1], "a_b_c");
-    EXPECT_EQ(applied.size(), 1);
+    EXPECT_EQ(renamed.size(), 1);
+}
+
+// A blank that cannot be read is neither taken into use nor opened: the user is told,
+// and the manager stays as it was.
+TEST(BlankManager, ADamagedBlankIsNeitherAppliedNorEdited) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"random bytes", QByteArray::fromHex("8f3a11c2d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f6")},
+        {"truncated", deflateblank(std::vector<BlankRecord>(40, test::BlankElement(1, 2, 30, 40).text("обрыв"))).left(30)},
+        {"empty", QByteArray()},
+    };
+    for (const auto& d : damaged) {
+        Manager m({"Акт"}, "Акт");
+        m.box.write(QStringLiteral("data/Битый.zvqb"), d.bytes);
+        m.manager.refresh();
+        BlankEditor editor;
+        m.manager.setEditor(&editor);
+        QSignalSpy applied(&m.manager, &BlankManager::blankInUseChanged);
+        ASSERT_EQ(m.names(), (QStringList{kStandardBlankName, "Акт", "Битый"})) << d.what;
+        m.select(2);
+        m.key(Qt::Key_Return);
+        ASSERT_EQ(m.messages.shown().size(), 1u) << d.what;
+        EXPECT_EQ(m.last().text, "Не удалось прочитать бланк!") << d.what;
+        EXPECT_EQ(m.last().icon, MsgIcon::Error) << d.what;
+        EXPECT_TRUE(applied.isEmpty()) << d.what;
+        EXPECT_EQ(m.manager.nameInUse(), "Акт") << d.what;
+        EXPECT_EQ(m.manager.folder().inUse(), 1) << d.what;
+
+        m.key(Qt::Key_F4);
+        ASSERT_EQ(m.messages.shown().size(), 2u) << d.what;
+        EXPECT_EQ(m.last().text, "Не удалось прочитать бланк!") << d.what;
+        EXPECT_TRUE(m.manager.isVisible()) << d.what;
+        EXPECT_FALSE(editor.isVisible()) << d.what;
+    }
+}
+
+// The blank open in the editor: renamed, the editor saves under the new name; deleting it
+// is refused while the editor shows it.
+TEST(BlankManager, TheBlankOpenInTheEditorIsFollowedAndNotDeleted) {
+    Manager m({"Акт", "Бланк"});
+    BlankEditor editor;
+    m.manager.setEditor(&editor);
+    m.box.write("data/Акт.zvqb", deflateblank(std::vector<BlankRecord>{test::BlankElement(10, 10, 100, 20).text("а")}));
+    ASSERT_TRUE(editor.openBlank("Акт", blankpath(m.datapath, "Акт")));
+    m.manager.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.manager));
+    m.manager.list()->setFocus();
+
+    m.select(1);
+    m.messages.answer(MsgAnswer::Yes);
+    m.key(Qt::Key_Delete);
+    ASSERT_EQ(m.messages.shown().size(), 1u);
+    EXPECT_EQ(m.last().text, "Бланк \"Акт\" открыт в редакторе.   \r\nЗакройте редактор, чтобы удалить бланк.   ");
+    EXPECT_TRUE(QFileInfo::exists(blankpath(m.datapath, "Акт")));
+    EXPECT_EQ(m.names().size(), 3);
+
+    whenModal([&] {
+        RenameDialog* d = m.manager.renameDialog();
+        d->findChild<QLineEdit*>("ename")->setText("Акт 2");
+        d->findChild<QPushButton*>("bok")->click();
+    });
+    m.key(Qt::Key_F2);
+    ASSERT_EQ(editor.windowTitle(), " Акт 2");
+    EXPECT_TRUE(editor.holds(blankpath(m.datapath, "Акт 2")));
+    editor.document().select(editor.document().elementList()[0]);
+    editor.toggleBlack();
+    editor.save();
+    EXPECT_FALSE(QFileInfo::exists(blankpath(m.datapath, "Акт")));
+    auto table = std::make_unique<BlankTable>();
+    ASSERT_EQ(loadblank(blankpath(m.datapath, "Акт 2"), *table).count, 1);
+    EXPECT_EQ(table->records[0].black, 1);
+
+    // Closed, the editor no longer holds the blank back.
+    editor.close();
+    m.select(1);
+    m.messages.answer(MsgAnswer::Yes);
+    m.manager.deleteSelected();
+    EXPECT_FALSE(QFileInfo::exists(blankpath(m.datapath, "Акт 2")));
 }
 
 TEST(BlankManager, RefreshReadsTheFolderAgain) {
@@ -300,6 +392,22 @@ TEST(BlankManager, AppliedFromThePermitTabTheBlankShowsAtOnce) {
     cbblank->click();
     EXPECT_EQ(cbblank->text(), "Чёрный");
     EXPECT_EQ(w.settings().blank, "Чёрный");
+    EXPECT_EQ(w.permitTab()->renderer().frontPage().pixelColor(100, 100), QColor(Qt::black));
+
+    // Renamed, the blank in use shows its new name in brackets and stays in use.
+    whenModal([&] {
+        BlankManager* manager = w.permitTab()->blankManager();
+        whenModal([&] {
+            RenameDialog* d = manager->renameDialog();
+            d->findChild<QLineEdit*>("ename")->setText("Угольный");
+            d->findChild<QPushButton*>("bok")->click();
+        });
+        manager->renameSelected();
+        manager->close();
+    });
+    cbblank->click();
+    EXPECT_EQ(cbblank->text(), "[ Угольный ]");
+    EXPECT_EQ(w.settings().blank, "Угольный");
     EXPECT_EQ(w.permitTab()->renderer().frontPage().pixelColor(100, 100), QColor(Qt::black));
 }
 
