@@ -258,10 +258,12 @@ TEST(PrintPicture, EveryLabelOfTheStandardBlankStaysWhole) {
             const QRect box = boxOf(label);
             EXPECT_GE(body.left(), box.left()) << where.toStdString();
             EXPECT_LE(body.right(), box.right()) << where.toStdString();
-            for (std::size_t j = i + 1; j < elements.size(); ++j)
-                if ((elements[j].top > kBackTop) == (side == 2))
+            for (std::size_t j = i + 1; j < elements.size(); ++j) {
+                if ((elements[j].top > kBackTop) == (side == 2)) {
                     EXPECT_FALSE(boxOf(elements[j]).intersects(body))
                         << where.toStdString() << " is covered by element " << j;
+                }
+            }
         }
     }
     EXPECT_GT(labels, 0);
