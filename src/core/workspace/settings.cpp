@@ -40,6 +40,7 @@ void loadini(const QString& file, Settings& s, const QSize& screen) {
     s.fill.fourDigitYear = ini.readBool(kMain, u"dt2", s.fill.fourDigitYear);
     s.fill.dashEmpty = ini.readBool(kMain, u"chbcut", s.fill.dashEmpty);
     s.fill.shrinkUnfitted = ini.readBool(kMain, u"shrink", s.fill.shrinkUnfitted);
+    s.fill.fitPrintable = ini.readBool(kMain, u"fitprintable", s.fill.fitPrintable);
 
     const QRect cur = s.window.isValid() ? s.window : centredWindow(screen);
     int x = ini.readInteger(kMain, u"x", cur.x());
@@ -81,6 +82,7 @@ bool saveini(const QString& file, const Settings& s, bool datafallback, bool max
     ini.writeBool(kMain, u"dt2", s.fill.fourDigitYear);
     ini.writeBool(kMain, u"chbcut", s.fill.dashEmpty);
     ini.writeBool(kMain, u"shrink", s.fill.shrinkUnfitted);
+    ini.writeBool(kMain, u"fitprintable", s.fill.fitPrintable);
     if (!maximized) {
         ini.writeInteger(kMain, u"x", s.window.x());
         ini.writeInteger(kMain, u"y", s.window.y());

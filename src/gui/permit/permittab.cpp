@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,6 +41,7 @@ namespace {
 constexpr int kToolsHeight = 41;
 constexpr int kPanelHeight = 375;
 constexpr int kHiddenPanelHeight = 30;
+constexpr int kPrintStatusMs = 6000;
 
 const QString kPermitFilter = QStringLiteral("Наряды (*.zvqp *.zvqo)");
 const QString kSaveFilter = QStringLiteral("Наряды (*.zvqp)");
@@ -71,6 +73,7 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
     QAction* pdf = preview_->menu()->addAction(QStringLiteral("Сохранить в PDF…"), this, &PermitTab::saveAsPdf);
     pdf->setObjectName(QStringLiteral("npdf"));
     print_ = new PrintController(this);
+    connect(print_, &PrintController::printed, this, &PermitTab::showPrintStatus);
 
     inputPanel_ = new QWidget(this);
     inputPanel_->setObjectName(QStringLiteral("btpan"));
@@ -178,6 +181,24 @@ void PermitTab::buildToolbar() {
             showPanel();
         pages_->showField(marked.first());
     });
+
+    printStatus_ = new QLabel(toolbar_);
+    printStatus_->setObjectName(QStringLiteral("lprintstatus"));
+    printStatus_->setAutoFillBackground(true); // covers the overflow status while it shows
+    printStatus_->hide();
+    printStatusTimer_ = new QTimer(this);
+    printStatusTimer_->setObjectName(QStringLiteral("printStatusTimer"));
+    printStatusTimer_->setSingleShot(true);
+    printStatusTimer_->setInterval(kPrintStatusMs);
+    connect(printStatusTimer_, &QTimer::timeout, printStatus_, &QWidget::hide);
+}
+
+void PermitTab::showPrintStatus(const QString& text) {
+    printStatus_->setText(text);
+    printStatus_->setToolTip(text);
+    printStatus_->show();
+    printStatus_->raise();
+    printStatusTimer_->start();
 }
 
 void PermitTab::showOverflows() {
@@ -303,6 +324,7 @@ void PermitTab::layoutToolbar() {
                    2);
     const int statusLeft = blankButton_->x() + blankButton_->width() + 8;
     unfitStatus_->setGeometry(statusLeft, 2, std::max(0, printButton_->x() - 8 - statusLeft), 37);
+    printStatus_->setGeometry(unfitStatus_->geometry());
     elideOverflowStatus();
 }
 

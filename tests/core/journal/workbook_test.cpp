@@ -117,7 +117,8 @@ TEST(JournalWorkbook, SheetIsSetUpForPrint) {
                 widths[c - 1] + 0.7109375) // Excel's padding of a width of w characters
                 << c;
         EXPECT_TRUE(sheet.contains(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)"));
-        EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<pageSetup fitToWidth="1" fitToHeight="%1" )")
+        // A4 paper, whatever the office suite's locale would choose.
+        EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<pageSetup paperSize="9" fitToWidth="1" fitToHeight="%1" )")
                                        .arg(n == 20   ? 1
                                             : n == 23 ? 2
                                                       : 0)
