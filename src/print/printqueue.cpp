@@ -25,17 +25,13 @@ QString requestRefusal(ipp_status_t status) {
     return said.isEmpty() ? QStringLiteral("ошибка службы печати %1").arg(int(status)) : said;
 }
 
-// What the queue's owner wrote when refusing or stopping it (cupsreject -r, cupsdisable -r).
-QString withOwnersWord(const QString& reason, const cups_dest_t* dest) {
-    const QString message = destOption(dest, "printer-state-message").trimmed();
-    return message.isEmpty() ? reason : reason + QStringLiteral(" (") + message + u')';
-}
-
 } // namespace
 
 QString unknownPrinterReason() { return QStringLiteral("такого принтера в системе нет"); }
 
 QString printSystemRefusal() {
+    // Asked for one printer, libcups says "not found" whether or not the scheduler runs;
+    // asked for them all, it tells a scheduler that does not answer.
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     const ipp_status_t status = cupsLastError();
@@ -49,23 +45,26 @@ QString queueRefusal(const QString& printer) {
     const QByteArray queue = printer.section(u'/', 0, 0).toUtf8();
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
     if (!dest) {
-        const ipp_status_t status = cupsLastError();
-        return requestRefusal(status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
-                                  ? status
-                                  : IPP_STATUS_ERROR_NOT_FOUND);
+        const QString down = printSystemRefusal();
+        return down.isEmpty() ? unknownPrinterReason() : down;
     }
     QString refusal;
     if (destOption(dest, "printer-is-accepting-jobs") == u"false")
-        refusal = withOwnersWord(requestRefusal(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS), dest);
+        refusal = requestRefusal(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS);
     else if (destOption(dest, "printer-state").toInt() == IPP_PSTATE_STOPPED)
-        refusal = withOwnersWord(QStringLiteral("принтер остановлен"), dest);
+        refusal = QStringLiteral("принтер остановлен");
     cupsFreeDests(1, dest);
     return refusal;
 }
 
 QString jobRefusal() {
     const ipp_status_t status = cupsLastError();
-    return status <= IPP_STATUS_OK_EVENTS_COMPLETE ? QString() : requestRefusal(status);
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return {};
+    // A scheduler gone since the question shows as whatever the connection said.
+    const QString reason = requestRefusal(status);
+    const QString down = printSystemRefusal();
+    return down.isEmpty() ? reason : down;
 }
 
 } // namespace zvq

@@ -159,7 +159,7 @@ TEST_F(PrintThroughCups, AQueueThatWouldNotPrintSaysWhy) {
     ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-rejecting")));
     ASSERT_TRUE(cups->rejectJobs(QStringLiteral("zvq-rejecting"), QStringLiteral("Нет бумаги")));
     ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-stopped")));
-    ASSERT_TRUE(cups->stopQueue(QStringLiteral("zvq-stopped")));
+    ASSERT_TRUE(cups->stopQueue(QStringLiteral("zvq-stopped"), QStringLiteral("Обслуживание")));
     ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-gone")));
     ASSERT_EQ(systemPrinters().names.size(), 4);
     ASSERT_TRUE(cups->removeQueue(QStringLiteral("zvq-gone")));
@@ -168,7 +168,7 @@ TEST_F(PrintThroughCups, AQueueThatWouldNotPrintSaysWhy) {
     Renderer renderer;
     PermitPrinter printer;
     const std::pair<const char*, const char*> refused[] = {
-        {"zvq-rejecting", "очередь принтера не принимает задания (Нет бумаги)"},
+        {"zvq-rejecting", "очередь принтера не принимает задания"},
         {"zvq-stopped", "принтер остановлен"},
         {"zvq-gone", "такого принтера в системе нет"},
     };
@@ -176,7 +176,7 @@ TEST_F(PrintThroughCups, AQueueThatWouldNotPrintSaysWhy) {
         const PrintResult r =
             printer.printPermit(QString::fromUtf8(queue), PrintSide::Front, f.source, renderer);
         EXPECT_EQ(r.outcome, PrintOutcome::Failed) << queue;
-        EXPECT_TRUE(r.reason.startsWith(QString::fromUtf8(reason))) << queue << ": " << r.reason.toStdString();
+        EXPECT_EQ(r.reason, QString::fromUtf8(reason)) << queue;
     }
     const PrintResult open =
         printer.printPermit(QStringLiteral("zvq-open"), PrintSide::Both, f.source, renderer);

@@ -117,12 +117,13 @@ TEST(JournalWorkbook, SheetIsSetUpForPrint) {
                 widths[c - 1] + 0.7109375) // Excel's padding of a width of w characters
                 << c;
         EXPECT_TRUE(sheet.contains(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)"));
-        // A4 paper, whatever the office suite's locale would choose.
-        EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<pageSetup paperSize="9" fitToWidth="1" fitToHeight="%1" )")
+        EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<pageSetup fitToWidth="1" fitToHeight="%1" )")
                                        .arg(n == 20   ? 1
                                             : n == 23 ? 2
                                                       : 0)
                                        .toLatin1()));
+        // A4 paper (code 9), whatever the office suite's locale would choose.
+        EXPECT_EQ(attribute(sheet, QStringLiteral(R"re(<pageSetup [^>]*paperSize="([0-9]+)")re")), 9);
         EXPECT_NEAR(attribute(sheet, QStringLiteral(R"re(<pageMargins left="([0-9.]+)")re")),
                     20 / 72.0, 1e-9);
         for (const char* side : {"right", "top", "bottom"})
