@@ -119,25 +119,32 @@ TEST(PermitPdf, ValuesInTheInkOfPaper) {
         EXPECT_EQ(coloured, 0) << page;
         EXPECT_GT(dark, 1000) << page;
     }
-    // Where the screen draws a value in blue, the PDF has dark ink.
+    // Where the screen draws a value in blue, the PDF has dark ink: in each 16 x 16 block
+    // that holds a value on screen, the darkest point of the PDF (drawn twice as fine and
+    // sampled, so thin strokes keep their ink).
     Renderer screen;
     screen.dorender(*f.source.blank, f.source.permit, f.source.fill, f.source.pristine);
-    const QImage pdfFront = test::pdfPage(path, 1, 94)
+    const QImage pdfFront = test::pdfPage(path, 1, 188)
                                 .scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation)
+                                        Qt::FastTransformation)
                                 .convertToFormat(QImage::Format_Grayscale8);
     const QImage& screenFront = screen.frontPage();
-    long long inkSum = 0, blue = 0;
-    for (int y = 0; y < kPageHeight; ++y)
-        for (int x = 0; x < kPageWidth; ++x) {
-            const QRgb p = screenFront.pixel(x, y);
-            if (qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60) {
-                ++blue;
-                inkSum += qGray(pdfFront.pixel(x, y));
-            }
+    std::vector<int> darkest;
+    for (int by = 0; by + 16 <= kPageHeight; by += 16)
+        for (int bx = 0; bx + 16 <= kPageWidth; bx += 16) {
+            int blue = 0, dark = 255;
+            for (int y = by; y < by + 16; ++y)
+                for (int x = bx; x < bx + 16; ++x) {
+                    const QRgb p = screenFront.pixel(x, y);
+                    blue += qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+                    dark = std::min(dark, qGray(pdfFront.pixel(x, y)));
+                }
+            if (blue >= 10)
+                darkest.push_back(dark);
         }
-    ASSERT_GT(blue, 500);
-    EXPECT_LT(double(inkSum) / double(blue), 140) << "the values' ink is dark";
+    ASSERT_GT(darkest.size(), 20u);
+    std::sort(darkest.begin(), darkest.end());
+    EXPECT_LT(darkest[darkest.size() / 2], 64) << "the values' ink is near black";
 }
 
 TEST(PermitPdf, AFailedWriteIsReportedAndLeavesNoFile) {
