@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace zvq {
 namespace {
 
@@ -204,8 +206,22 @@ void PermitTab::showPrintStatus(const QString& text) {
 void PermitTab::showOverflows() {
     const std::vector<Overflow>& overflows = renderer_.overflows();
     pages_->markOverflows(overflows);
+    // Several templates may show the same fields (the manager in the dative, in the
+    // nominative, as the issuer): the user hears of each field once, with its largest loss.
+    std::vector<Overflow> byTitle;
+    for (const Overflow& o : overflows) {
+        const auto same = std::find_if(byTitle.begin(), byTitle.end(), [&](const Overflow& b) {
+            return b.title() == o.title() && (b.lostLines > 0) == (o.lostLines > 0);
+        });
+        if (same == byTitle.end()) {
+            byTitle.push_back(o);
+            continue;
+        }
+        same->lostLines = std::max(same->lostLines, o.lostLines);
+        same->lostCharacters = std::max(same->lostCharacters, o.lostCharacters);
+    }
     QStringList items;
-    for (const Overflow& o : overflows)
+    for (const Overflow& o : byTitle)
         items << o.title() + QStringLiteral(" (") + o.amount() + u')';
     unfitStatus_->setVisible(!items.isEmpty());
     unfitText_ = QStringLiteral("Не поместилось: ") + items.join(QStringLiteral(", "));

@@ -463,3 +463,26 @@ TEST_F(PermitWindowTest, APrintedJobIsAnnouncedForAWhile) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !status->isVisible(); }));
     EXPECT_EQ(cups.waitForJobs(1).size(), 1u);
 }
+
+// The status names what did not fit by the fields the user filled, each once with its
+// largest loss, never by the blank's template names.
+TEST_F(PermitWindowTest, WhatDoesNotFitIsNamedByTheFieldsCaptions) {
+    const QString person =
+        QStringLiteral("Старший мастер службы подстанций и распределительных сетей Степанов Г.Д. гр. V");
+    auto w = start({permitFile("long.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\ncbmain06=%1\r\n"
+                                                           "cbmain08=%1\r\n")
+                                                .arg(person))});
+    auto* status = child<QToolButton>(w.get(), "sbunfit");
+    ASSERT_TRUE(status->isVisible());
+    const QStringList lines = status->toolTip().split(u'\n').mid(1);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("Отв. руковод., Производитель (")).size() == 1)
+        << status->toolTip().toStdString();
+    QStringList titles;
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("ОтвРук"))) << line.toStdString();
+        const QString title = line.left(line.lastIndexOf(QStringLiteral(" (")));
+        EXPECT_FALSE(titles.contains(title)) << line.toStdString();
+        titles << title;
+    }
+}
