@@ -75,7 +75,7 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
     QAction* pdf = preview_->menu()->addAction(QStringLiteral("Сохранить в PDF…"), this, &PermitTab::saveAsPdf);
     pdf->setObjectName(QStringLiteral("npdf"));
     print_ = new PrintController(this);
-    connect(print_, &PrintController::printed, this, &PermitTab::showPrintStatus);
+    connect(print_, &PrintController::printed, this, &PermitTab::showOutputStatus);
 
     inputPanel_ = new QWidget(this);
     inputPanel_->setObjectName(QStringLiteral("btpan"));
@@ -195,7 +195,7 @@ void PermitTab::buildToolbar() {
     connect(printStatusTimer_, &QTimer::timeout, printStatus_, &QWidget::hide);
 }
 
-void PermitTab::showPrintStatus(const QString& text) {
+void PermitTab::showOutputStatus(const QString& text) {
     printStatus_->setText(text);
     printStatus_->setToolTip(text);
     printStatus_->show();
@@ -461,7 +461,11 @@ PermitSource PermitTab::printSource() const {
 
 void PermitTab::print() { print_->openDialog(printSource()); }
 
-void PermitTab::saveAsPdf() { savePermitPdfAs(this, printSource(), settings_.startdir); }
+void PermitTab::saveAsPdf() {
+    const QString path = savePermitPdfAs(this, printSource(), settings_.startdir);
+    if (!path.isEmpty())
+        showOutputStatus(QStringLiteral("Сохранено в PDF: ") + QDir::toNativeSeparators(path));
+}
 
 void PermitTab::exportToWord() {
     ExportOutcome outcome;

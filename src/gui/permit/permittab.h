@@ -124,8 +124,8 @@ private:
     // fields and in the toolbar.
     void showOverflows();
     void elideOverflowStatus();
-    // What became of the last print job, over the overflow status for a few seconds.
-    void showPrintStatus(const QString& text);
+    // What became of the last print job or PDF, over the overflow status for a few seconds.
+    void showOutputStatus(const QString& text);
     void hidePanel();
     void showPanel();
     bool wheel(QWheelEvent* event);

@@ -434,9 +434,9 @@ TEST_F(PermitWindowTest, WhatDoesNotFitIsMarkedOnItsFieldsAndListed) {
     EXPECT_TRUE(last->toolTip().isEmpty() || !last->toolTip().contains(QStringLiteral("Не поместилось")));
 }
 
-// A printed job is announced in the status area for a few seconds, where the overflow
+// A printed job or a saved PDF is announced in the status area for a few seconds, where the overflow
 // status stands.
-TEST_F(PermitWindowTest, APrintedJobIsAnnouncedForAWhile) {
+TEST_F(PermitWindowTest, APrintedJobOrASavedPdfIsAnnouncedForAWhile) {
     if (const QString why = test::PrivateCups::unavailableReason(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     test::PrivateCups cups;
@@ -462,6 +462,14 @@ TEST_F(PermitWindowTest, APrintedJobIsAnnouncedForAWhile) {
     timer->start(0); // the few seconds pass
     EXPECT_TRUE(QTest::qWaitFor([&] { return !status->isVisible(); }));
     EXPECT_EQ(cups.waitForJobs(1).size(), 1u);
+
+    // A PDF saved from the preview's menu is announced the same way.
+    const QString pdf = box.path() + QStringLiteral("/наряд.pdf");
+    dialogs.answer(pdf);
+    tab->saveAsPdf();
+    EXPECT_TRUE(QFileInfo(pdf).isFile());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Сохранено в PDF: ") + pdf);
 }
 
 // The status names what did not fit by the fields the user filled, each once with its
