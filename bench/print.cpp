@@ -1,7 +1,7 @@
 // Printing the whole permit: from the command to the last page handed over, on a printer
 // that writes PDF instead of going to the scheduler, so the figure is the program's own
 // share of a print job; beside it the PDF the preview's menu saves.
-#include "core/output/permitpdf.h"
+#include "print/paperpdf.h"
 #include "core/output/permitsheets.h"
 #include "core/output/printjob.h"
 #include "permitfixture.h"
@@ -51,7 +51,7 @@ void BM_SavePermitPdf(benchmark::State& state) {
     QTemporaryDir dir;
     zvq::Renderer renderer;
     for (auto _ : state)
-        if (!zvq::savePermitPdf(dir.filePath(QStringLiteral("p.pdf")), source, renderer))
+        if (!zvq::savePaperPdf(dir.filePath(QStringLiteral("p.pdf")), source, renderer))
             state.SkipWithError("not written");
 }
 BENCHMARK(BM_SavePermitPdf)->Unit(benchmark::kMillisecond);

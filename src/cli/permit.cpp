@@ -4,7 +4,7 @@
 #include "core/base/savefile.h"
 #include "core/workspace/workspace.h"
 #include "core/blanks/blankfile.h"
-#include "core/output/permitpdf.h"
+#include "print/paperpdf.h"
 #include "core/output/permitsheets.h"
 #include "core/output/worddocument.h"
 #include "core/permit/permitfile.h"
@@ -98,7 +98,7 @@ int render(const QStringList& args) {
         return fail(QStringLiteral("не удалось записать картинки"));
     const QString pdf = a.option(QStringLiteral("--pdf"));
     const PermitSource source{l->blank.get(), l->permit, l->fill, false, l->docname};
-    if (!pdf.isEmpty() && !savePermitPdf(pdf, source, r))
+    if (!pdf.isEmpty() && !savePaperPdf(pdf, source, r))
         return fail(QStringLiteral("не удалось записать %1").arg(pdf));
     return 0;
 }

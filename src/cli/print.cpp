@@ -4,19 +4,25 @@
 #include "core/output/permitsheets.h"
 #include "print/permitprinter.h"
 #include "print/printerlist.h"
+#include "print/printqueue.h"
 #include "core/render/renderer.h"
 
 namespace zvq::cli {
 namespace {
 
-const QString kNoPrinter = QStringLiteral("печать недоступна - не найден ни один принтер");
+// No printer listed: none installed, or a scheduler that does not answer.
+int noPrinter() {
+    const QString down = printSystemRefusal();
+    return fail(QStringLiteral("печать недоступна - ") +
+                (down.isEmpty() ? QStringLiteral("не найден ни один принтер") : down));
+}
 
 int printers(const QStringList& args) {
     if (!args.isEmpty())
         return fail(QStringLiteral("printers не принимает параметров"));
     const PrinterList list = systemPrinters();
     if (list.names.isEmpty())
-        return fail(kNoPrinter);
+        return noPrinter();
     for (qsizetype i = 0; i < list.names.size(); ++i)
         print((i == list.defaultIndex ? QStringLiteral("* ") : QStringLiteral("  ")) +
               list.names[i]);
@@ -40,7 +46,7 @@ int printCommand(const QStringList& args) {
 
     const PrinterList list = systemPrinters();
     if (list.names.isEmpty())
-        return fail(kNoPrinter);
+        return noPrinter();
     QString printer = a.option(printerOption);
     if (printer.isEmpty())
         printer = list.defaultIndex >= 0 ? list.defaultPrinter() : list.names.constFirst();
@@ -50,8 +56,9 @@ int printCommand(const QStringList& args) {
     const PermitSource source{in->blank.get(), in->permit, in->fill, false, in->docname};
     Renderer renderer;
     PermitPrinter permitPrinter;
-    if (permitPrinter.printPermit(printer, *side, source, renderer) != PrintOutcome::Printed)
-        return fail(QStringLiteral("принтер %1 не принял задание").arg(printer));
+    const PrintResult result = permitPrinter.printPermit(printer, *side, source, renderer);
+    if (result.outcome != PrintOutcome::Printed)
+        return fail(printRefusedText(printer, result.reason));
     return 0;
 }
 

@@ -78,3 +78,22 @@ TEST_F(PrintCommand, UserErrorsExitWithOneLine) {
     }
     EXPECT_TRUE(cups->waitForJobs(1, std::chrono::milliseconds(0)).empty());
 }
+
+// A job the print system does not take ends the command with the reason.
+TEST_F(PrintCommand, ARefusedJobExitsWithTheReason) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    ASSERT_TRUE(cups->rejectJobs(QStringLiteral("zvq-a")));
+    test::Sandbox box;
+    const test::CliRun rejected = test::runZvq({"print", test::kPermitFile}, box.path());
+    EXPECT_EQ(rejected.code, 1);
+    EXPECT_EQ(rejected.err,
+              QStringLiteral("zvq: Принтер zvq-a не принял задание: очередь принтера не принимает "
+                             "задания\n"));
+    EXPECT_TRUE(cups->waitForJobs(1, std::chrono::milliseconds(0)).empty());
+
+    cups->stop();
+    const test::CliRun down = test::runZvq({"print", test::kPermitFile}, box.path());
+    EXPECT_EQ(down.code, 1);
+    EXPECT_EQ(down.err,
+              QStringLiteral("zvq: печать недоступна - служба печати (CUPS) не отвечает\n"));
+}

@@ -32,7 +32,7 @@ TEST_F(PrintThroughCups, EachCommandIsOneJobAndTheWholePermitIsTwoSided) {
     Renderer renderer;
     PermitPrinter printer;
     for (PrintSide side : {PrintSide::Both, PrintSide::Front, PrintSide::Back})
-        EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-a"), side, f.source, renderer),
+        EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-a"), side, f.source, renderer).outcome,
                   PrintOutcome::Printed);
     EXPECT_EQ(printer.printer().duplex(), QPrinter::DuplexNone);
 
@@ -91,7 +91,7 @@ TEST_F(PrintThroughCups, TheWholePermitOnASimplexPrinterIsStillOneJob) {
     Renderer renderer;
     PermitPrinter printer;
     EXPECT_EQ(
-        printer.printPermit(QStringLiteral("zvq-simplex"), PrintSide::Both, f.source, renderer),
+        printer.printPermit(QStringLiteral("zvq-simplex"), PrintSide::Both, f.source, renderer).outcome,
         PrintOutcome::Printed);
     const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(1);
     ASSERT_EQ(jobs.size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(PrintThroughCups, BlankCoordinatesReferToThePrintersSheet) {
     Renderer renderer;
     PermitPrinter printer;
     for (PrintSide side : {PrintSide::Front, PrintSide::Back})
-        ASSERT_EQ(printer.printPermit(QStringLiteral("zvq-a"), side, source, renderer),
+        ASSERT_EQ(printer.printPermit(QStringLiteral("zvq-a"), side, source, renderer).outcome,
                   PrintOutcome::Printed);
     const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
     ASSERT_EQ(jobs.size(), 2u);
@@ -139,12 +139,92 @@ TEST_F(PrintThroughCups, AnUnknownPrinterPrintsNothing) {
     test::PrintFixture f;
     Renderer renderer;
     PermitPrinter printer;
-    EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-none"), PrintSide::Front, f.source, renderer),
-              PrintOutcome::Failed);
+    const PrintResult unknown =
+        printer.printPermit(QStringLiteral("zvq-none"), PrintSide::Front, f.source, renderer);
+    EXPECT_EQ(unknown.outcome, PrintOutcome::Failed);
+    EXPECT_EQ(unknown.reason, QStringLiteral("такого принтера в системе нет"));
     // The printer is usable again for a known name.
-    EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-a"), PrintSide::Front, f.source, renderer),
+    EXPECT_EQ(printer.printPermit(QStringLiteral("zvq-a"), PrintSide::Front, f.source, renderer).outcome,
               PrintOutcome::Printed);
     const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(1);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].title, QStringLiteral("Наряд 274 - Лицевая сторона [Зольвеко QZ]"));
+}
+
+// A queue that would not print gets no job and the user learns why: one that refuses jobs,
+// one that is stopped, one removed since the printer list was read, and a scheduler that
+// no longer answers. A queue beside them prints as before.
+TEST_F(PrintThroughCups, AQueueThatWouldNotPrintSaysWhy) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-open"), true));
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-rejecting")));
+    ASSERT_TRUE(cups->rejectJobs(QStringLiteral("zvq-rejecting"), QStringLiteral("Нет бумаги")));
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-stopped")));
+    ASSERT_TRUE(cups->stopQueue(QStringLiteral("zvq-stopped"), QStringLiteral("Обслуживание")));
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-gone")));
+    ASSERT_EQ(systemPrinters().names.size(), 4);
+    ASSERT_TRUE(cups->removeQueue(QStringLiteral("zvq-gone")));
+
+    test::PrintFixture f;
+    Renderer renderer;
+    PermitPrinter printer;
+    const std::pair<const char*, const char*> refused[] = {
+        {"zvq-rejecting", "очередь принтера не принимает задания"},
+        {"zvq-stopped", "принтер остановлен"},
+        {"zvq-gone", "такого принтера в системе нет"},
+    };
+    for (const auto& [queue, reason] : refused) {
+        const PrintResult r =
+            printer.printPermit(QString::fromUtf8(queue), PrintSide::Front, f.source, renderer);
+        EXPECT_EQ(r.outcome, PrintOutcome::Failed) << queue;
+        EXPECT_EQ(r.reason, QString::fromUtf8(reason)) << queue;
+    }
+    const PrintResult open =
+        printer.printPermit(QStringLiteral("zvq-open"), PrintSide::Both, f.source, renderer);
+    EXPECT_EQ(open.outcome, PrintOutcome::Printed);
+    EXPECT_TRUE(open.reason.isEmpty());
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, QStringLiteral("zvq-open"));
+
+    cups->stop();
+    const PrintResult down =
+        printer.printPermit(QStringLiteral("zvq-open"), PrintSide::Front, f.source, renderer);
+    EXPECT_EQ(down.outcome, PrintOutcome::Failed);
+    EXPECT_EQ(down.reason, QStringLiteral("служба печати (CUPS) не отвечает"));
+}
+
+// With "Вписывать в область печати" the sheet goes into the queue's imageable area (a
+// quarter inch in from each edge in its PPD) instead of over the whole sheet.
+TEST_F(PrintThroughCups, FittedIntoThePrintersImageableArea) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    RenderTable blank;
+    blank.table.records[0] = test::BlankElement(0, 0, 777, 1095).black();
+    blank.count = 1;
+    PermitSource source;
+    source.blank = &blank;
+    source.docname = QStringLiteral("Разметка");
+    Renderer renderer;
+    PermitPrinter printer;
+    for (const bool fit : {false, true}) {
+        source.fill.fitPrintable = fit;
+        ASSERT_EQ(printer.printPermit(QStringLiteral("zvq-a"), PrintSide::Front, source, renderer).outcome,
+                  PrintOutcome::Printed);
+    }
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
+    ASSERT_EQ(jobs.size(), 2u);
+    const QRect expected[] = {QRect(0, 0, 595, 842), QRect(18, 18, 577 - 18, 824 - 18)};
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const QImage page = test::pdfPage(jobs[i].pdfPath, 1, 72);
+        ASSERT_FALSE(page.isNull());
+        QRect ink;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    ink |= QRect(x, y, 1, 1);
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(ink.left(), expected[i].left(), 1);
+        EXPECT_NEAR(ink.top(), expected[i].top(), 1);
+        EXPECT_NEAR(ink.right() + 1, expected[i].left() + expected[i].width(), 1);
+        EXPECT_NEAR(ink.bottom() + 1, expected[i].top() + expected[i].height(), 1);
+    }
 }

@@ -298,6 +298,32 @@ bool PrivateCups::addQueue(const QString& name, bool makeDefault, Sides sides) {
     return !makeDefault || run(lpadmin(), {QStringLiteral("-d"), name});
 }
 
+bool PrivateCups::rejectJobs(const QString& name, const QString& reason) {
+    QStringList args{name};
+    if (!reason.isEmpty())
+        args = QStringList{QStringLiteral("-r"), reason} + args;
+    return running() && run(QStandardPaths::findExecutable(QStringLiteral("cupsreject"), kSbin), args);
+}
+
+bool PrivateCups::stopQueue(const QString& name, const QString& reason) {
+    QStringList args{name};
+    if (!reason.isEmpty())
+        args = QStringList{QStringLiteral("-r"), reason} + args;
+    return running() && run(QStandardPaths::findExecutable(QStringLiteral("cupsdisable"), kSbin), args);
+}
+
+bool PrivateCups::removeQueue(const QString& name) {
+    return running() && run(lpadmin(), {QStringLiteral("-x"), name});
+}
+
+void PrivateCups::stop() {
+    cupsd_.terminate();
+    if (!cupsd_.waitForFinished(15000)) {
+        cupsd_.kill();
+        cupsd_.waitForFinished(5000);
+    }
+}
+
 QString PrivateCups::Job::option(const QString& name) const {
     const QString key = name + u'=';
     for (const QString& o : options.split(u' ', Qt::SkipEmptyParts))

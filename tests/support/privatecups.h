@@ -36,6 +36,14 @@ public:
     enum class Sides { Duplex, Simplex };
     bool addQueue(const QString& name, bool makeDefault = false, Sides sides = Sides::Duplex);
 
+    // What an administrator does to a queue: refuse jobs (cupsreject), stop it
+    // (cupsdisable), remove it (lpadmin -x); `reason` is what the queue says of it then.
+    bool rejectJobs(const QString& name, const QString& reason = {});
+    bool stopQueue(const QString& name, const QString& reason = {});
+    bool removeQueue(const QString& name);
+    // Ends the scheduler while the clients still point at it: the print system is down.
+    void stop();
+
     // One job as it reached a queue's device.
     struct Job {
         int id = 0;

@@ -152,6 +152,9 @@ bool writeWorkbook(const QString& path, const JournalTable& table, const Journal
     worksheet_set_margins(ws, kWorkbookMarginsPt[0] / 72.0, kWorkbookMarginsPt[1] / 72.0,
                           kWorkbookMarginsPt[2] / 72.0, kWorkbookMarginsPt[3] / 72.0);
     worksheet_fit_to_pages(ws, 1, uint16_t(workbookPagesTall(rows)));
+    // A sheet without a paper size is laid out on the office suite's default, Letter in
+    // some locales; the journal is printed on A4 (code 9 of the format's paper sizes).
+    worksheet_set_paper(ws, 9);
     worksheet_repeat_rows(ws, 0, 0);
     // The library knows the page layout view only; that mark becomes the page break
     // preview once the workbook is written.

@@ -16,9 +16,11 @@ PrintScale pageScale(QSize sheet, QPoint printableOffset) {
     return s;
 }
 
-PrintScale pageScale(const QPageLayout& layout, int resolution) {
+PrintScale pageScale(const QPageLayout& layout, int resolution, PrintArea area) {
     const QRect sheet = layout.fullRectPixels(resolution);
     const QRect printable = layout.paintRectPixels(resolution);
+    if (area == PrintArea::Printable)
+        return pageScale(printable.size(), QPoint(0, 0));
     return pageScale(sheet.size(), printable.topLeft() - sheet.topLeft());
 }
 

@@ -16,7 +16,13 @@ namespace zvq {
 // coordinates keep referring to the sheet and what lies outside the printable area is cut.
 PrintScale pageScale(QSize sheet, QPoint printableOffset);
 
-// The same for a device's page layout at its resolution in dots per inch.
-PrintScale pageScale(const QPageLayout& layout, int resolution);
+// What the 777 x 1095 units of a page cover on a printed sheet: the whole sheet, or only
+// its printable area, for printers that cut off more of the sheet's edges than the blank
+// leaves free.
+enum class PrintArea { Sheet, Printable };
+
+// The same for a device's page layout at its resolution in dots per inch. Into the
+// printable area, the scale is the printable area's over 777 x 1095 and both offsets are 0.
+PrintScale pageScale(const QPageLayout& layout, int resolution, PrintArea area = PrintArea::Sheet);
 
 } // namespace zvq

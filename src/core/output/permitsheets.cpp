@@ -13,15 +13,16 @@ bool drawPermitSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
     if (!source.blank)
         return false;
     renderer.layout(*source.blank, source.permit, source.fill, source.pristine);
-    return drawElementSheets(device, sides, renderer.workingCopy());
+    return drawElementSheets(device, sides, renderer.workingCopy(),
+                             source.fill.fitPrintable ? PrintArea::Printable : PrintArea::Sheet);
 }
 
 bool drawElementSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
-                       std::span<const BlankRecord> elements) {
+                       std::span<const BlankRecord> elements, PrintArea area) {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const PrintScale scale = pageScale(device.pageLayout(), device.logicalDpiX());
+    const PrintScale scale = pageScale(device.pageLayout(), device.logicalDpiX(), area);
     bool ok = true;
     for (std::size_t i = 0; i < sides.size() && ok; ++i) {
         if (i > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/output/pagescale.h"
 #include "core/workspace/settings.h"
 #include "core/blanks/blankrecord.h"
 #include "core/permit/permit.h"
@@ -26,7 +27,8 @@ struct PermitSource {
 };
 
 // Puts sheets onto a paged device (a printer or a PDF), one page per entry of `sides`
-// (1 front, 2 back), scaled from the device's physical sheet (see pageScale). The permit
+// (1 front, 2 back), scaled from the device's physical sheet (see pageScale), or into its
+// printable area when the options say "Вписывать в область печати". The permit
 // is laid out anew, so the sheets show it as it is now, whatever the preview still shows;
 // the renderer's page surfaces are left as they were. Returns false when the device could
 // not be painted on or did not take every page.
@@ -35,6 +37,6 @@ bool drawPermitSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
 
 // The same for elements already laid out (a blank's own elements, say).
 bool drawElementSheets(QPagedPaintDevice& device, const std::vector<int>& sides,
-                       std::span<const BlankRecord> elements);
+                       std::span<const BlankRecord> elements, PrintArea area = PrintArea::Sheet);
 
 } // namespace zvq

@@ -35,6 +35,17 @@ QString printSideText(PrintSide side) {
     return {};
 }
 
+QString printSentText(const QString& printer, PrintSide side) {
+    const char* sides = side == PrintSide::Front  ? "лицевая сторона"
+                        : side == PrintSide::Back ? "обратная сторона"
+                                                  : "обе стороны";
+    return QStringLiteral("Отправлено на принтер %1: %2").arg(printer, QString::fromUtf8(sides));
+}
+
+QString printRefusedText(const QString& printer, const QString& reason) {
+    return QStringLiteral("Принтер %1 не принял задание: %2").arg(printer, reason);
+}
+
 PrintJob printJob(const QString& docname, PrintSide side) {
     // A document name is a file name, but one taken from a path keeps only its last part.
     const qsizetype slash = std::max(docname.lastIndexOf(u'/'), docname.lastIndexOf(u'\\'));

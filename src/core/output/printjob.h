@@ -19,6 +19,13 @@ std::optional<PrintSide> printSideNamed(QStringView name);
 // " Лицевая сторона", " Обратная сторона", or empty for the whole permit.
 QString printSideText(PrintSide side);
 
+// What the permit tab's status says of a job the print system took: "Отправлено на
+// принтер <имя>: лицевая сторона" (обратная сторона, обе стороны).
+QString printSentText(const QString& printer, PrintSide side);
+
+// What the user is told of a job the print system did not take, `reason` saying why.
+QString printRefusedText(const QString& printer, const QString& reason);
+
 // One job of one print command: its title, the side each page shows, in order, and
 // whether the pages go on both sides of a sheet (long-edge).
 struct PrintJob {

@@ -50,7 +50,12 @@ QString Overflow::title() const {
     for (const auto& [stem, title] : kTitles)
         if (name == QString::fromUtf8(stem))
             return QString::fromUtf8(title);
-    return name;
+    // A template's name is the blank's business; the user knows the fields it shows.
+    QStringList captions;
+    for (const Field f : fields)
+        if (const QString& caption = fieldDef(f).label; !captions.contains(caption))
+            captions << caption;
+    return captions.isEmpty() ? name : captions.join(QStringLiteral(", "));
 }
 
 bool holdsText(QStringView text) {

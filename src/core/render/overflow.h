@@ -23,8 +23,9 @@ struct Overflow {
 
     // "2 строки", "14 символов".
     QString amount() const;
-    // What the user knows the value as: "Отдельные указания"; a one-line value by its
-    // template name.
+    // What the user knows the value as: "Отдельные указания"; a one-line value by the
+    // captions of the fields it came from ("Отв. руковод., Производитель"), by its
+    // template name when it came from none.
     QString title() const;
 };
 

@@ -1,6 +1,10 @@
 #include "core/render/renderer.h"
 
+#include <QFontMetricsF>
 #include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zvq {
 namespace {
@@ -14,6 +18,23 @@ struct BusyGuard {
 
 FitOptions fitOptions(const FillOptions& s, bool pristine) {
     return FitOptions{!s.noHyphenation, s.dashEmpty && !pristine};
+}
+
+// A value drawn smaller than its element's font is moved down by what its ascent lost, so
+// that it stands on the line the full-size text would stand on rather than floating above
+// it. The element's bottom stays, and so does its side of the sheet.
+void settleOnBaseline(BlankRecord& e, bool italic, int size) {
+    if (size == e.size)
+        return;
+    const QString family = e.fontName();
+    const double full = QFontMetricsF(pagefont(family, e.size, e.isBold(), italic)).ascent();
+    const double small = QFontMetricsF(pagefont(family, size, e.isBold(), italic)).ascent();
+    int down = std::max(0, int(std::lround(full - small)));
+    if (e.top <= kBackTop)
+        down = std::min(down, kBackTop - e.top);
+    e.top += down;
+    e.height = std::max(0, e.height - down);
+    e.size = size;
 }
 
 } // namespace
@@ -107,7 +128,7 @@ int Renderer::fitValue(BlankRecord& e, const QString& value, bool shrink) {
             counts = shownAt(--size);
             lost = lostOf(counts);
         }
-        e.size = size;
+        settleOnBaseline(e, italic, size);
         if (lost > 0) {
             QString cut;
             for (qsizetype i = 0; i < lines.size(); ++i)

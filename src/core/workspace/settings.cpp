@@ -55,6 +55,7 @@ void loadini(const QString& file, Settings& s, const QSize& screen, const QStrin
     s.fill.fourDigitYear = ini.readBool(kMain, u"dt2", s.fill.fourDigitYear);
     s.fill.dashEmpty = ini.readBool(kMain, u"chbcut", s.fill.dashEmpty);
     s.fill.shrinkUnfitted = ini.readBool(kMain, u"shrink", s.fill.shrinkUnfitted);
+    s.fill.fitPrintable = ini.readBool(kMain, u"fitprintable", s.fill.fitPrintable);
 
     const QRect cur = s.window.isValid() ? s.window : centredWindow(screen);
     int x = ini.readInteger(kMain, u"x", cur.x());
@@ -106,6 +107,7 @@ bool saveini(const QString& file, const Settings& s, bool datafallback, bool max
     putBool(u"dt2", s.fill.fourDigitYear);
     putBool(u"chbcut", s.fill.dashEmpty);
     putBool(u"shrink", s.fill.shrinkUnfitted);
+    putBool(u"fitprintable", s.fill.fitPrintable);
     if (!maximized) {
         putInteger(u"x", s.window.x());
         putInteger(u"y", s.window.y());

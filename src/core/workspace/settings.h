@@ -23,6 +23,9 @@ struct FillOptions {
     bool fourDigitYear = false; // "В датах год - четыре цифры"
     bool dashEmpty = false;     // "Отчеркивать незаполненное"
     bool shrinkUnfitted = false; // "Ужимать не поместившиеся значения"
+    // "Вписывать в область печати": printed sheets scaled into the printer's printable
+    // area instead of over the whole sheet, whose edges such a printer cuts off.
+    bool fitPrintable = false;
 };
 
 // The administrator's settings file: the same section and keys as the user's. Its values

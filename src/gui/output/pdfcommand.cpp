@@ -3,9 +3,9 @@
 #include "gui/kit/dialogs.h"
 #include "gui/kit/msgbox.h"
 #include "gui/kit/waitcursor.h"
-#include "core/output/permitpdf.h"
 #include "core/output/permitsheets.h"
 #include "core/render/renderer.h"
+#include "print/paperpdf.h"
 
 #include <QDir>
 
@@ -22,7 +22,7 @@ QString savePermitPdfAs(QWidget* owner, const PermitSource& source, const QStrin
     {
         WaitCursor wait;
         Renderer renderer;
-        saved = savePermitPdf(path, source, renderer);
+        saved = savePaperPdf(path, source, renderer);
     }
     if (!saved) {
         msgbox(

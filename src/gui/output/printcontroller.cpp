@@ -44,13 +44,23 @@ void PrintController::openDialog(const PermitSource& source) {
     source_.reset();
 }
 
-PrintOutcome PrintController::printPermit(PrintSide side) {
+PrintResult PrintController::printPermit(PrintSide side) {
     if (!source_)
-        return PrintOutcome::Failed;
-    WaitCursor wait;
-    const PrintOutcome outcome = printer_.printPermit(dialog_->selectedPrinter(), side, *source_, renderer_);
-    QApplication::processEvents(); // what waited for the job runs before the arrow is back
-    return outcome;
+        return {};
+    const QString printer = dialog_->selectedPrinter();
+    PrintResult result;
+    {
+        WaitCursor wait;
+        result = printer_.printPermit(printer, side, *source_, renderer_);
+        QApplication::processEvents(); // what waited for the job runs before the arrow is back
+    }
+    // The dialog stays open either way: for the other side, or for another printer.
+    if (result.outcome == PrintOutcome::Printed)
+        emit printed(printSentText(printer, side));
+    else if (result.outcome == PrintOutcome::Failed)
+        msgbox(dialog_, printRefusedText(printer, result.reason) + QStringLiteral("   "),
+               QStringLiteral("Ошибка печати"), MsgIcon::Error);
+    return result;
 }
 
 } // namespace zvq

@@ -29,11 +29,17 @@ public:
     // printing `source` (its blank must outlive the call).
     void openDialog(const PermitSource& source);
 
-    // One print command of the dialog, for the printer chosen in it.
-    PrintOutcome printPermit(PrintSide side);
+    // One print command of the dialog, for the printer chosen in it. A job the print
+    // system did not take is reported over the dialog with the reason; a job it took is
+    // announced through printed().
+    PrintResult printPermit(PrintSide side);
 
     // Created with the controller; shown by openDialog.
     PrintDialog* dialog() const { return dialog_; }
+
+signals:
+    // A job went to the printer: "Отправлено на принтер <имя>: <стороны>".
+    void printed(const QString& text);
 
 private:
     // Reads the printers into the dialog unless they have been read in this run; false

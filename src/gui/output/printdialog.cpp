@@ -3,6 +3,7 @@
 #include "gui/kit/label.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -103,6 +104,7 @@ PrintDialog::PrintDialog(QWidget* parent) : QDialog(parent) {
     QFont bold = bothButton->font();
     bold.setBold(true);
     bothButton->setFont(bold);
+    defaultButton_ = bothButton;
 
     auto* close = new QPushButton(QStringLiteral("Закрыть"), panel_);
     close->setObjectName(QStringLiteral("Button1"));
@@ -138,6 +140,17 @@ void PrintDialog::setPrinters(const PrinterList& printers) {
 QString PrintDialog::selectedPrinter() const {
     const QListWidgetItem* item = printerList_->currentItem();
     return item ? item->text() : QString();
+}
+
+void PrintDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // The side buttons are tool buttons, which take no Enter of their own: Enter presses
+    // the button that has the focus, and «Целиком» from anywhere else (the printer list).
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    (focused ? focused : defaultButton_)->click();
 }
 
 void PrintDialog::resizeEvent(QResizeEvent*) {

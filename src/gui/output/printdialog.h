@@ -14,7 +14,8 @@ namespace zvq {
 // The print dialog (" Печать наряда"): the printer list `cbPrinters`, the side buttons
 // `b1` "Лицевую", `b2` "Обратную", `b3` "Целиком", `Button1` "Закрыть" on the panel
 // `ppan`, which stays centred, and the size grip `grip` in the bottom-right corner.
-// Created once; the chosen printer stays chosen for the run.
+// Created once; the chosen printer stays chosen for the run. Enter presses the focused
+// button, else «Целиком», the dialog's default.
 class PrintDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ signals:
     void printRequested(PrintSide side);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -40,6 +42,7 @@ private:
     QWidget* panel_ = nullptr;
     QListWidget* printerList_ = nullptr;
     QSizeGrip* grip_ = nullptr;
+    QToolButton* defaultButton_ = nullptr;
 };
 
 } // namespace zvq

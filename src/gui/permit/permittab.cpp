@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,12 +35,15 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace zvq {
 namespace {
 
 constexpr int kToolsHeight = 41;
 constexpr int kPanelHeight = 375;
 constexpr int kHiddenPanelHeight = 30;
+constexpr int kPrintStatusMs = 6000;
 
 const QString kPermitFilter = QStringLiteral("Наряды (*.zvqp *.zvqo)");
 const QString kSaveFilter = QStringLiteral("Наряды (*.zvqp)");
@@ -71,6 +75,7 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
     QAction* pdf = preview_->menu()->addAction(QStringLiteral("Сохранить в PDF…"), this, &PermitTab::saveAsPdf);
     pdf->setObjectName(QStringLiteral("npdf"));
     print_ = new PrintController(this);
+    connect(print_, &PrintController::printed, this, &PermitTab::showOutputStatus);
 
     inputPanel_ = new QWidget(this);
     inputPanel_->setObjectName(QStringLiteral("btpan"));
@@ -178,13 +183,45 @@ void PermitTab::buildToolbar() {
             showPanel();
         pages_->showField(marked.first());
     });
+
+    printStatus_ = new QLabel(toolbar_);
+    printStatus_->setObjectName(QStringLiteral("lprintstatus"));
+    printStatus_->setAutoFillBackground(true); // covers the overflow status while it shows
+    printStatus_->hide();
+    printStatusTimer_ = new QTimer(this);
+    printStatusTimer_->setObjectName(QStringLiteral("printStatusTimer"));
+    printStatusTimer_->setSingleShot(true);
+    printStatusTimer_->setInterval(kPrintStatusMs);
+    connect(printStatusTimer_, &QTimer::timeout, printStatus_, &QWidget::hide);
+}
+
+void PermitTab::showOutputStatus(const QString& text) {
+    printStatus_->setText(text);
+    printStatus_->setToolTip(text);
+    printStatus_->show();
+    printStatus_->raise();
+    printStatusTimer_->start();
 }
 
 void PermitTab::showOverflows() {
     const std::vector<Overflow>& overflows = renderer_.overflows();
     pages_->markOverflows(overflows);
+    // Several templates may show the same fields (the manager in the dative, in the
+    // nominative, as the issuer): the user hears of each field once, with its largest loss.
+    std::vector<Overflow> byTitle;
+    for (const Overflow& o : overflows) {
+        const auto same = std::find_if(byTitle.begin(), byTitle.end(), [&](const Overflow& b) {
+            return b.title() == o.title() && (b.lostLines > 0) == (o.lostLines > 0);
+        });
+        if (same == byTitle.end()) {
+            byTitle.push_back(o);
+            continue;
+        }
+        same->lostLines = std::max(same->lostLines, o.lostLines);
+        same->lostCharacters = std::max(same->lostCharacters, o.lostCharacters);
+    }
     QStringList items;
-    for (const Overflow& o : overflows)
+    for (const Overflow& o : byTitle)
         items << o.title() + QStringLiteral(" (") + o.amount() + u')';
     unfitStatus_->setVisible(!items.isEmpty());
     unfitText_ = QStringLiteral("Не поместилось: ") + items.join(QStringLiteral(", "));
@@ -302,6 +339,7 @@ void PermitTab::layoutToolbar() {
                    2);
     const int statusLeft = blankButton_->x() + blankButton_->width() + 8;
     unfitStatus_->setGeometry(statusLeft, 2, std::max(0, printButton_->x() - 8 - statusLeft), 37);
+    printStatus_->setGeometry(unfitStatus_->geometry());
     elideOverflowStatus();
 }
 
@@ -422,7 +460,11 @@ PermitSource PermitTab::printSource() const {
 
 void PermitTab::print() { print_->openDialog(printSource()); }
 
-void PermitTab::saveAsPdf() { savePermitPdfAs(this, printSource(), settings_.startdir); }
+void PermitTab::saveAsPdf() {
+    const QString path = savePermitPdfAs(this, printSource(), settings_.startdir);
+    if (!path.isEmpty())
+        showOutputStatus(QStringLiteral("Сохранено в PDF: ") + QDir::toNativeSeparators(path));
+}
 
 void PermitTab::exportToWord() {
     ExportOutcome outcome;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QToolButton;
 class QWheelEvent;
 
@@ -123,6 +124,8 @@ private:
     // fields and in the toolbar.
     void showOverflows();
     void elideOverflowStatus();
+    // What became of the last print job or PDF, over the overflow status for a few seconds.
+    void showOutputStatus(const QString& text);
     void hidePanel();
     void showPanel();
     bool wheel(QWheelEvent* event);
@@ -154,6 +157,8 @@ private:
     QToolButton* wordButton_ = nullptr;
     QToolButton* unfitStatus_ = nullptr;
     QString unfitText_;
+    QLabel* printStatus_ = nullptr;
+    QTimer* printStatusTimer_ = nullptr;
     PermitPreview* preview_ = nullptr;
     QWidget* inputPanel_ = nullptr;
     PermitPages* pages_ = nullptr;

@@ -71,6 +71,10 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     fourDigitYearBox_ = check("chbdata", "В датах год - четыре цифры");
     dashEmptyBox_ = check("chbcut", "Отчеркивать незаполненное");
     shrinkUnfittedBox_ = check("chbshrink", "Ужимать не поместившиеся значения");
+    fitPrintableBox_ = check("chbfitprintable", "Вписывать в область печати");
+    fitPrintableBox_->setToolTip(
+        QStringLiteral("Уменьшить наряд до области, в которой печатает принтер, чтобы края "
+                       "бланка не срезались"));
 
     auto* head = new QLabel(QStringLiteral("Использовать разделители:"), fillingGroup_);
     head->setObjectName(QStringLiteral("lseparators"));
@@ -103,7 +107,8 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
         readOptions();
         emit optionsChanged();
     };
-    for (QCheckBox* c : {noHyphenationBox_, noBackSideBox_, noDeclensionBox_, fourDigitYearBox_, shrinkUnfittedBox_})
+    for (QCheckBox* c : {noHyphenationBox_, noBackSideBox_, noDeclensionBox_, fourDigitYearBox_, shrinkUnfittedBox_,
+                          fitPrintableBox_})
         connect(c, &QCheckBox::clicked, this, optionChanged);
     for (QLineEdit* e : {brigadeSeparatorEdit_, timeSeparatorEdit_, instructionSeparatorEdit_, specialitySeparatorEdit_})
         connect(e, &QLineEdit::textChanged, this, optionChanged);
@@ -201,6 +206,7 @@ void SettingsTab::showSettings() {
     fourDigitYearBox_->setChecked(f.fourDigitYear);
     dashEmptyBox_->setChecked(f.dashEmpty);
     shrinkUnfittedBox_->setChecked(f.shrinkUnfitted);
+    fitPrintableBox_->setChecked(f.fitPrintable);
     const bool server = !settings_.journaldb.isEmpty();
     (server ? journalServerButton_ : journalFileButton_)->setChecked(true);
     connectionEdit_->setText(settings_.journaldb);
@@ -253,6 +259,7 @@ void SettingsTab::readOptions() {
     f.fourDigitYear = fourDigitYearBox_->isChecked();
     f.dashEmpty = dashEmptyBox_->isChecked();
     f.shrinkUnfitted = shrinkUnfittedBox_->isChecked();
+    f.fitPrintable = fitPrintableBox_->isChecked();
 }
 
 void SettingsTab::resizeEvent(QResizeEvent*) {

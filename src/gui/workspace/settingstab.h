@@ -70,6 +70,7 @@ private:
     QLineEdit* dataFolderEdit_ = nullptr;
     QCheckBox* noHyphenationBox_ = nullptr;
     QCheckBox* shrinkUnfittedBox_ = nullptr;
+    QCheckBox* fitPrintableBox_ = nullptr;
     QCheckBox* noBackSideBox_ = nullptr;
     QCheckBox* noDeclensionBox_ = nullptr;
     QCheckBox* fourDigitYearBox_ = nullptr;

@@ -122,6 +122,8 @@ TEST(JournalWorkbook, SheetIsSetUpForPrint) {
                                             : n == 23 ? 2
                                                       : 0)
                                        .toLatin1()));
+        // A4 paper (code 9), whatever the office suite's locale would choose.
+        EXPECT_EQ(attribute(sheet, QStringLiteral(R"re(<pageSetup [^>]*paperSize="([0-9]+)")re")), 9);
         EXPECT_NEAR(attribute(sheet, QStringLiteral(R"re(<pageMargins left="([0-9.]+)")re")),
                     20 / 72.0, 1e-9);
         for (const char* side : {"right", "top", "bottom"})

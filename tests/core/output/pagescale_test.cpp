@@ -49,6 +49,10 @@ TEST(PageScale, TheWholeSheetInXAndYWithOffsetsInBlankUnits) {
         // Halves go to the even neighbour.
         {"2.5 units", pageScale(QSize(1554, 2190), QPoint(5, 7)), 2, 2, 2, 4},
         {"an empty sheet", pageScale(QSize(0, 0), QPoint(10, 10)), 0, 0, 0, 0},
+        // Into the printable area: 300 pixels less each way, from the area's corner.
+        {"A4 into the printable area",
+         pageScale(layout(QPageSize::A4, 18), 600, PrintArea::Printable), 4658.0 / 777,
+         6717.0 / 1095, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(c.scale.sx, c.sx) << c.what;
@@ -92,4 +96,23 @@ TEST(PageScale, BlankCoordinatesReferToTheSheet) {
                 white += qGray(back.pixel(x, y)) >= 128;
         EXPECT_EQ(white, 0) << size;
     }
+}
+
+// Fitted into the printable area, the page's edges land on the area's: the blank's top
+// line and bottom border are no longer cut by a printer with a wide unprintable margin.
+TEST(PageScale, FittedIntoThePrintableArea) {
+    test::Sandbox box;
+    const std::vector<BlankRecord> elements = {test::BlankElement(0, 0, 777, 1095).black()};
+    const QString path = box.path() + QStringLiteral("/fitted.pdf");
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(600);
+        pdf.setPageLayout(layout(QPageSize::A4, 18));
+        ASSERT_TRUE(drawElementSheets(pdf, {1}, elements, PrintArea::Printable));
+    }
+    const QRect ink = inkBounds(test::pdfPage(path, 1, 72));
+    EXPECT_NEAR(ink.left(), 18, 1);
+    EXPECT_NEAR(ink.top(), 18, 1);
+    EXPECT_NEAR(ink.right() + 1, 595 - 18, 1);
+    EXPECT_NEAR(ink.bottom() + 1, 842 - 18, 1);
 }

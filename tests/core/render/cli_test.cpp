@@ -1,4 +1,5 @@
 #include "support/cli.h"
+#include "support/pdftools.h"
 #include "support/sandbox.h"
 
 #include <QFileInfo>
@@ -49,6 +50,14 @@ TEST(RenderCommand, WritesBothPagesAndAPdf) {
     EXPECT_EQ(QImage(front).size(), QSize(777, 1095));
     EXPECT_EQ(QImage(back).size(), QSize(777, 1095));
     EXPECT_TRUE(zvq::test::readAll(pdf).startsWith("%PDF"));
+    // The paper document: the values are not the screen's blue.
+    const QImage page = zvq::test::pdfPage(pdf, 1, 60).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    int blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            blue += qBlue(page.pixel(x, y)) - qRed(page.pixel(x, y)) > 24;
+    EXPECT_EQ(blue, 0);
 }
 
 // Six long instructions need eight lines; the standard blank has seven.

@@ -3,6 +3,7 @@
 
 #include "support/blankelement.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -159,6 +160,7 @@ TEST(Overflow, OneLineValuesWiderThanTheirElement) {
     const Overflow o = r.overflows().front();
     EXPECT_EQ(o.name, QStringLiteral("Допускающий"));
     EXPECT_EQ(o.fields, QList<Field>{Field::Admitter});
+    EXPECT_EQ(o.title(), QStringLiteral("Допускающий"));
     EXPECT_EQ(r.workingCopy()[0].textString(), admitter) << "off: drawn as always, over the edge";
     EXPECT_GT(o.lostCharacters, 20) << "the larger loss of the narrower element counts";
 
@@ -187,6 +189,13 @@ TEST(Overflow, ShrinkingDrawsSmallerAndCutsOnlyBelowSixPoints) {
     EXPECT_LT(fitted.size, 10);
     EXPECT_GE(fitted.size, 6);
     EXPECT_EQ(fitted.textString(), admitter) << "smaller, and whole";
+    // On the line's baseline, as the full-size text would stand, within the same bottom.
+    for (const BlankRecord* e : {&fitted, &r.workingCopy()[1]}) {
+        const double full = QFontMetricsF(pagefont(e->fontName(), 10, e->isBold(), true)).ascent();
+        const double small = QFontMetricsF(pagefont(*e, true)).ascent();
+        EXPECT_NEAR(e->top + small, 100 + full, 0.5 + 1e-9);
+        EXPECT_EQ(e->top + e->height, 100 + 17);
+    }
     const BlankRecord& cut = r.workingCopy()[1];
     EXPECT_EQ(cut.size, 6);
     EXPECT_TRUE(producer.startsWith(cut.textString()));
@@ -215,4 +224,33 @@ TEST(Overflow, ValuesBeyondWhatAnElementHolds) {
     ASSERT_EQ(r.overflows().size(), 1u);
     EXPECT_EQ(r.overflows().front().lostCharacters, 300 - kPickerMaxLength);
     EXPECT_EQ(r.overflows().front().fields, QList<Field>{Field::Banner});
+}
+
+// The status names a one-line value by the captions of the fields it came from, as the
+// input pages show them, never by the template's name.
+TEST(Overflow, OneLineValuesAreTitledByTheirFields) {
+    const struct {
+        Overflow overflow;
+        const char* title;
+    } cases[] = {
+        {{QStringLiteral("ОтвРукПроизвНабл"), 0, 3, {Field::Manager, Field::Producer}},
+         "Отв. руковод., Производитель"},
+        {{QStringLiteral("03ЧленБр"), 0, 3, {brigadeField(3)}}, "Бригада 3"},
+        {{QStringLiteral("Номер"), 0, 3, {Field::Number, Field::Number}}, "Номер наряда"},
+        {{QStringLiteral("ОтвРукПроизвНабл"), 0, 3, {}}, "ОтвРукПроизвНабл"},
+        {{QStringLiteral("ОтдУказ"), 2, 0, {instructionField(5)}}, "Отдельные указания"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.overflow.title(), QString::fromUtf8(c.title)) << c.title;
+
+    // Through a render: the same person as manager and producer.
+    Blank blank;
+    blank.add(QStringLiteral("ОтвРукПроизвНабл"), 40);
+    Permit permit;
+    permit.setText(Field::Manager, QStringLiteral("Старший мастер Волков В.В."));
+    permit.setText(Field::Producer, QStringLiteral("Старший мастер Волков В.В."));
+    Renderer r;
+    r.layout(*blank.table, permit, FillOptions(), false);
+    ASSERT_EQ(r.overflows().size(), 1u);
+    EXPECT_EQ(r.overflows().front().title(), QStringLiteral("Отв. руковод., Производитель"));
 }

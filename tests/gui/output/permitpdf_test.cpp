@@ -1,4 +1,4 @@
-#include "core/output/permitpdf.h"
+#include "print/paperpdf.h"
 #include "gui/output/pdfcommand.h"
 #include "core/render/renderer.h"
 
@@ -10,6 +10,8 @@
 #include "gui/kit/msgbox.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zvq;
@@ -47,7 +49,7 @@ TEST(PermitPdf, TwoA4PagesWithEmbeddedFontsTheValuesAndTheTitle) {
     test::PrintFixture f;
     Renderer renderer;
     const QString path = box.path() + QStringLiteral("/наряд.pdf");
-    ASSERT_TRUE(savePermitPdf(path, f.source, renderer));
+    ASSERT_TRUE(savePaperPdf(path, f.source, renderer));
 
     const test::PdfInfo info = test::pdfInfo(path);
     EXPECT_EQ(info.pages, 2);
@@ -77,7 +79,7 @@ TEST(PermitPdf, PagesMatchThePageSurfaces) {
     test::PrintFixture f;
     Renderer renderer;
     const QString path = box.path() + QStringLiteral("/p.pdf");
-    ASSERT_TRUE(savePermitPdf(path, f.source, renderer));
+    ASSERT_TRUE(savePaperPdf(path, f.source, renderer));
     Renderer screen;
     screen.dorender(*f.source.blank, f.source.permit, f.source.fill, f.source.pristine);
     // A4 is 8.27 inches wide: at 94 dpi a page is about as large as the surfaces.
@@ -95,6 +97,56 @@ TEST(PermitPdf, PagesMatchThePageSurfaces) {
     EXPECT_LT(agreement(front, inkBlocks(screen.backPage(), size)), 0.8);
 }
 
+// The PDF is the paper document: the values come out in the near-black ink of paper, not
+// the screen's blue; nothing on either page is coloured.
+TEST(PermitPdf, ValuesInTheInkOfPaper) {
+    test::Sandbox box;
+    test::PrintFixture f;
+    Renderer renderer;
+    const QString path = box.path() + QStringLiteral("/p.pdf");
+    ASSERT_TRUE(savePaperPdf(path, f.source, renderer));
+    for (const int page : {1, 2}) {
+        const QImage img = test::pdfPage(path, page, 100).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(img.isNull());
+        int coloured = 0, dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                                std::min({qRed(p), qGreen(p), qBlue(p)}) > 24;
+                dark += qGray(p) < 64;
+            }
+        EXPECT_EQ(coloured, 0) << page;
+        EXPECT_GT(dark, 1000) << page;
+    }
+    // Where the screen draws a value in blue, the PDF has dark ink: in each 16 x 16 block
+    // that holds a value on screen, the darkest point of the PDF (drawn twice as fine and
+    // sampled, so thin strokes keep their ink).
+    Renderer screen;
+    screen.dorender(*f.source.blank, f.source.permit, f.source.fill, f.source.pristine);
+    const QImage pdfFront = test::pdfPage(path, 1, 188)
+                                .scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio,
+                                        Qt::FastTransformation)
+                                .convertToFormat(QImage::Format_Grayscale8);
+    const QImage& screenFront = screen.frontPage();
+    std::vector<int> darkest;
+    for (int by = 0; by + 16 <= kPageHeight; by += 16)
+        for (int bx = 0; bx + 16 <= kPageWidth; bx += 16) {
+            int blue = 0, dark = 255;
+            for (int y = by; y < by + 16; ++y)
+                for (int x = bx; x < bx + 16; ++x) {
+                    const QRgb p = screenFront.pixel(x, y);
+                    blue += qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+                    dark = std::min(dark, qGray(pdfFront.pixel(x, y)));
+                }
+            if (blue >= 10)
+                darkest.push_back(dark);
+        }
+    ASSERT_GT(darkest.size(), 20u);
+    std::sort(darkest.begin(), darkest.end());
+    EXPECT_LT(darkest[darkest.size() / 2], 64) << "the values' ink is near black";
+}
+
 TEST(PermitPdf, AFailedWriteIsReportedAndLeavesNoFile) {
     test::Sandbox box;
     test::PrintFixture f;
@@ -104,7 +156,7 @@ TEST(PermitPdf, AFailedWriteIsReportedAndLeavesNoFile) {
     const QString underFile = box.write(QStringLiteral("file"), "x") + QStringLiteral("/p.pdf");
     for (const QString& path : {folder, underFile}) {
         Renderer renderer;
-        EXPECT_FALSE(savePermitPdf(path, f.source, renderer)) << path.toStdString();
+        EXPECT_FALSE(savePaperPdf(path, f.source, renderer)) << path.toStdString();
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(test::readAll(box.path() + QStringLiteral("/file")), "x");

@@ -198,3 +198,51 @@ TEST_F(PrintDialogThroughCups, WithoutPrintersTheMessageAndNoDialog) {
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(print.dialog()->selectedPrinter(), QStringLiteral("zvq-late"));
 }
+
+// A job the print system does not take is reported over the dialog, which stays open for
+// another try; a job it takes is announced. Enter presses the focused side button, or
+// «Целиком» from the printer list.
+TEST_F(PrintDialogThroughCups, TheOutcomeOfEveryJobReachesTheUser) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-rejecting")));
+    ASSERT_TRUE(cups->rejectJobs(QStringLiteral("zvq-rejecting")));
+    test::PrintFixture f;
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    PrintController print(&owner);
+    QStringList announced;
+    QObject::connect(&print, &PrintController::printed, [&](const QString& t) { announced << t; });
+    PrintDialog* d = print.dialog();
+    MsgboxScript messages;
+    WhenShown steps(d, [&] {
+        auto* list = child<QListWidget>(d, "cbPrinters");
+        list->setCurrentRow(1); // zvq-rejecting
+        ASSERT_EQ(d->selectedPrinter(), QStringLiteral("zvq-rejecting"));
+        QTest::mouseClick(child<QToolButton>(d, "b1"), Qt::LeftButton);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        const ShownMessage& m = messages.shown()[0];
+        EXPECT_EQ(m.text, QStringLiteral("Принтер zvq-rejecting не принял задание: очередь "
+                                         "принтера не принимает задания   "));
+        EXPECT_EQ(m.icon, MsgIcon::Error);
+        EXPECT_EQ(m.owner, d);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(announced.isEmpty());
+
+        list->setCurrentRow(0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        child<QToolButton>(d, "b2")->setFocus();
+        QTest::keyClick(d->focusWidget(), Qt::Key_Enter);
+        EXPECT_TRUE(d->isVisible());
+    });
+    print.openDialog(f.source);
+    EXPECT_TRUE(steps.shown);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(announced, (QStringList{QStringLiteral("Отправлено на принтер zvq-a: обе стороны"),
+                                      QStringLiteral("Отправлено на принтер zvq-a: обратная сторона")}));
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("Наряд 274 - [Зольвеко QZ]"));
+    EXPECT_EQ(jobs[1].title, QStringLiteral("Наряд 274 - Обратная сторона [Зольвеко QZ]"));
+}

@@ -10,6 +10,8 @@
 #include "gui/refbooks/picker.h"
 #include "gui/render/preview.h"
 
+#include "gui/output/printdialog.h"
+#include "support/cupstest.h"
 #include "support/gui.h"
 #include "support/sandbox.h"
 
@@ -27,6 +29,8 @@
 #include <QSignalSpy>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
+#include <QLabel>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -428,4 +432,65 @@ TEST_F(PermitWindowTest, WhatDoesNotFitIsMarkedOnItsFieldsAndListed) {
     EXPECT_FALSE(status->isVisible());
     EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("cbou06_mark")), nullptr);
     EXPECT_TRUE(last->toolTip().isEmpty() || !last->toolTip().contains(QStringLiteral("Не поместилось")));
+}
+
+// A printed job or a saved PDF is announced in the status area for a few seconds, where the overflow
+// status stands.
+TEST_F(PermitWindowTest, APrintedJobOrASavedPdfIsAnnouncedForAWhile) {
+    if (const QString why = test::PrivateCups::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    test::PrivateCups cups;
+    ASSERT_TRUE(cups.running()) << cups.error().toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("zvq-a"), true));
+    auto w = start();
+    PermitTab* tab = w->permitTab();
+    auto* status = child<QLabel>(w.get(), "lprintstatus");
+    auto* timer = child<QTimer>(w.get(), "printStatusTimer");
+    ASSERT_TRUE(status && timer);
+    EXPECT_FALSE(status->isVisible());
+    test::whenModal<PrintDialog>([](PrintDialog* d) {
+        d->findChild<QToolButton*>(QStringLiteral("b1"))->click();
+        d->reject();
+    });
+    tab->print();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Отправлено на принтер zvq-a: лицевая сторона"));
+    EXPECT_EQ(status->geometry(), child<QToolButton>(w.get(), "sbunfit")->geometry());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_GE(timer->interval(), 3000);
+    EXPECT_LE(timer->interval(), 10000);
+    timer->start(0); // the few seconds pass
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->isVisible(); }));
+    EXPECT_EQ(cups.waitForJobs(1).size(), 1u);
+
+    // A PDF saved from the preview's menu is announced the same way.
+    const QString pdf = box.path() + QStringLiteral("/наряд.pdf");
+    dialogs.answer(pdf);
+    tab->saveAsPdf();
+    EXPECT_TRUE(QFileInfo(pdf).isFile());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Сохранено в PDF: ") + pdf);
+}
+
+// The status names what did not fit by the fields the user filled, each once with its
+// largest loss, never by the blank's template names.
+TEST_F(PermitWindowTest, WhatDoesNotFitIsNamedByTheFieldsCaptions) {
+    const QString person =
+        QStringLiteral("Старший мастер службы подстанций и распределительных сетей Степанов Г.Д. гр. V");
+    auto w = start({permitFile("long.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\ncbmain06=%1\r\n"
+                                                           "cbmain08=%1\r\n")
+                                                .arg(person))});
+    auto* status = child<QToolButton>(w.get(), "sbunfit");
+    ASSERT_TRUE(status->isVisible());
+    const QStringList lines = status->toolTip().split(u'\n').mid(1);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.filter(QStringLiteral("Отв. руковод., Производитель (")).size() == 1)
+        << status->toolTip().toStdString();
+    QStringList titles;
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("ОтвРук"))) << line.toStdString();
+        const QString title = line.left(line.lastIndexOf(QStringLiteral(" (")));
+        EXPECT_FALSE(titles.contains(title)) << line.toStdString();
+        titles << title;
+    }
 }
