@@ -235,6 +235,7 @@ void SettingsTab::showAdministered() {
         {u"dt2", {fourDigitYearBox_}},
         {u"chbcut", {dashEmptyBox_}},
         {u"shrink", {shrinkUnfittedBox_}},
+        {u"fitprintable", {fitPrintableBox_}},
     };
     const QString hint = QStringLiteral("Задано администратором: ") + settings_.admin.file.path();
     for (const auto& option : options) {
