@@ -76,8 +76,13 @@ public:
     // Tries the connection and the schema: empty when the journal can be used, else why not.
     QString probe();
     // Appends every record of `records` in order, identifiers kept, in one transaction.
-    // Unless `append`, a journal that holds records is left alone: *refused is set.
-    JournalResult appendAll(const JournalTable& records, bool append, bool* refused);
+    // Unchanged, with the reason in *refusal: unless `append`, a journal that holds records
+    // is left alone; a record whose identifier the journal already holds is never added.
+    struct AppendRefusal {
+        bool notEmpty = false;
+        QString existingId;
+    };
+    JournalResult appendAll(const JournalTable& records, bool append, AppendRefusal* refusal);
 
 signals:
     // The table changed by a change another copy made (after listen()).
@@ -89,9 +94,9 @@ private:
     enum class Happened { Yes, No, Unknown };
     void blocking(const std::function<void()>& step);
     Deadline deadline() const;
-    bool ready(PgConnection& c, Deadline d, const QString& outcome);
+    bool ready(PgConnection& c, Deadline& d, const QString& outcome);
     bool ensureSchema(PgConnection& c, Deadline d, const QString& outcome);
-    bool first(const QByteArray& sql, const QList<QByteArray>& params, Deadline d,
+    bool first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
                const QString& outcome, PgResult* r, bool* lost = nullptr);
     bool load(Deadline d, Loaded* out);
     void take(Loaded&& loaded);

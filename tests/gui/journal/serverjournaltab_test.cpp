@@ -86,6 +86,9 @@ TEST_F(ServerJournalTabTest, AsksForThePasswordOnceAndFollowsOthers) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_FALSE(tab.session().isOpen());
     ASSERT_EQ(messages.shown().size(), 1u); // what the server said of the wrong password
+    EXPECT_TRUE(messages.shown().back().text.startsWith(u"Сервер журнала не принял пароль"))
+        << messages.shown().back().text.toStdString();
+    EXPECT_FALSE(messages.shown().back().text.contains(u"wrong"));
 
     dialogs.answer(QStringLiteral("s3cret"));
     tab.tabActivated();
