@@ -32,7 +32,7 @@ struct Fixture {
         for (int i = 0; i < bench::kRecords; ++i)
             records.append(bench::permit(g, i));
         ServerJournal j(conninfo);
-        bool refused = false;
+        ServerJournal::AppendRefusal refused;
         if (j.appendAll(records, false, &refused) != JournalResult::Done)
             error = j.faultText();
     }

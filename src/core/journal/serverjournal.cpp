@@ -74,6 +74,7 @@ const QByteArray& columnList() {
 
 const QByteArray kChannel = "zvq_journal";
 constexpr std::chrono::milliseconds kRetryPause{50};
+constexpr std::chrono::milliseconds kLongestReconnectPause{30000};
 constexpr int kSchemaVersion = 2;
 
 // A regular expression class of every character a value may hold on the server: the
@@ -325,7 +326,8 @@ void ServerJournal::setReconnectInterval(std::chrono::milliseconds interval) {
         reconnect_->setSingleShot(true);
         connect(reconnect_, &QTimer::timeout, this, &ServerJournal::reconnectListener);
     }
-    reconnect_->setInterval(interval);
+    reconnectFirst_ = interval;
+    reconnectPause_ = interval;
 }
 
 void ServerJournal::blocking(const std::function<void()>& step) {
@@ -1033,9 +1035,10 @@ bool ServerJournal::listen() {
     notifier_.reset();
     if (!ok) {
         if (reconnect_)
-            reconnect_->start();
+            scheduleReconnect();
         return false;
     }
+    reconnectPause_ = reconnectFirst_;
     notifier_ = std::make_unique<QSocketNotifier>(l.socket(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &ServerJournal::readNotifications);
     // Notifications that came with the answer to LISTEN.
@@ -1043,12 +1046,31 @@ bool ServerJournal::listen() {
     return true;
 }
 
+void ServerJournal::scheduleReconnect() {
+    if (!reconnect_)
+        setReconnectInterval(std::chrono::seconds(1));
+    reconnect_->start(reconnectPause_);
+    // A server that stays away is asked less and less often.
+    reconnectPause_ = std::min(std::max(2 * reconnectPause_, reconnectFirst_), kLongestReconnectPause);
+}
+
 void ServerJournal::reconnectListener() {
+    // Never beside a step that waits on the connection (its runner may be handling events).
+    if (busy_ > 0) {
+        reconnect_->start(reconnectFirst_);
+        return;
+    }
     if (!listen())
         return;
-    // What was announced while nobody listened is unknown: read everything again.
-    if (fullLoad() == JournalResult::Done)
+    // What was announced while nobody listened is unknown: read everything again. Until
+    // that succeeds the view is not current, so it is tried again like the listener.
+    if (fullLoad() == JournalResult::Done) {
         emit changed();
+        return;
+    }
+    notifier_.reset();
+    listener_->close();
+    scheduleReconnect();
 }
 
 void ServerJournal::readNotifications() {
@@ -1056,9 +1078,7 @@ void ServerJournal::readNotifications() {
         return;
     if (!listener_->readInput()) {
         notifier_.reset();
-        if (!reconnect_)
-            setReconnectInterval(std::chrono::seconds(1));
-        reconnect_->start();
+        scheduleReconnect();
         return;
     }
     for (PgConnection::Notification& n : listener_->notifications())
@@ -1068,6 +1088,9 @@ void ServerJournal::readNotifications() {
 }
 
 void ServerJournal::applyNotifications() {
+    // Left for blocking() to take up once the connection is free again.
+    if (busy_ > 0 || applying_)
+        return;
     applying_ = true;
     const quint64 before = revision_;
     while (!pending_.empty()) {

@@ -33,9 +33,12 @@ namespace zvq {
 // This copy holds the whole journal in a JournalTable, read in one COPY. Every change is
 // one transaction that also announces itself (NOTIFY "zvq_journal": operation, row
 // version, identifier); after listen() this copy follows the others' changes as they are
-// announced and says so with changed(). Each operation waits at most the time-out;
-// when the answer to a commit is lost, it connects again and looks whether the change
-// happened, and faultText() says which.
+// announced and says so with changed(). Each connection attempt and each wait for the
+// server's next bytes is bounded by the time-out; when the answer to a commit is lost, it
+// connects again and looks whether the change happened, and faultText() says which.
+//
+// Every column is checked on the server (schema 2) to hold only what "Journal.dat" can: a
+// journal made by schema 1 takes the checks once its rows pass them.
 class ServerJournal : public QObject, public JournalBackend {
     Q_OBJECT
 public:
@@ -57,8 +60,11 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     // Runs the steps that wait for the server, as Journal::setBlockingRunner.
     void setBlockingRunner(Journal::BlockingRunner runner) { runner_ = std::move(runner); }
-    // How long to wait before connecting again after the listening connection broke.
+    // How long to wait before connecting again after the listening connection broke; each
+    // failed attempt doubles the pause, up to 30 s.
     void setReconnectInterval(std::chrono::milliseconds interval);
+    // The pause before the next attempt to connect again.
+    std::chrono::milliseconds reconnectPause() const { return reconnectPause_; }
 
     const JournalTable& table() const override { return table_; }
     quint64 revision() const override { return revision_; }
@@ -110,6 +116,7 @@ private:
     void readNotifications();
     void applyNotifications();
     void reconnectListener();
+    void scheduleReconnect();
 
     QByteArray conninfo_;
     QByteArray password_;
@@ -133,6 +140,8 @@ private:
     std::unique_ptr<PgConnection> listener_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer* reconnect_ = nullptr;
+    std::chrono::milliseconds reconnectFirst_{1000};
+    std::chrono::milliseconds reconnectPause_{1000};
     std::vector<PgConnection::Notification> pending_;
     bool applying_ = false;
     int busy_ = 0; // steps under way on the connection

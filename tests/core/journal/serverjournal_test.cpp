@@ -790,4 +790,28 @@ TEST_F(ServerJournalTest, ASilentNameServerIsGivenUpWithTheAttempt) {
     EXPECT_TRUE(QString::fromUtf8(zvq.readAllStandardError()).contains(u"имя journal.example не найдено вовремя"));
 }
 
+// A server that stays away is asked again less and less often, up to every 30 s; once it
+// answers, the pauses start short again.
+TEST_F(ServerJournalTest, ReconnectPausesGrowWhileTheServerStaysAway) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(conninfo);
+    ASSERT_TRUE(m.hasMatch());
+    const SilentSocket silent(SOCK_STREAM, 0);
+    ASSERT_TRUE(silent.bound());
+    ServerJournal away(QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port()));
+    away.setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
+    away.setReconnectInterval(std::chrono::milliseconds(1000));
+    std::vector<long long> pauses;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FALSE(away.listen());
+        pauses.push_back(away.reconnectPause().count());
+    }
+    EXPECT_EQ(pauses, (std::vector<long long>{2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+
+    ServerJournal back(conninfo);
+    ASSERT_EQ(back.open(), JournalResult::Done);
+    back.setReconnectInterval(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(back.listen());
+    EXPECT_EQ(back.reconnectPause().count(), 1000);
+}
+
 } // namespace
