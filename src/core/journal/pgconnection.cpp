@@ -258,15 +258,21 @@ int PgConnection::socket() const {
     return conn_ ? PQsocket(conn_) : -1;
 }
 
-bool PgConnection::flush(Deadline deadline) {
+bool PgConnection::flush(Deadline deadline, std::chrono::milliseconds progress) {
     for (;;) {
         const int r = PQflush(conn_);
         if (r == 0)
             return true;
-        if (r < 0 || !waitSocket(Wait::ReadWrite, deadline))
+        if (r < 0 || !PQconsumeInput(conn_)) {
+            lose(connectionError(conn_));
             return false;
-        if (!PQconsumeInput(conn_))
+        }
+        if (!waitSocket(Wait::ReadWrite, deadline)) {
+            lose(QStringLiteral("сервер не ответил вовремя"));
             return false;
+        }
+        // The server takes what is sent: a long upload goes on.
+        deadline = std::max(deadline, Clock::now() + progress);
     }
 }
 
@@ -324,11 +330,12 @@ PgResult PgConnection::exec(const QByteArray& sql, const QList<QByteArray>& para
         lengths.push_back(int(p.size()));
     }
     if (!PQsendQueryParams(conn_, sql.constData(), int(params.size()), nullptr, values.data(),
-                           lengths.data(), nullptr, 0) ||
-        !flush(deadline)) {
+                           lengths.data(), nullptr, 0)) {
         lose(connectionError(conn_));
         return {};
     }
+    if (!flush(deadline, {}))
+        return {};
     return finish(deadline);
 }
 
@@ -359,7 +366,8 @@ PgResult PgConnection::copyOut(const QByteArray& sql, Deadline deadline, std::ch
     return finish(deadline);
 }
 
-PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline) {
+PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline,
+                              std::chrono::milliseconds progress) {
     PgResult started = exec(sql, {}, deadline);
     if (!started.answered() || !started.ok())
         return started;
@@ -379,6 +387,7 @@ PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Dea
             continue;
         }
         at += n;
+        deadline = std::max(deadline, Clock::now() + progress);
     }
     for (;;) {
         const int r = PQputCopyEnd(conn_, nullptr);
@@ -393,11 +402,10 @@ PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Dea
             return {};
         }
     }
-    if (!flush(deadline)) {
-        lose(connectionError(conn_));
+    if (!flush(deadline, progress))
         return {};
-    }
-    return finish(deadline);
+    // The server checks and stores the rows after the last of them: that takes its time.
+    return finish(std::max(deadline, Clock::now() + progress));
 }
 
 bool PgConnection::readInput() {

@@ -58,8 +58,10 @@ public:
     // Past the deadline it goes on while rows keep coming, each within `progress`.
     PgResult copyOut(const QByteArray& sql, Deadline deadline, std::chrono::milliseconds progress,
                      const std::function<void(const char* row, int size)>& take);
-    // COPY ... FROM STDIN with the whole text-format data.
-    PgResult copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline);
+    // COPY ... FROM STDIN with the whole text-format data; goes on past the deadline while
+    // the server keeps taking data, each part within `progress`.
+    PgResult copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline,
+                    std::chrono::milliseconds progress);
 
     // For LISTEN: the socket to watch, and the notifications that arrived. readInput()
     // returns false when the connection broke (it is closed then).
@@ -83,7 +85,7 @@ private:
                    Deadline deadline);
     enum class Wait { Read, Write, ReadWrite };
     bool waitSocket(Wait wait, Deadline deadline);
-    bool flush(Deadline deadline);
+    bool flush(Deadline deadline, std::chrono::milliseconds progress);
     PgResult finish(Deadline deadline);
     void lose(const QString& why);
 

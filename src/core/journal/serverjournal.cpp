@@ -978,9 +978,11 @@ JournalResult ServerJournal::appendAll(const JournalTable& records, bool append,
                 return;
             }
         }
-        r = conn_.copyIn("COPY journal (" + columnList() + ") FROM STDIN", data, d);
+        r = conn_.copyIn("COPY journal (" + columnList() + ") FROM STDIN", data, d, timeout_);
         if (!r.ok())
             return fail(r);
+        // A large copy may take longer than the time-out; what follows gets its own.
+        d = std::max(d, deadline());
         r = conn_.exec("SELECT pg_notify('" + kChannel + "', 'reload')", {}, d);
         if (!r.ok())
             return fail(r);
@@ -1034,6 +1036,7 @@ bool ServerJournal::listen() {
     });
     notifier_.reset();
     if (!ok) {
+        setReachable(false);
         if (reconnect_)
             scheduleReconnect();
         return false;
@@ -1054,6 +1057,13 @@ void ServerJournal::scheduleReconnect() {
     reconnectPause_ = std::min(std::max(2 * reconnectPause_, reconnectFirst_), kLongestReconnectPause);
 }
 
+void ServerJournal::setReachable(bool reachable) {
+    if (reachable == unreachableSince_.isNull())
+        return;
+    unreachableSince_ = reachable ? QDateTime() : now_();
+    emit reachabilityChanged();
+}
+
 void ServerJournal::reconnectListener() {
     // Never beside a step that waits on the connection (its runner may be handling events).
     if (busy_ > 0) {
@@ -1065,6 +1075,7 @@ void ServerJournal::reconnectListener() {
     // What was announced while nobody listened is unknown: read everything again. Until
     // that succeeds the view is not current, so it is tried again like the listener.
     if (fullLoad() == JournalResult::Done) {
+        setReachable(true);
         emit changed();
         return;
     }
@@ -1078,6 +1089,7 @@ void ServerJournal::readNotifications() {
         return;
     if (!listener_->readInput()) {
         notifier_.reset();
+        setReachable(false);
         scheduleReconnect();
         return;
     }

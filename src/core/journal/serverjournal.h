@@ -4,11 +4,13 @@
 #include "core/journal/pgconnection.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +67,10 @@ public:
     void setReconnectInterval(std::chrono::milliseconds interval);
     // The pause before the next attempt to connect again.
     std::chrono::milliseconds reconnectPause() const { return reconnectPause_; }
+    // Since when the server has been out of reach for following it (after listen()); null
+    // while it is reached. The table is then as it was at that time.
+    QDateTime unreachableSince() const { return unreachableSince_; }
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
     const JournalTable& table() const override { return table_; }
     quint64 revision() const override { return revision_; }
@@ -93,6 +99,8 @@ public:
 signals:
     // The table changed by a change another copy made (after listen()).
     void changed();
+    // unreachableSince() changed.
+    void reachabilityChanged();
 
 private:
     using Deadline = PgConnection::Deadline;
@@ -117,6 +125,7 @@ private:
     void applyNotifications();
     void reconnectListener();
     void scheduleReconnect();
+    void setReachable(bool reachable);
 
     QByteArray conninfo_;
     QByteArray password_;
@@ -142,6 +151,8 @@ private:
     QTimer* reconnect_ = nullptr;
     std::chrono::milliseconds reconnectFirst_{1000};
     std::chrono::milliseconds reconnectPause_{1000};
+    QDateTime unreachableSince_;
+    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     std::vector<PgConnection::Notification> pending_;
     bool applying_ = false;
     int busy_ = 0; // steps under way on the connection
