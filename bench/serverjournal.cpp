@@ -32,7 +32,7 @@ struct Fixture {
         for (int i = 0; i < bench::kRecords; ++i)
             records.append(bench::permit(g, i));
         ServerJournal j(conninfo);
-        bool refused = false;
+        ServerJournal::AppendRefusal refused;
         if (j.appendAll(records, false, &refused) != JournalResult::Done)
             error = j.faultText();
     }
@@ -72,7 +72,7 @@ void BM_server_copy_only(benchmark::State& state) {
     if (!ready(state))
         return;
     PgConnection c;
-    if (!c.connect(fixture().conninfo.toUtf8(), {}, PgConnection::Clock::now() + std::chrono::seconds(10))) {
+    if (!c.connect(fixture().conninfo.toUtf8(), {}, std::chrono::seconds(10))) {
         state.SkipWithError("connect failed");
         return;
     }
@@ -84,7 +84,7 @@ void BM_server_copy_only(benchmark::State& state) {
         const PgResult r = c.copyOut("COPY (SELECT position, version, " + columns +
                                          " FROM journal) TO STDOUT",
                                      PgConnection::Clock::now() + std::chrono::seconds(60),
-                                     [&](const char*, int size) { bytes += size; });
+                                     std::chrono::seconds(10), [&](const char*, int size) { bytes += size; });
         if (!r.ok())
             state.SkipWithError("copy failed");
         state.counters["MB"] = double(bytes) / 1e6;

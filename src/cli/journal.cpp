@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 
@@ -259,35 +260,92 @@ int copy(const QStringList& args) {
     if (from->conninfo.isEmpty() && !QFile::exists(from->folder + QStringLiteral("Journal.dat")) &&
         !QFile::exists(from->folder + QStringLiteral("Journ.dat")))
         return fail(QStringLiteral("в папке %1 нет журнала").arg(from->folder));
+    const bool sameJournal = from->conninfo.isEmpty() && to->conninfo.isEmpty()
+                                 ? QFileInfo(from->folder).canonicalFilePath() ==
+                                       QFileInfo(to->folder).canonicalFilePath()
+                                 : from->conninfo == to->conninfo;
+    if (sameJournal)
+        return fail(QStringLiteral("журнал нельзя скопировать в него же"));
     const std::optional<Viewed> source = readJournal(*from, &code);
     if (!source)
         return code;
     const JournalTable& records = source->journal->table();
+    // One identifier, one record: the destination is checked for each of them below.
+    QSet<QByteArray> seen;
+    for (qsizetype i = 0; i < records.count(); ++i) {
+        const QByteArray id = records.bytes(i, jf::id).toByteArray();
+        if (seen.contains(id))
+            return fail(QStringLiteral("в копируемом журнале запись %1 встречается дважды; записи не "
+                                       "скопированы").arg(records.field(i, jf::id)));
+        seen.insert(id);
+    }
+    const auto clash = [](const QString& id) {
+        return fail(QStringLiteral("в журнале назначения уже есть запись %1; записи не скопированы").arg(id));
+    };
+    const QString notEmpty = QStringLiteral("в журнале назначения уже есть записи; чтобы добавить к ним, "
+                                            "укажите --append");
 
-    bool refused = false;
     if (!to->conninfo.isEmpty()) {
         ServerJournal server(to->conninfo);
-        if (server.appendAll(records, append, &refused) == JournalResult::TimedOut)
+        ServerJournal::AppendRefusal refusal;
+        if (server.appendAll(records, append, &refusal) == JournalResult::TimedOut)
             return fail(oneLine(server.faultText()));
+        if (refusal.notEmpty)
+            return fail(notEmpty);
+        if (!refusal.existingId.isEmpty())
+            return clash(refusal.existingId);
     } else {
         Journal journal(to->folder);
+        enum class Refusal { None, NotEmpty, Clash, Unfit } refusal = Refusal::None;
+        QString which;
+        JournalTable written;
         const JournalResult r = journal.update([&](JournalTable& t) {
             if (!append && !t.isEmpty()) {
-                refused = true;
+                refusal = Refusal::NotEmpty;
                 return false;
             }
+            for (qsizetype i = 0; i < t.count(); ++i)
+                if (seen.contains(t.bytes(i, jf::id).toByteArray())) {
+                    refusal = Refusal::Clash;
+                    which = t.field(i, jf::id);
+                    return false;
+                }
             for (qsizetype i = 0; i < records.count(); ++i)
                 t.append(records.record(i));
+            // A value the file cannot hold would end the journal early on the next read.
+            if (const qsizetype lost = firstRecordTheFileLoses(t); lost >= 0) {
+                refusal = Refusal::Unfit;
+                which = t.field(lost, jf::id);
+                return false;
+            }
+            written = t;
             return true;
         });
         if (r == JournalResult::TimedOut)
             return fail(journalTimeoutText());
         if (r == JournalResult::Missing)
             return fail(QStringLiteral("журнал %1 пропал во время записи").arg(journal.filePath()));
+        switch (refusal) {
+        case Refusal::NotEmpty:
+            return fail(notEmpty);
+        case Refusal::Clash:
+            return clash(which);
+        case Refusal::Unfit:
+            return fail(QStringLiteral("запись %1 не может быть записана в файл журнала без потерь; записи "
+                                       "не скопированы").arg(which));
+        case Refusal::None:
+            break;
+        }
+        // What the next reader of the folder will see.
+        Journal check(to->folder);
+        if (check.readFile() != JournalResult::Done)
+            return fail(QStringLiteral("файл %1 не прочитан после записи").arg(journal.filePath()));
+        if (const qsizetype differs = firstDifferentRecord(written, check.table()); differs >= 0)
+            return fail(QStringLiteral("файл %1, прочитанный после записи, расходится с копией в записи %2")
+                            .arg(journal.filePath(),
+                                 differs < written.count() ? written.field(differs, jf::id)
+                                                           : check.table().field(differs, jf::id)));
     }
-    if (refused)
-        return fail(QStringLiteral("в журнале назначения уже есть записи; чтобы добавить к ним, "
-                                   "укажите --append"));
     print(QStringLiteral("скопировано записей: %1").arg(records.count()));
     return 0;
 }

@@ -275,3 +275,23 @@ qsizetype findRecord(const JournalTable& table, QStringView id) {
 }
 
 } // namespace zvq
+
+namespace zvq {
+
+qsizetype firstDifferentRecord(const JournalTable& a, const JournalTable& b) {
+    const qsizetype common = std::min(a.count(), b.count());
+    for (qsizetype i = 0; i < common; ++i) {
+        const JournalRow ra = a.row(i);
+        const JournalRow rb = b.row(i);
+        for (int k = 0; k < kJournalFields; ++k)
+            if (ra.bytes(k) != rb.bytes(k))
+                return i;
+    }
+    return a.count() == b.count() ? -1 : common;
+}
+
+qsizetype firstRecordTheFileLoses(const JournalTable& table) {
+    return firstDifferentRecord(table, JournalTable::fromBytes(table.toBytes(0)));
+}
+
+} // namespace zvq

@@ -102,3 +102,14 @@ namespace zvq {
 qsizetype findRecord(const JournalTable& table, QStringView id);
 
 } // namespace zvq
+
+namespace zvq {
+
+// The index of the first record that differs between the two tables, a record one of them
+// lacks included; -1 when they hold the same records.
+qsizetype firstDifferentRecord(const JournalTable& a, const JournalTable& b);
+// The first record that would not read back from "Journal.dat" as it is in the table (a
+// field that reads as the end mark ends the journal there), or -1.
+qsizetype firstRecordTheFileLoses(const JournalTable& table);
+
+} // namespace zvq

@@ -2,9 +2,18 @@
 
 #include <libpq-fe.h>
 
-#include <poll.h>
+#include <QStringList>
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zvq {
@@ -56,20 +65,151 @@ bool PgConnection::waitSocket(Wait wait, Deadline deadline) {
     }
 }
 
+std::chrono::milliseconds PgConnection::attemptLimit(QByteArrayView connectTimeout,
+                                                     std::chrono::milliseconds fallback) {
+    // As libpq reads it: whole seconds, nothing or zero or less for none, two at least.
+    bool ok = false;
+    const long long seconds = connectTimeout.trimmed().toByteArray().toLongLong(&ok);
+    if (!ok || seconds <= 0)
+        return fallback;
+    return std::chrono::seconds(std::max(seconds, 2LL));
+}
+
+QList<PgConnection::Attempt> PgConnection::attempts(const QByteArray& conninfo, QString* error,
+                                                    QByteArray* connectTimeout) {
+    char* why = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.constData(), &why);
+    if (!options) {
+        *error = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("строка соединения неверна");
+        PQfreemem(why);
+        return {};
+    }
+    QByteArray host, hostaddr, port;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        const QByteArray value = o->val ? QByteArray(o->val) : QByteArray();
+        if (qstrcmp(o->keyword, "host") == 0)
+            host = value;
+        else if (qstrcmp(o->keyword, "hostaddr") == 0)
+            hostaddr = value;
+        else if (qstrcmp(o->keyword, "port") == 0)
+            port = value;
+        else if (qstrcmp(o->keyword, "connect_timeout") == 0)
+            *connectTimeout = value;
+    }
+    PQconninfoFree(options);
+    const QList<QByteArray> hosts = host.isEmpty() ? QList<QByteArray>{} : host.split(',');
+    const QList<QByteArray> addrs = hostaddr.isEmpty() ? QList<QByteArray>{} : hostaddr.split(',');
+    const QList<QByteArray> ports = port.isEmpty() ? QList<QByteArray>{} : port.split(',');
+    const qsizetype n = std::max<qsizetype>({hosts.size(), addrs.size(), 1});
+    QList<Attempt> out;
+    for (qsizetype i = 0; i < n; ++i)
+        out << Attempt{hosts.value(i), addrs.value(i), ports.size() == 1 ? ports[0] : ports.value(i)};
+    return out;
+}
+
+namespace {
+
+// A name look-up that may be given up: getaddrinfo cannot be interrupted, so it runs on a
+// thread of its own that finishes whenever the resolver answers, while the caller waits
+// only until its deadline.
+struct LookUp {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int status = 0;
+    QList<QByteArray> addresses;
+};
+
+std::optional<QList<QByteArray>> resolve(const QByteArray& host, PgConnection::Deadline deadline,
+                                         QString* error) {
+    auto state = std::make_shared<LookUp>();
+    std::thread([state, host] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int status = ::getaddrinfo(host.constData(), nullptr, &hints, &found);
+        QList<QByteArray> addresses;
+        for (addrinfo* a = found; status == 0 && a; a = a->ai_next) {
+            char text[INET6_ADDRSTRLEN] = {};
+            if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0 &&
+                !addresses.contains(QByteArray(text)))
+                addresses << QByteArray(text);
+        }
+        if (found)
+            ::freeaddrinfo(found);
+        const std::lock_guard lock(state->mutex);
+        state->status = status;
+        state->addresses = std::move(addresses);
+        state->finished = true;
+        state->done.notify_all();
+    }).detach();
+    std::unique_lock lock(state->mutex);
+    if (!state->done.wait_until(lock, deadline, [&] { return state->finished; })) {
+        *error = QStringLiteral("имя %1 не найдено вовремя").arg(QString::fromUtf8(host));
+        return std::nullopt;
+    }
+    if (state->status != 0 || state->addresses.isEmpty()) {
+        *error = QStringLiteral("имя %1 не найдено: %2")
+                     .arg(QString::fromUtf8(host), QString::fromUtf8(::gai_strerror(state->status)));
+        return std::nullopt;
+    }
+    return state->addresses;
+}
+
+bool isSocketFolder(const QByteArray& host) {
+    return host.startsWith('/') || host.startsWith('@');
+}
+
+} // namespace
+
 bool PgConnection::connect(const QByteArray& conninfo, const QByteArray& password,
-                           Deadline deadline) {
+                           std::chrono::milliseconds limit) {
     close();
     needsPassword_ = false;
-    // Keywords after the string given override it: the encoding is ours to choose.
-    const char* keys[] = {"dbname", "password", "client_encoding", nullptr};
-    const char* values[] = {conninfo.constData(), password.isEmpty() ? nullptr : password.constData(),
-                            "UTF8", nullptr};
-    if (password.isEmpty()) {
-        keys[1] = "client_encoding";
-        values[1] = "UTF8";
-        keys[2] = nullptr;
-        values[2] = nullptr;
+    QByteArray connectTimeout;
+    QString why;
+    const QList<Attempt> places = attempts(conninfo, &why, &connectTimeout);
+    if (places.isEmpty()) {
+        error_ = why;
+        return false;
     }
+    limit = attemptLimit(connectTimeout, limit);
+    // Host by host, address by address, each with its own time as libpq's connect_timeout
+    // has it: a silent first host leaves time for the next.
+    QStringList failures;
+    for (const Attempt& place : places) {
+        Deadline deadline = Clock::now() + limit;
+        QList<QByteArray> addresses{place.hostaddr};
+        if (place.hostaddr.isEmpty() && !place.host.isEmpty() && !isSocketFolder(place.host)) {
+            const std::optional<QList<QByteArray>> found = resolve(place.host, deadline, &why);
+            if (!found) {
+                failures << why;
+                continue;
+            }
+            addresses = *found;
+        }
+        for (const QByteArray& address : addresses) {
+            if (connectTo(conninfo, {place.host, address, place.port}, password, deadline))
+                return true;
+            failures << error_;
+            if (needsPassword_)
+                return false;
+            deadline = Clock::now() + limit;
+        }
+    }
+    error_ = failures.join(QStringLiteral("; "));
+    return false;
+}
+
+bool PgConnection::connectTo(const QByteArray& conninfo, const Attempt& place, const QByteArray& password,
+                             Deadline deadline) {
+    close();
+    // Keywords after the string given override it: the place is this attempt's, the
+    // encoding is ours to choose. An empty value leaves the string's.
+    const char* keys[] = {"dbname", "host", "hostaddr", "port", "password", "client_encoding", nullptr};
+    const char* values[] = {conninfo.constData(), place.host.constData(), place.hostaddr.constData(),
+                            place.port.constData(), password.constData(), "UTF8", nullptr};
     conn_ = PQconnectStartParams(keys, values, 1);
     if (!conn_) {
         error_ = QStringLiteral("нет памяти для соединения");
@@ -118,15 +258,21 @@ int PgConnection::socket() const {
     return conn_ ? PQsocket(conn_) : -1;
 }
 
-bool PgConnection::flush(Deadline deadline) {
+bool PgConnection::flush(Deadline deadline, std::chrono::milliseconds progress) {
     for (;;) {
         const int r = PQflush(conn_);
         if (r == 0)
             return true;
-        if (r < 0 || !waitSocket(Wait::ReadWrite, deadline))
+        if (r < 0 || !PQconsumeInput(conn_)) {
+            lose(connectionError(conn_));
             return false;
-        if (!PQconsumeInput(conn_))
+        }
+        if (!waitSocket(Wait::ReadWrite, deadline)) {
+            lose(QStringLiteral("сервер не ответил вовремя"));
             return false;
+        }
+        // The server takes what is sent: a long upload goes on.
+        deadline = std::max(deadline, Clock::now() + progress);
     }
 }
 
@@ -184,15 +330,16 @@ PgResult PgConnection::exec(const QByteArray& sql, const QList<QByteArray>& para
         lengths.push_back(int(p.size()));
     }
     if (!PQsendQueryParams(conn_, sql.constData(), int(params.size()), nullptr, values.data(),
-                           lengths.data(), nullptr, 0) ||
-        !flush(deadline)) {
+                           lengths.data(), nullptr, 0)) {
         lose(connectionError(conn_));
         return {};
     }
+    if (!flush(deadline, {}))
+        return {};
     return finish(deadline);
 }
 
-PgResult PgConnection::copyOut(const QByteArray& sql, Deadline deadline,
+PgResult PgConnection::copyOut(const QByteArray& sql, Deadline deadline, std::chrono::milliseconds progress,
                                const std::function<void(const char*, int)>& take) {
     PgResult started = exec(sql, {}, deadline);
     if (!started.answered() || !started.ok())
@@ -203,6 +350,8 @@ PgResult PgConnection::copyOut(const QByteArray& sql, Deadline deadline,
         if (n > 0) {
             take(row, n);
             PQfreemem(row);
+            // A load that keeps receiving goes on: the limit is on the wait for the next bytes.
+            deadline = std::max(deadline, Clock::now() + progress);
             continue;
         }
         if (n == 0) {
@@ -217,7 +366,8 @@ PgResult PgConnection::copyOut(const QByteArray& sql, Deadline deadline,
     return finish(deadline);
 }
 
-PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline) {
+PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline,
+                              std::chrono::milliseconds progress) {
     PgResult started = exec(sql, {}, deadline);
     if (!started.answered() || !started.ok())
         return started;
@@ -237,6 +387,7 @@ PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Dea
             continue;
         }
         at += n;
+        deadline = std::max(deadline, Clock::now() + progress);
     }
     for (;;) {
         const int r = PQputCopyEnd(conn_, nullptr);
@@ -251,11 +402,10 @@ PgResult PgConnection::copyIn(const QByteArray& sql, const QByteArray& data, Dea
             return {};
         }
     }
-    if (!flush(deadline)) {
-        lose(connectionError(conn_));
+    if (!flush(deadline, progress))
         return {};
-    }
-    return finish(deadline);
+    // The server checks and stores the rows after the last of them: that takes its time.
+    return finish(std::max(deadline, Clock::now() + progress));
 }
 
 bool PgConnection::readInput() {

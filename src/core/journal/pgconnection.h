@@ -29,8 +29,13 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     // A libpq connection string or postgresql:// URI; `password`, when not empty, is
-    // given besides it. The client encoding is UTF-8 whatever the environment says.
-    bool connect(const QByteArray& conninfo, const QByteArray& password, Deadline deadline);
+    // given besides it. The client encoding is UTF-8 whatever the environment says. Each
+    // host and each of its addresses is tried in turn, each attempt (its name look-up
+    // included) given `limit`, or the string's connect_timeout when it has one.
+    bool connect(const QByteArray& conninfo, const QByteArray& password, std::chrono::milliseconds limit);
+    // The time of one attempt for a connect_timeout value, as libpq counts it.
+    static std::chrono::milliseconds attemptLimit(QByteArrayView connectTimeout,
+                                                  std::chrono::milliseconds fallback);
     bool isOpen() const { return conn_ != nullptr; }
     void close();
     // The last connection attempt failed because the server wants a password, or did not
@@ -50,10 +55,13 @@ public:
     // connection broke or the deadline passed; the connection is closed then.
     PgResult exec(const QByteArray& sql, const QList<QByteArray>& params, Deadline deadline);
     // COPY ... TO STDOUT: each row as libpq hands it over (text format, ending in '\n').
-    PgResult copyOut(const QByteArray& sql, Deadline deadline,
+    // Past the deadline it goes on while rows keep coming, each within `progress`.
+    PgResult copyOut(const QByteArray& sql, Deadline deadline, std::chrono::milliseconds progress,
                      const std::function<void(const char* row, int size)>& take);
-    // COPY ... FROM STDIN with the whole text-format data.
-    PgResult copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline);
+    // COPY ... FROM STDIN with the whole text-format data; goes on past the deadline while
+    // the server keeps taking data, each part within `progress`.
+    PgResult copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline,
+                    std::chrono::milliseconds progress);
 
     // For LISTEN: the socket to watch, and the notifications that arrived. readInput()
     // returns false when the connection broke (it is closed then).
@@ -66,9 +74,18 @@ public:
     std::vector<Notification> notifications();
 
 private:
+    // One place a connection is tried at: a host as the string names it, its address and port.
+    struct Attempt {
+        QByteArray host;
+        QByteArray hostaddr;
+        QByteArray port;
+    };
+    static QList<Attempt> attempts(const QByteArray& conninfo, QString* error, QByteArray* connectTimeout);
+    bool connectTo(const QByteArray& conninfo, const Attempt& place, const QByteArray& password,
+                   Deadline deadline);
     enum class Wait { Read, Write, ReadWrite };
     bool waitSocket(Wait wait, Deadline deadline);
-    bool flush(Deadline deadline);
+    bool flush(Deadline deadline, std::chrono::milliseconds progress);
     PgResult finish(Deadline deadline);
     void lose(const QString& why);
 

@@ -1,8 +1,10 @@
 #include "core/journal/serverjournal.h"
 
 #include "core/base/cp1251.h"
+#include "core/journal/passwordredaction.h"
 
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTimer>
 
 #include <libpq-fe.h>
@@ -72,16 +74,55 @@ const QByteArray& columnList() {
 
 const QByteArray kChannel = "zvq_journal";
 constexpr std::chrono::milliseconds kRetryPause{50};
-constexpr int kSchemaVersion = 1;
+constexpr std::chrono::milliseconds kLongestReconnectPause{30000};
+constexpr int kSchemaVersion = 2;
+
+// A regular expression class of every character a value may hold on the server: the
+// characters of cp1251's bytes, and the stand-in of the byte 0x00.
+QByteArray fileCharacterClass() {
+    std::vector<char32_t> chars{kZeroStandIn};
+    for (int b = 1; b < 256; ++b)
+        chars.push_back(cp1251::decodeChar(static_cast<unsigned char>(b)));
+    std::sort(chars.begin(), chars.end());
+    const auto escaped = [](char32_t c) {
+        return "\\u" + QByteArray::number(uint(c), 16).rightJustified(4, '0');
+    };
+    QByteArray out = "[";
+    for (size_t i = 0; i < chars.size();) {
+        size_t j = i;
+        while (j + 1 < chars.size() && chars[j + 1] == chars[j] + 1)
+            ++j;
+        out += escaped(chars[i]);
+        if (j > i)
+            out += '-' + escaped(chars[j]);
+        i = j + 1;
+    }
+    return out + ']';
+}
+
+// True for a value the journal file can hold where any field may stand: cp1251 text of
+// at most 255 bytes (one character, one byte), and not a length byte 06 followed by 07 06,
+// which a reader of the file takes for the journal's end.
+QByteArray valueFitsFunctionSql() {
+    return "CREATE FUNCTION journal_value_fits(v text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$\n"
+           "  SELECT char_length(v) <= 255 AND v ~ '^" + fileCharacterClass() + "*$'\n"
+           "     AND NOT (char_length(v) = 6 AND left(v, 2) = U&'\\0007\\0006')\n"
+           "$$";
+}
+
+QByteArray fitsCheck(const QByteArray& column) {
+    return "CONSTRAINT " + column + "_fits_file CHECK (journal_value_fits(" + column + "))";
+}
 
 // The statements that create the journal, one by one.
 QList<QByteArray> schemaSql() {
     QByteArray columns;
     for (int k = 0; k < kJournalFields; ++k)
         columns += ",\n  " + columnNames()[size_t(k)] + " text NOT NULL" +
-                   (k == jf::id ? " UNIQUE" : " DEFAULT ''");
+                   (k == jf::id ? " UNIQUE " : " DEFAULT '' ") + fitsCheck(columnNames()[size_t(k)]);
     return {"CREATE TABLE journal_schema (version integer NOT NULL)",
             "INSERT INTO journal_schema VALUES (" + QByteArray::number(kSchemaVersion) + ")",
+            valueFitsFunctionSql(),
             "CREATE TABLE journal (\n"
             "  position bigserial PRIMARY KEY,\n"
             "  version bigint NOT NULL DEFAULT 1" + columns + ")",
@@ -92,6 +133,23 @@ QList<QByteArray> schemaSql() {
            "            FROM generate_series(1, 7))\n"
            "    FROM clock_timestamp() AS t\n"
            "$$"};
+}
+
+// Rows of a journal made by the first schema whose values the file cannot hold: what the
+// step to the second has to report before it can add the checks.
+QByteArray unfitRowsSql() {
+    QByteArray all;
+    for (const QByteArray& n : columnNames())
+        all += (all.isEmpty() ? "" : " AND ") + ("journal_value_fits(" + n + ")");
+    return "SELECT count(*) OVER (), record_id FROM journal WHERE NOT (" + all +
+           ") ORDER BY position LIMIT 20";
+}
+
+QByteArray addFitsChecksSql() {
+    QByteArray sql = "ALTER TABLE journal";
+    for (int k = 0; k < kJournalFields; ++k)
+        sql += (k ? ",\n  ADD " : "\n  ADD ") + fitsCheck(columnNames()[size_t(k)]);
+    return sql;
 }
 
 // A text[] literal: {"a","b"}.
@@ -221,7 +279,8 @@ QString ServerJournal::conninfoProblem(const QString& conninfo) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!options) {
-        const QString why = error ? QString::fromUtf8(error).trimmed() : QString();
+        const QString why =
+            error ? withoutPasswords(QString::fromUtf8(error).trimmed(), conninfo.toUtf8()) : QString();
         PQfreemem(error);
         return QStringLiteral("Строка соединения с сервером журнала неверна: %1").arg(why);
     }
@@ -267,7 +326,8 @@ void ServerJournal::setReconnectInterval(std::chrono::milliseconds interval) {
         reconnect_->setSingleShot(true);
         connect(reconnect_, &QTimer::timeout, this, &ServerJournal::reconnectListener);
     }
-    reconnect_->setInterval(interval);
+    reconnectFirst_ = interval;
+    reconnectPause_ = interval;
 }
 
 void ServerJournal::blocking(const std::function<void()>& step) {
@@ -288,7 +348,8 @@ ServerJournal::Deadline ServerJournal::deadline() const {
 }
 
 void ServerJournal::setFault(const QString& what, const QString& outcome) {
-    fault_ = QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2").arg(what, outcome);
+    fault_ = QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
+                 .arg(withoutPasswords(what, conninfo_, password_), outcome);
 }
 
 void ServerJournal::serverRefused(const PgResult& r, const QString& outcome) {
@@ -297,12 +358,15 @@ void ServerJournal::serverRefused(const PgResult& r, const QString& outcome) {
 
 // Connected, with the tables in place. A connection that broke since its last use is
 // opened again here, so a server restarted meanwhile is simply used.
-bool ServerJournal::ready(PgConnection& c, Deadline d, const QString& outcome) {
+bool ServerJournal::ready(PgConnection& c, Deadline& d, const QString& outcome) {
     if (!c.isOpen()) {
-        if (!c.connect(conninfo_, password_, d)) {
+        if (!c.connect(conninfo_, password_, timeout_)) {
             needsPassword_ = c.needsPassword();
             if (needsPassword_ && password_.isEmpty())
                 fault_ = QStringLiteral("Сервер журнала требует пароль.   \r\n") + outcome;
+            else if (needsPassword_)
+                fault_ = QStringLiteral("Сервер журнала не принял пароль: %1   \r\n%2")
+                             .arg(withoutPasswords(c.error(), conninfo_, password_), outcome);
             else
                 setFault(c.error(), outcome);
             // A password the server did not take is asked for again.
@@ -311,11 +375,13 @@ bool ServerJournal::ready(PgConnection& c, Deadline d, const QString& outcome) {
             return false;
         }
         needsPassword_ = false;
+        // The connection may have taken a host or two: the statements get their time anew.
+        d = std::max(d, deadline());
     }
     return schemaReady_ || ensureSchema(c, d, outcome);
 }
 
-bool ServerJournal::first(const QByteArray& sql, const QList<QByteArray>& params, Deadline d,
+bool ServerJournal::first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
                           const QString& outcome, PgResult* r, bool* lost) {
     const bool reused = conn_.isOpen();
     if (!ready(conn_, d, outcome))
@@ -369,6 +435,38 @@ bool ServerJournal::ensureSchema(PgConnection& c, Deadline d, const QString& out
                                     "(схема %1).   \r\n").arg(version) + outcome;
             return false;
         }
+        if (version == 1) {
+            // The first schema took any text. The checks go in only once every row passes
+            // them; until then nothing is changed and the rows to mend are named.
+            for (const QByteArray& statement : {valueFitsFunctionSql(), unfitRowsSql()}) {
+                r = c.exec(statement, {}, d);
+                if (!r.ok())
+                    return failed(r);
+            }
+            if (r.rows() > 0) {
+                QStringList ids;
+                for (int row = 0; row < r.rows(); ++row)
+                    ids << QString::fromUtf8(r.value(row, 1).toByteArray());
+                const qint64 total = r.value(0, 0).toByteArray().toLongLong();
+                if (total > r.rows())
+                    ids << QStringLiteral("и ещё %1").arg(total - r.rows());
+                c.exec("ROLLBACK", {}, d);
+                fault_ = QStringLiteral("В журнале на сервере есть значения, которые не может хранить "
+                                        "файл журнала (не текст cp1251, длиннее 255 байт или метка конца "
+                                        "файла), в записях: %1. Исправьте их, и журнал будет переведён "
+                                        "на схему %2.   \r\n")
+                             .arg(ids.join(QStringLiteral(", ")))
+                             .arg(kSchemaVersion) +
+                         outcome;
+                return false;
+            }
+            for (const QByteArray& statement :
+                 {addFitsChecksSql(), QByteArray("INSERT INTO journal_schema VALUES (2)")}) {
+                r = c.exec(statement, {}, d);
+                if (!r.ok())
+                    return failed(r);
+            }
+        }
     } else {
         for (const QByteArray& statement : schemaSql()) {
             r = c.exec(statement, {}, d);
@@ -404,7 +502,7 @@ bool ServerJournal::load(Deadline d, Loaded* out) {
     const PgResult r = conn_.copyOut(
         // In the order the server keeps the rows: a scan of the table, without the walk of
         // its index that an ORDER BY costs (several times the scan on a large journal).
-        "COPY (" + selectColumns() + ") TO STDOUT", d,
+        "COPY (" + selectColumns() + ") TO STDOUT", d, timeout_,
         [&](const char* row, int size) {
             const char* end = row + size;
             if (end > row && end[-1] == '\n')
@@ -505,7 +603,7 @@ JournalResult ServerJournal::fullLoad() {
     // Room for the journal as it was, and a little more: no copying while it grows.
     loaded.expected = table_.memoryBytes() + table_.memoryBytes() / 16;
     blocking([&] {
-        const Deadline d = deadline();
+        Deadline d = deadline();
         ok = load(d, &loaded);
     });
     if (!ok)
@@ -526,7 +624,7 @@ JournalResult ServerJournal::reload() {
 ServerJournal::Happened ServerJournal::lookUp(const QByteArray& sql,
                                               const QList<QByteArray>& params,
                                               const std::function<bool(const PgResult&)>& happened) {
-    const Deadline d = deadline();
+    Deadline d = deadline();
     const PgConnection::Backend orphan = conn_.backend();
     // A server that restarts comes back within moments: it is given the time-out.
     while (!ready(conn_, d, {})) {
@@ -614,7 +712,7 @@ JournalResult ServerJournal::add(JournalRecord& record) {
                               "', 'add ' || version || ' ' || record_id) FROM r";
     const QString notAdded = QStringLiteral("Наряд не добавлен в журнал.   ");
     blocking([&] {
-        const Deadline d = deadline();
+        Deadline d = deadline();
         // The server gives the identifier; asked for first, so that a lost answer to the
         // insert can be settled by looking the identifier up.
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -684,7 +782,7 @@ JournalResult ServerJournal::edit(const QString& id, const RecordEdit& edited,
     QList<QByteArray> written; // column = value pairs of what the edit changed
     const QString notChanged = QStringLiteral("Запись не изменена.   ");
     blocking([&] {
-        const Deadline d = deadline();
+        Deadline d = deadline();
         const auto fail = [&](const PgResult& r) {
             if (r.answered())
                 serverRefused(r, notChanged);
@@ -709,14 +807,17 @@ JournalResult ServerJournal::edit(const QString& id, const RecordEdit& edited,
         // changed in the fields the user did not touch.
         JournalTable one;
         one.append(recordFrom(r, 0, 2));
+        const JournalRecord stored = one.record(0);
         applyRecordEdit(one, 0, edited, shown);
         fresh = one.record(0);
         QByteArray sets = "version = version + 1";
         QList<QByteArray> params{key};
+        // Compared in the file's encoding: a column the edit did not touch is left as the
+        // server holds it, even where reading it into a record could not keep it exactly.
         for (int k = 0; k < kJournalFields; ++k) {
-            const QByteArray now = toServerText(fresh.bytes(k));
-            if (now == r.value(0, 2 + k))
+            if (fresh.bytes(k) == stored.bytes(k))
                 continue;
+            const QByteArray now = toServerText(fresh.bytes(k));
             params << now;
             sets += ", " + columnName(k) + " = $" + QByteArray::number(params.size());
             written << columnName(k) << now;
@@ -782,11 +883,12 @@ JournalResult ServerJournal::remove(const QString& id) {
     blocking([&] {
         // Deleting twice deletes once: the statement may be sent again on a connection
         // opened anew.
+        Deadline d = deadline();
         PgResult r;
         bool lost = false;
         if (first("WITH g AS (DELETE FROM journal WHERE record_id = $1 RETURNING version, record_id) "
                   "SELECT pg_notify('" + kChannel + "', 'delete ' || version || ' ' || record_id) FROM g",
-                  {key}, deadline(), notDeleted, &r, &lost))
+                  {key}, d, notDeleted, &r, &lost))
             step = Step::Done;
         else if (lost)
             step = Step::Lost;
@@ -813,13 +915,18 @@ JournalResult ServerJournal::remove(const QString& id) {
 
 QString ServerJournal::probe() {
     bool ok = false;
-    blocking([&] { ok = ready(conn_, deadline(), {}); });
+    blocking([&] {
+        Deadline d = deadline();
+        ok = ready(conn_, d, {});
+    });
     return ok ? QString() : fault_;
 }
 
-JournalResult ServerJournal::appendAll(const JournalTable& records, bool append, bool* refused) {
-    *refused = false;
+JournalResult ServerJournal::appendAll(const JournalTable& records, bool append,
+                                       AppendRefusal* refusal) {
+    *refusal = {};
     QByteArray data;
+    QList<QByteArray> ids;
     for (qsizetype i = 0; i < records.count(); ++i) {
         for (int k = 0; k < kJournalFields; ++k) {
             if (k > 0)
@@ -827,11 +934,13 @@ JournalResult ServerJournal::appendAll(const JournalTable& records, bool append,
             appendCopyField(data, toServerText(records.bytes(i, k)));
         }
         data += '\n';
+        ids << toServerText(records.bytes(i, jf::id));
     }
+    const QByteArray idArray = arrayLiteral(ids);
     const QString notCopied = QStringLiteral("Записи не скопированы.   ");
-    bool ok = false;
+    enum class Step { Failed, Refused, Done, Lost } step = Step::Failed;
     blocking([&] {
-        const Deadline d = deadline();
+        Deadline d = deadline();
         const auto fail = [&](const PgResult& r) {
             if (r.answered())
                 serverRefused(r, notCopied);
@@ -842,7 +951,7 @@ JournalResult ServerJournal::appendAll(const JournalTable& records, bool append,
         PgResult r;
         if (!first("BEGIN", {}, d, notCopied, &r))
             return;
-        // Nobody adds in between: the check for an empty journal holds until the commit.
+        // Nobody adds in between: what the checks find holds until the commit.
         r = conn_.exec("LOCK TABLE journal IN EXCLUSIVE MODE", {}, d);
         if (!r.ok())
             return fail(r);
@@ -852,24 +961,68 @@ JournalResult ServerJournal::appendAll(const JournalTable& records, bool append,
                 return fail(r);
             if (r.value(0, 0) == "t") {
                 conn_.exec("ROLLBACK", {}, d);
-                *refused = true;
+                refusal->notEmpty = true;
+                step = Step::Refused;
+                return;
+            }
+        } else {
+            r = conn_.exec("SELECT record_id FROM journal WHERE record_id = ANY ($1::text[]) "
+                           "ORDER BY position LIMIT 1",
+                           {idArray}, d);
+            if (!r.ok())
+                return fail(r);
+            if (r.rows() == 1) {
+                conn_.exec("ROLLBACK", {}, d);
+                refusal->existingId = cp1251::decode(fromServerText(r.value(0, 0)));
+                step = Step::Refused;
                 return;
             }
         }
-        r = conn_.copyIn("COPY journal (" + columnList() + ") FROM STDIN", data, d);
+        r = conn_.copyIn("COPY journal (" + columnList() + ") FROM STDIN", data, d, timeout_);
         if (!r.ok())
             return fail(r);
+        // A large copy may take longer than the time-out; what follows gets its own.
+        d = std::max(d, deadline());
         r = conn_.exec("SELECT pg_notify('" + kChannel + "', 'reload')", {}, d);
         if (!r.ok())
             return fail(r);
         r = conn_.exec("COMMIT", {}, d);
+        if (!r.answered()) {
+            step = Step::Lost;
+            return;
+        }
         if (!r.ok())
             return fail(r);
-        ok = true;
+        step = Step::Done;
     });
-    if (*refused)
+    if (step == Step::Lost) {
+        // None of the identifiers was there before the copy: all of them there now means
+        // the commit happened, none means it did not.
+        const QString why = conn_.error();
+        Happened h = Happened::Unknown;
+        blocking([&] {
+            h = lookUp("SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])", {idArray},
+                       [&](const PgResult& r) {
+                           return r.rows() == 1 && r.value(0, 0).toByteArray().toLongLong() == ids.size();
+                       });
+        });
+        if (h == Happened::Yes)
+            step = Step::Done;
+        else
+            setFault(why, h == Happened::No ? notCopied
+                                            : QStringLiteral("Неизвестно, скопированы ли записи: "
+                                                             "проверьте журнал, когда связь восстановится.   "));
+    }
+    switch (step) {
+    case Step::Refused:
         return JournalResult::Unchanged;
-    return ok ? JournalResult::Done : JournalResult::TimedOut;
+    case Step::Done:
+        return JournalResult::Done;
+    case Step::Failed:
+    case Step::Lost:
+        break;
+    }
+    return JournalResult::TimedOut;
 }
 
 bool ServerJournal::listen() {
@@ -878,15 +1031,17 @@ bool ServerJournal::listen() {
     bool ok = false;
     PgConnection& l = *listener_;
     blocking([&] {
-        const Deadline d = deadline();
-        ok = l.connect(conninfo_, password_, d) && l.exec("LISTEN " + kChannel, {}, d).ok();
+        Deadline d = deadline();
+        ok = l.connect(conninfo_, password_, timeout_) && l.exec("LISTEN " + kChannel, {}, d).ok();
     });
     notifier_.reset();
     if (!ok) {
+        setReachable(false);
         if (reconnect_)
-            reconnect_->start();
+            scheduleReconnect();
         return false;
     }
+    reconnectPause_ = reconnectFirst_;
     notifier_ = std::make_unique<QSocketNotifier>(l.socket(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &ServerJournal::readNotifications);
     // Notifications that came with the answer to LISTEN.
@@ -894,12 +1049,39 @@ bool ServerJournal::listen() {
     return true;
 }
 
+void ServerJournal::scheduleReconnect() {
+    if (!reconnect_)
+        setReconnectInterval(std::chrono::seconds(1));
+    reconnect_->start(reconnectPause_);
+    // A server that stays away is asked less and less often.
+    reconnectPause_ = std::min(std::max(2 * reconnectPause_, reconnectFirst_), kLongestReconnectPause);
+}
+
+void ServerJournal::setReachable(bool reachable) {
+    if (reachable == unreachableSince_.isNull())
+        return;
+    unreachableSince_ = reachable ? QDateTime() : now_();
+    emit reachabilityChanged();
+}
+
 void ServerJournal::reconnectListener() {
+    // Never beside a step that waits on the connection (its runner may be handling events).
+    if (busy_ > 0) {
+        reconnect_->start(reconnectFirst_);
+        return;
+    }
     if (!listen())
         return;
-    // What was announced while nobody listened is unknown: read everything again.
-    if (fullLoad() == JournalResult::Done)
+    // What was announced while nobody listened is unknown: read everything again. Until
+    // that succeeds the view is not current, so it is tried again like the listener.
+    if (fullLoad() == JournalResult::Done) {
+        setReachable(true);
         emit changed();
+        return;
+    }
+    notifier_.reset();
+    listener_->close();
+    scheduleReconnect();
 }
 
 void ServerJournal::readNotifications() {
@@ -907,9 +1089,8 @@ void ServerJournal::readNotifications() {
         return;
     if (!listener_->readInput()) {
         notifier_.reset();
-        if (!reconnect_)
-            setReconnectInterval(std::chrono::seconds(1));
-        reconnect_->start();
+        setReachable(false);
+        scheduleReconnect();
         return;
     }
     for (PgConnection::Notification& n : listener_->notifications())
@@ -919,6 +1100,9 @@ void ServerJournal::readNotifications() {
 }
 
 void ServerJournal::applyNotifications() {
+    // Left for blocking() to take up once the connection is free again.
+    if (busy_ > 0 || applying_)
+        return;
     applying_ = true;
     const quint64 before = revision_;
     while (!pending_.empty()) {
@@ -953,8 +1137,9 @@ void ServerJournal::applyNotifications() {
             continue;
         PgResult r;
         blocking([&] {
+            Deadline d = deadline();
             first(selectColumns() + " WHERE record_id = ANY ($1::text[]) ORDER BY position",
-                  {arrayLiteral(fetch)}, deadline(), {}, &r);
+                  {arrayLiteral(fetch)}, d, {}, &r);
         });
         if (!r.ok()) {
             fullLoad();

@@ -4,11 +4,13 @@
 #include "core/journal/pgconnection.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,9 +35,12 @@ namespace zvq {
 // This copy holds the whole journal in a JournalTable, read in one COPY. Every change is
 // one transaction that also announces itself (NOTIFY "zvq_journal": operation, row
 // version, identifier); after listen() this copy follows the others' changes as they are
-// announced and says so with changed(). Each operation waits at most the time-out;
-// when the answer to a commit is lost, it connects again and looks whether the change
-// happened, and faultText() says which.
+// announced and says so with changed(). Each connection attempt and each wait for the
+// server's next bytes is bounded by the time-out; when the answer to a commit is lost, it
+// connects again and looks whether the change happened, and faultText() says which.
+//
+// Every column is checked on the server (schema 2) to hold only what "Journal.dat" can: a
+// journal made by schema 1 takes the checks once its rows pass them.
 class ServerJournal : public QObject, public JournalBackend {
     Q_OBJECT
 public:
@@ -57,8 +62,15 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     // Runs the steps that wait for the server, as Journal::setBlockingRunner.
     void setBlockingRunner(Journal::BlockingRunner runner) { runner_ = std::move(runner); }
-    // How long to wait before connecting again after the listening connection broke.
+    // How long to wait before connecting again after the listening connection broke; each
+    // failed attempt doubles the pause, up to 30 s.
     void setReconnectInterval(std::chrono::milliseconds interval);
+    // The pause before the next attempt to connect again.
+    std::chrono::milliseconds reconnectPause() const { return reconnectPause_; }
+    // Since when the server has been out of reach for following it (after listen()); null
+    // while it is reached. The table is then as it was at that time.
+    QDateTime unreachableSince() const { return unreachableSince_; }
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
     const JournalTable& table() const override { return table_; }
     quint64 revision() const override { return revision_; }
@@ -76,12 +88,19 @@ public:
     // Tries the connection and the schema: empty when the journal can be used, else why not.
     QString probe();
     // Appends every record of `records` in order, identifiers kept, in one transaction.
-    // Unless `append`, a journal that holds records is left alone: *refused is set.
-    JournalResult appendAll(const JournalTable& records, bool append, bool* refused);
+    // Unchanged, with the reason in *refusal: unless `append`, a journal that holds records
+    // is left alone; a record whose identifier the journal already holds is never added.
+    struct AppendRefusal {
+        bool notEmpty = false;
+        QString existingId;
+    };
+    JournalResult appendAll(const JournalTable& records, bool append, AppendRefusal* refusal);
 
 signals:
     // The table changed by a change another copy made (after listen()).
     void changed();
+    // unreachableSince() changed.
+    void reachabilityChanged();
 
 private:
     using Deadline = PgConnection::Deadline;
@@ -89,9 +108,9 @@ private:
     enum class Happened { Yes, No, Unknown };
     void blocking(const std::function<void()>& step);
     Deadline deadline() const;
-    bool ready(PgConnection& c, Deadline d, const QString& outcome);
+    bool ready(PgConnection& c, Deadline& d, const QString& outcome);
     bool ensureSchema(PgConnection& c, Deadline d, const QString& outcome);
-    bool first(const QByteArray& sql, const QList<QByteArray>& params, Deadline d,
+    bool first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
                const QString& outcome, PgResult* r, bool* lost = nullptr);
     bool load(Deadline d, Loaded* out);
     void take(Loaded&& loaded);
@@ -105,6 +124,8 @@ private:
     void readNotifications();
     void applyNotifications();
     void reconnectListener();
+    void scheduleReconnect();
+    void setReachable(bool reachable);
 
     QByteArray conninfo_;
     QByteArray password_;
@@ -128,6 +149,10 @@ private:
     std::unique_ptr<PgConnection> listener_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer* reconnect_ = nullptr;
+    std::chrono::milliseconds reconnectFirst_{1000};
+    std::chrono::milliseconds reconnectPause_{1000};
+    QDateTime unreachableSince_;
+    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     std::vector<PgConnection::Notification> pending_;
     bool applying_ = false;
     int busy_ = 0; // steps under way on the connection

@@ -205,6 +205,12 @@ QWidget* JournalTab::buildBottomBar() {
     }
     row->addStretch(1);
 
+    offline_ = new QLabel(bottomBar);
+    offline_->setObjectName(QStringLiteral("ptoffline"));
+    offline_->setStyleSheet(QStringLiteral("color: #a00000"));
+    offline_->hide();
+    row->addWidget(offline_);
+
     status_ = new QLabel(bottomBar);
     status_->setObjectName(QStringLiteral("ptstat"));
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -304,7 +310,21 @@ void JournalTab::timeoutMessage() {
 }
 
 QString JournalTab::setServer(const QString& conninfo) {
-    return session_->setServer(conninfo);
+    const QString problem = session_->setServer(conninfo);
+    if (ServerJournal* server = session_->server())
+        connect(server, &ServerJournal::reachabilityChanged, this, &JournalTab::showReachability);
+    showReachability();
+    return problem;
+}
+
+void JournalTab::showReachability() {
+    const ServerJournal* server = session_->server();
+    const QDateTime since = server ? server->unreachableSince() : QDateTime();
+    offline_->setVisible(!since.isNull());
+    offline_->setText(since.isNull() ? QString()
+                                     : QStringLiteral("Нет связи с сервером журнала с %1; журнал показан "
+                                                      "на это время, связь восстанавливается")
+                                           .arg(since.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))));
 }
 
 JournalOutcome JournalTab::withPassword(const std::function<JournalOutcome()>& operation) {

@@ -117,6 +117,8 @@ private:
     // Follows the session: the rebuilt view, and the place in it.
     void showView();
     void showStatus();
+    // The line that says the server is out of reach, and since when.
+    void showReachability();
     void searchChanged();
     void timeoutMessage();
     // Runs an operation; when it failed because the server wants a password, asks for one
@@ -141,6 +143,7 @@ private:
     JournalHeader* header_ = nullptr;
     JournalGrid* grid_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* offline_ = nullptr;
     QMenu* menu_ = nullptr;
     PeriodDialog* periodDialog_ = nullptr;
     RecordDialog* recordDialog_ = nullptr;

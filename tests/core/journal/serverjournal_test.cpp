@@ -6,6 +6,7 @@
 #include "core/base/cp1251.h"
 #include "core/journal/journalpermit.h"
 #include "core/journal/journalsession.h"
+#include "core/journal/pgconnection.h"
 #include "core/permit/permitfile.h"
 
 #include "support/cli.h"
@@ -20,6 +21,11 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -41,7 +47,9 @@ protected:
         database = QStringLiteral("journal%1").arg(++databases);
         conninfo = postgres().createDatabase(database);
     }
-    QString sql(const QString& statement) const { return postgres().query(database, statement); }
+    QString sql(const QString& statement, bool* ok = nullptr) const {
+        return postgres().query(database, statement, ok);
+    }
     qsizetype rowsOnServer() const { return sql(QStringLiteral("SELECT count(*) FROM journal")).toLongLong(); }
     QString writePermit(const QString& number) const {
         return sandbox.write(QStringLiteral("%1.zvqp").arg(number),
@@ -56,6 +64,30 @@ protected:
                sql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")) != u"1")
             QThread::yieldCurrentThread();
         ASSERT_FALSE(limit.hasExpired()) << "no statement came to wait for the lock";
+    }
+
+    // What a database administrator may do by hand: the checks that keep out values the
+    // file cannot hold are dropped (the schema still says it has them).
+    void dropFileChecks() const {
+        bool ok = false;
+        sql(QStringLiteral("DO $$ DECLARE c text; BEGIN FOR c IN SELECT conname FROM pg_constraint "
+                           "WHERE conrelid = 'journal'::regclass AND contype = 'c' LOOP "
+                           "EXECUTE 'ALTER TABLE journal DROP CONSTRAINT ' || quote_ident(c); END LOOP; END $$"),
+            &ok);
+        ASSERT_TRUE(ok);
+    }
+    // The journal as the first schema made it: no checks, version 1.
+    void backToFirstSchema() const {
+        dropFileChecks();
+        bool ok = false;
+        sql(QStringLiteral("DROP FUNCTION journal_value_fits(text); UPDATE journal_schema SET version = 1"),
+            &ok);
+        ASSERT_TRUE(ok);
+    }
+    qsizetype fileChecks() const {
+        return sql(QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conrelid = 'journal'::regclass "
+                                  "AND contype = 'c'"))
+            .toLongLong();
     }
 
     test::Sandbox sandbox;
@@ -111,7 +143,7 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
 TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
     ServerJournal first(conninfo);
     ASSERT_EQ(first.open(), JournalResult::Done) << first.faultText().toStdString();
-    EXPECT_EQ(sql(QStringLiteral("SELECT version FROM journal_schema")), QStringLiteral("1"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT version FROM journal_schema")), QStringLiteral("2"));
     const QStringList columns =
         sql(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = 'journal' "
                            "ORDER BY ordinal_position"))
@@ -450,11 +482,35 @@ TEST_F(ServerJournalTest, CopyingThroughTheServerKeepsEveryByte) {
     EXPECT_EQ(rowsOnServer(), 3);
     r = copy(from, back);
     EXPECT_EQ(r.code, 1);
-    r = copy(from, back, {QStringLiteral("--append")});
+    // Appending never makes a second record with an identifier the journal holds.
+    for (const QString& to : {back, conninfo}) {
+        r = copy(from, to, {QStringLiteral("--append")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(u"уже есть запись ID1")) << r.err.toStdString();
+    }
+    EXPECT_EQ(rowsOnServer(), 3);
+    const QString more = sandbox.path() + QStringLiteral("/more/");
+    QDir().mkpath(more);
+    ASSERT_EQ(Journal(more).update([](JournalTable& t) {
+        t.append(test::journalRecord().number(u"4").id(u"ID4"));
+        t.append(test::journalRecord().number(u"5").id(u"ID5"));
+        return true;
+    }),
+              JournalResult::Done);
+    r = copy(more, back, {QStringLiteral("--append")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    Journal doubled(back);
-    ASSERT_EQ(doubled.readFile(), JournalResult::Done);
-    EXPECT_EQ(doubled.table().count(), 6);
+    Journal appended(back);
+    ASSERT_EQ(appended.readFile(), JournalResult::Done);
+    EXPECT_EQ(appended.table().count(), 5);
+    EXPECT_EQ(appended.table().field(4, jf::id), QStringLiteral("ID5"));
+
+    // A journal copied onto itself would double or lose records.
+    for (const QString& same : {from, conninfo}) {
+        r = copy(same, same, {QStringLiteral("--append")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(u"в него же")) << r.err.toStdString();
+    }
+    EXPECT_EQ(rowsOnServer(), 3);
 
     // list and add reach the server too.
     r = test::runZvq({QStringLiteral("journal"), QStringLiteral("list"), QStringLiteral("--db"), conninfo});
@@ -464,6 +520,298 @@ TEST_F(ServerJournalTest, CopyingThroughTheServerKeepsEveryByte) {
                       QStringLiteral("--db"), conninfo + QStringLiteral(" password=x")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(u"Пароль не хранится")) << r.err.toStdString();
+}
+
+// Values a reader of "Journal.dat" would not get back as written are refused by the server
+// itself, whoever writes them.
+TEST_F(ServerJournalTest, TheServerRefusesValuesTheFileCannotHold) {
+    ServerJournal journal(conninfo);
+    ASSERT_EQ(journal.open(), JournalResult::Done) << journal.faultText().toStdString();
+    EXPECT_EQ(fileChecks(), kJournalFields);
+    struct Case {
+        const char* value; // an SQL expression
+        bool fits;
+    };
+    const Case cases[] = {
+        {"repeat('я', 255)", true},
+        {"repeat('я', 256)", false},
+        {"'漢'", false},
+        {"'a😀'", false},
+        {"U&'\\2400\\0098№'", true},       // the byte 0x00, 0x98 and a cp1251 letter
+        {"U&'\\0007\\0006abcd'", false},   // length byte 06, then 07 06: the end mark
+        {"U&'\\0007\\0006abc'", true},     // length byte 05
+        {"U&'\\0007\\0006abcde'", true},   // length byte 07
+        {"U&'x\\0007\\0006abc'", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        bool inPlace = false;
+        sql(QStringLiteral("INSERT INTO journal (record_id, place) VALUES ('V%1', %2)").arg(++n).arg(value), &inPlace);
+        EXPECT_EQ(inPlace, c.fits) << c.value << " as a place";
+        bool asId = false;
+        sql(QStringLiteral("INSERT INTO journal (record_id) VALUES (%1)").arg(value), &asId);
+        EXPECT_EQ(asId, c.fits) << c.value << " as an identifier";
+    }
+    // What went in reads back byte for byte.
+    ASSERT_EQ(journal.reload(), JournalResult::Done);
+    EXPECT_EQ(firstRecordTheFileLoses(journal.table()), -1);
+}
+
+// A journal made by the first schema takes the checks only once every row passes them:
+// until then each workstation is told which records to mend, and nothing is changed.
+TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
+    {
+        ServerJournal made(conninfo);
+        ASSERT_EQ(made.open(), JournalResult::Done);
+    }
+    backToFirstSchema();
+    bool ok = false;
+    sql(QStringLiteral("INSERT INTO journal (record_id, place, what) VALUES "
+                       "('GOOD1', 'ПС-1', ''), ('BAD1', '漢', ''), ('GOOD2', '', ''), "
+                       "('BAD2', '', repeat('ж', 300)), ('BAD3', U&'\\0007\\0006abcd', '')"),
+        &ok);
+    ASSERT_TRUE(ok);
+
+    ServerJournal journal(conninfo);
+    EXPECT_EQ(journal.open(), JournalResult::TimedOut);
+    const QString fault = journal.faultText();
+    EXPECT_TRUE(fault.contains(u"в записях: BAD1, BAD2, BAD3.")) << fault.toStdString();
+    EXPECT_TRUE(fault.endsWith(u"Журнал не прочитан.   ")) << fault.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("1"));
+    EXPECT_EQ(fileChecks(), 0);
+    EXPECT_EQ(rowsOnServer(), 5);
+
+    sql(QStringLiteral("UPDATE journal SET place = 'ПС-2', what = left(what, 255) WHERE record_id LIKE 'BAD%'"));
+    ServerJournal mended(conninfo);
+    ASSERT_EQ(mended.open(), JournalResult::Done) << mended.faultText().toStdString();
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("2"));
+    EXPECT_EQ(fileChecks(), kJournalFields);
+    EXPECT_EQ(mended.table().count(), 5);
+}
+
+// An edit writes only the columns it changed: a value a record cannot hold exactly (put
+// there after the checks were dropped) stays as the server has it.
+TEST_F(ServerJournalTest, AnEditLeavesUntouchedColumnsAsTheServerHoldsThem) {
+    ServerJournal mine(conninfo);
+    ASSERT_EQ(mine.open(), JournalResult::Done);
+    JournalRecord r = test::journalRecord().number(u"1").place(u"ПС-1");
+    ASSERT_EQ(mine.add(r), JournalResult::Done);
+    const QString id = r.field(jf::id);
+    dropFileChecks();
+    sql(QStringLiteral("UPDATE journal SET place = '漢字', what = repeat('ж', 300)"));
+
+    const RecordEdit shown = recordEdit(mine.table(), 0, QDate(2024, 6, 1));
+    RecordEdit edited = shown;
+    edited.number = QStringLiteral("1а");
+    bool found = false;
+    ASSERT_EQ(mine.edit(id, edited, shown, &found), JournalResult::Done) << mine.faultText().toStdString();
+    EXPECT_EQ(sql(QStringLiteral("SELECT number || '|' || place || '|' || char_length(what) FROM journal")),
+              QStringLiteral("1а|漢字|300"));
+}
+
+// server -> folder when a value would read as the file's end mark (the checks dropped):
+// nothing is written, and the record is named.
+TEST_F(ServerJournalTest, ACopyToAFolderNeverWritesAFileThatReadsBackDifferently) {
+    ServerJournal journal(conninfo);
+    ASSERT_EQ(journal.open(), JournalResult::Done);
+    dropFileChecks();
+    bool ok = false;
+    sql(QStringLiteral("INSERT INTO journal (record_id, place) VALUES ('R1', ''), ('R2', ''), "
+                       "('R3', U&'\\0007\\0006abcd'), ('R4', ''), ('R5', ''), ('R6', '')"),
+        &ok);
+    ASSERT_TRUE(ok);
+    const QString to = sandbox.path() + QStringLiteral("/to/");
+    QDir().mkpath(to);
+    const test::CliRun r = test::runZvq({"journal", "copy", "--from", conninfo, "--to", to});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(u"запись R3")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(to + QStringLiteral("Journal.dat")));
+}
+
+// The answer to the copy's commit is lost (the server waits for a standby that never comes):
+// the copy looks and finds every record there.
+TEST_F(ServerJournalTest, ACopyWhoseCommitAnswerIsLostIsSettled) {
+    ServerJournal journal(conninfo);
+    ASSERT_EQ(journal.open(), JournalResult::Done);
+    const auto standby = [&](const QString& names) {
+        bool ok = false;
+        sql(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = '%1'").arg(names), &ok);
+        ASSERT_TRUE(ok);
+        sql(QStringLiteral("SELECT pg_reload_conf()"));
+        QDeadlineTimer limit(30000);
+        while (sql(QStringLiteral("SHOW synchronous_standby_names")) != names && !limit.hasExpired())
+            QThread::yieldCurrentThread();
+    };
+    standby(QStringLiteral("never"));
+    JournalTable records;
+    records.append(test::journalRecord().number(u"1").id(u"C1"));
+    records.append(test::journalRecord().number(u"2").id(u"C2"));
+    journal.setTimeout(std::chrono::milliseconds(1000)); // the limit, shortened for the test
+    ServerJournal::AppendRefusal refusal;
+    const JournalResult result = journal.appendAll(records, false, &refusal);
+    standby(QString());
+    EXPECT_EQ(result, JournalResult::Done) << journal.faultText().toStdString();
+    EXPECT_EQ(rowsOnServer(), 2);
+}
+
+// libpq quotes the connection string it cannot read; a password in it never reaches a
+// message, and a password the server refuses is called that.
+TEST_F(ServerJournalTest, MessagesNeverShowAPassword) {
+    for (const char* malformed : {"postgresql://ivanov:Tajna77@[::1/journal",
+                                  "postgresql://ivanov:Tajna77%zz@db.local/journal",
+                                  "host=db.local password='Tajna77 dbname=x"}) {
+        const QString problem = ServerJournal::conninfoProblem(QString::fromUtf8(malformed));
+        EXPECT_FALSE(problem.isEmpty()) << malformed;
+        EXPECT_FALSE(problem.contains(u"Tajna77")) << problem.toStdString();
+    }
+    ASSERT_TRUE(postgres().addPasswordUser(QStringLiteral("keeper"), QStringLiteral("Tajna77")));
+    ServerJournal journal(conninfo + QStringLiteral(" user=keeper"));
+    journal.setPassword("Wrong-Tajna");
+    EXPECT_EQ(journal.open(), JournalResult::TimedOut);
+    EXPECT_TRUE(journal.faultText().startsWith(u"Сервер журнала не принял пароль")) << journal.faultText().toStdString();
+    EXPECT_FALSE(journal.faultText().contains(u"Wrong-Tajna"));
+    EXPECT_TRUE(journal.needsPassword());
+}
+
+// The grants the README names are the ones needed, and a missing one is named in the message.
+TEST_F(ServerJournalTest, AMissingGrantIsNamed) {
+    {
+        ServerJournal owner(conninfo);
+        ASSERT_EQ(owner.open(), JournalResult::Done);
+    }
+    const QString reader = database + QStringLiteral("_reader");
+    const QString writer = database + QStringLiteral("_writer");
+    bool ok = false;
+    sql(QStringLiteral("CREATE ROLE %1 LOGIN; CREATE ROLE %2 LOGIN; "
+                       "GRANT SELECT ON journal_schema, journal TO %1, %2; "
+                       "GRANT INSERT, UPDATE, DELETE ON journal TO %2")
+            .arg(reader, writer),
+        &ok);
+    ASSERT_TRUE(ok);
+    JournalRecord r = test::journalRecord().number(u"1");
+
+    ServerJournal readOnly(conninfo + QStringLiteral(" user=") + reader);
+    ASSERT_EQ(readOnly.open(), JournalResult::Done) << readOnly.faultText().toStdString();
+    EXPECT_EQ(readOnly.add(r), JournalResult::TimedOut);
+    EXPECT_TRUE(readOnly.faultText().contains(u"permission denied for table journal")) << readOnly.faultText().toStdString();
+
+    ServerJournal writing(conninfo + QStringLiteral(" user=") + writer);
+    ASSERT_EQ(writing.open(), JournalResult::Done);
+    EXPECT_EQ(writing.add(r), JournalResult::TimedOut);
+    EXPECT_TRUE(writing.faultText().contains(u"journal_position_seq")) << writing.faultText().toStdString();
+    sql(QStringLiteral("GRANT USAGE ON SEQUENCE journal_position_seq TO %1").arg(writer), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(writing.add(r), JournalResult::Done) << writing.faultText().toStdString();
+    bool found = false;
+    const RecordEdit shown = recordEdit(writing.table(), 0, QDate(2024, 6, 1));
+    RecordEdit edited = shown;
+    edited.number = QStringLiteral("2");
+    EXPECT_EQ(writing.edit(r.field(jf::id), edited, shown, &found), JournalResult::Done);
+    EXPECT_EQ(writing.remove(r.field(jf::id)), JournalResult::Done);
+}
+
+// A socket on the loopback that takes what comes and never answers: a TCP listener whose
+// connections wait in its backlog, or a UDP socket whose datagrams nobody reads.
+class SilentSocket {
+public:
+    SilentSocket(int type, quint16 port) : fd_(::socket(AF_INET, type, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        socklen_t size = sizeof a;
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                 (type != SOCK_STREAM || ::listen(fd_, 16) == 0) &&
+                 ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) == 0;
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentSocket() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool bound() const { return bound_; }
+    quint16 port() const { return port_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+    quint16 port_ = 0;
+};
+
+TEST(ServerConnectTimeout, IsCountedAsLibpqCountsIt) {
+    using std::chrono::milliseconds;
+    const milliseconds fallback{8640};
+    const struct {
+        const char* value;
+        milliseconds limit;
+    } cases[] = {{"", fallback}, {"0", fallback}, {"-3", fallback}, {"soon", fallback},
+                 {"1", milliseconds(2000)}, {"5", milliseconds(5000)}, {" 30 ", milliseconds(30000)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PgConnection::attemptLimit(c.value, fallback), c.limit) << c.value;
+}
+
+// host=A,B with A silent: A gets its time, then B is used, as libpq does it.
+TEST_F(ServerJournalTest, ASilentFirstHostLeavesTheNextOneTried) {
+    // Connections wait in the backlog and are never answered.
+    const SilentSocket silent(SOCK_STREAM, 0);
+    ASSERT_TRUE(silent.bound());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(conninfo);
+    ASSERT_TRUE(m.hasMatch());
+    const QString rest = QStringLiteral(" user=postgres dbname=") + database;
+
+    ServerJournal alone(QStringLiteral("host=127.0.0.1 port=%1").arg(silent.port()) + rest);
+    alone.setTimeout(std::chrono::milliseconds(300)); // the limit, shortened for the test
+    EXPECT_EQ(alone.open(), JournalResult::TimedOut);
+    EXPECT_TRUE(alone.faultText().contains(u"не ответил вовремя")) << alone.faultText().toStdString();
+
+    ServerJournal second(QStringLiteral("host=127.0.0.1,%1 port=%2,%3").arg(m.captured(1)).arg(silent.port()).arg(m.captured(2)) + rest);
+    second.setTimeout(std::chrono::milliseconds(300));
+    ASSERT_EQ(second.open(), JournalResult::Done) << second.faultText().toStdString();
+    JournalRecord r = test::journalRecord().number(u"1");
+    EXPECT_EQ(second.add(r), JournalResult::Done) << second.faultText().toStdString();
+}
+
+// A name server that never answers: the look-up is part of the connection attempt and is
+// given up with it (connect_timeout=2), not after the resolver's own 30 s.
+TEST_F(ServerJournalTest, ASilentNameServerIsGivenUpWithTheAttempt) {
+    const SilentSocket dns(SOCK_DGRAM, 53);
+    ASSERT_TRUE(dns.bound()) << "port 53 of the loopback is taken";
+    const QString resolv = sandbox.write(QStringLiteral("resolv.conf"),
+                                         "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n");
+    QProcess zvq;
+    zvq.start(QStringLiteral("unshare"),
+              {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+               QStringLiteral("mount --bind \"$0\" /etc/resolv.conf && exec \"$1\" journal list --db \"$2\""),
+               resolv, QStringLiteral(ZVQ_BIN_DIR "/zvq"),
+               QStringLiteral("host=journal.example connect_timeout=2 user=postgres dbname=x")});
+    ASSERT_TRUE(zvq.waitForFinished(20000)) << "still waiting for the name server";
+    EXPECT_EQ(zvq.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(zvq.readAllStandardError()).contains(u"имя journal.example не найдено вовремя"));
+}
+
+// A server that stays away is asked again less and less often, up to every 30 s; once it
+// answers, the pauses start short again.
+TEST_F(ServerJournalTest, ReconnectPausesGrowWhileTheServerStaysAway) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(conninfo);
+    ASSERT_TRUE(m.hasMatch());
+    const SilentSocket silent(SOCK_STREAM, 0);
+    ASSERT_TRUE(silent.bound());
+    ServerJournal away(QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port()));
+    away.setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
+    away.setReconnectInterval(std::chrono::milliseconds(1000));
+    std::vector<long long> pauses;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FALSE(away.listen());
+        pauses.push_back(away.reconnectPause().count());
+    }
+    EXPECT_EQ(pauses, (std::vector<long long>{2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+
+    ServerJournal back(conninfo);
+    ASSERT_EQ(back.open(), JournalResult::Done);
+    back.setReconnectInterval(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(back.listen());
+    EXPECT_EQ(back.reconnectPause().count(), 1000);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/sandbox.h"
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,6 +87,9 @@ TEST_F(ServerJournalTabTest, AsksForThePasswordOnceAndFollowsOthers) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_FALSE(tab.session().isOpen());
     ASSERT_EQ(messages.shown().size(), 1u); // what the server said of the wrong password
+    EXPECT_TRUE(messages.shown().back().text.startsWith(u"Сервер журнала не принял пароль"))
+        << messages.shown().back().text.toStdString();
+    EXPECT_FALSE(messages.shown().back().text.contains(u"wrong"));
 
     dialogs.answer(QStringLiteral("s3cret"));
     tab.tabActivated();
@@ -107,6 +111,42 @@ TEST_F(ServerJournalTabTest, AsksForThePasswordOnceAndFollowsOthers) {
     tab.addPermit(Permit(QDate(2024, 3, 1)));
     EXPECT_EQ(tab.session().view().size(), 2u);
     EXPECT_EQ(dialogs.shown().size(), 2u); // not asked again
+}
+
+// The server goes away: the tab says so and since when, keeps the records it has, and
+// catches up by itself when the server is back.
+TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
+    const QString conninfo = postgres().createDatabase(QStringLiteral("away"));
+    JournalTab tab;
+    tab.setDatapath(sandbox.path() + u'/');
+    ASSERT_EQ(tab.setServer(conninfo), QString());
+    tab.session().server()->setReconnectInterval(std::chrono::milliseconds(0));
+    tab.session().server()->setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(9, 41, 7)); });
+    tab.tabActivated();
+    ASSERT_TRUE(tab.session().isOpen()) << tab.session().faultText().toStdString();
+    auto* offline = tab.findChild<QLabel*>(QStringLiteral("ptoffline"));
+    ASSERT_TRUE(offline);
+    EXPECT_TRUE(offline->isHidden());
+
+    const auto until = [&](const std::function<bool()>& done) {
+        QDeadlineTimer limit(30000);
+        while (!done() && !limit.hasExpired())
+            QSignalSpy(tab.session().server(), &ServerJournal::reachabilityChanged).wait(200);
+        return done();
+    };
+    ASSERT_TRUE(postgres().stop());
+    ASSERT_TRUE(until([&] { return !offline->isHidden(); }));
+    EXPECT_EQ(offline->text(), QStringLiteral("Нет связи с сервером журнала с 15.03.2024 09:41:07; журнал "
+                                              "показан на это время, связь восстанавливается"));
+
+    ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
+    ServerJournal other(conninfo);
+    JournalRecord r;
+    r.setField(jf::number, u"12");
+    ASSERT_EQ(other.add(r), JournalResult::Done) << other.faultText().toStdString();
+    ASSERT_TRUE(until([&] { return offline->isHidden(); }));
+    ASSERT_TRUE(until([&] { return tab.session().view().size() == 1; }));
+    EXPECT_EQ(tab.session().table().field(0, jf::number), QStringLiteral("12"));
 }
 
 } // namespace
