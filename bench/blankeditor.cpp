@@ -87,6 +87,26 @@ BENCHMARK(BM_EditorDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 const QPoint kBandFrom(-3, -3);
 const QPoint kBandTo(zvq::kPageWidth + 2, zvq::kPageHeight + 2);
 
+// The editor with the whole front page in view, shown on screen, its front page formed
+// into a group.
+struct FrontPageGroup {
+    StandardBlankFile file;
+    zvq::BlankEditor editor;
+    zvq::GroupPanel* group = nullptr;
+    FrontPageGroup() {
+        editor.resize(900, 1250);
+        editor.show();
+        editor.openBlank(QStringLiteral("Стандартный бланк"), file.path);
+        for (int i = 0; i < 100 && !(editor.windowHandle() && editor.windowHandle()->isExposed()); ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        group = editor.groupPanel();
+        group->openBand(kBandFrom);
+        group->stretchBand(kBandTo);
+        group->closeBand();
+    }
+};
+
 void BM_GroupFormFrontPage(benchmark::State& state) {
     StandardBlankFile file;
     zvq::BlankEditor editor;
@@ -112,18 +132,9 @@ BENCHMARK(BM_GroupFormFrontPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One pointer movement of the dragged front page: the panel moves one pixel and the
 // window paints what changed. The members stay hidden and are not painted.
 void BM_GroupDragFrame(benchmark::State& state) {
-    StandardBlankFile file;
-    zvq::BlankEditor editor;
-    editor.resize(900, 1250);
-    editor.show();
-    editor.openBlank(QStringLiteral("Стандартный бланк"), file.path);
-    for (int i = 0; i < 100 && !(editor.windowHandle() && editor.windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    zvq::GroupPanel* group = editor.groupPanel();
-    group->openBand(kBandFrom);
-    group->stretchBand(kBandTo);
-    group->closeBand();
+    FrontPageGroup front;
+    zvq::BlankEditor& editor = front.editor;
+    zvq::GroupPanel* group = front.group;
     const QPoint grab(20, 20);
     QMouseEvent press(QEvent::MouseButtonPress, grab, group->mapToGlobal(grab), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -156,17 +167,9 @@ BENCHMARK(BM_GroupDragFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The front page's members moved as a group is one step: each iteration undoes or redoes it
 // and the window paints the result.
 void BM_GroupUndoRedo(benchmark::State& state) {
-    StandardBlankFile file;
-    zvq::BlankEditor editor;
-    editor.resize(900, 1250);
-    editor.show();
-    editor.openBlank(QStringLiteral("Стандартный бланк"), file.path);
-    for (int i = 0; i < 100 && !(editor.windowHandle() && editor.windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents();
-    zvq::GroupPanel* group = editor.groupPanel();
-    group->openBand(kBandFrom);
-    group->stretchBand(kBandTo);
-    group->closeBand();
+    FrontPageGroup front;
+    zvq::BlankEditor& editor = front.editor;
+    zvq::GroupPanel* group = front.group;
     zvq::BlankDocument& doc = editor.document();
     const double members = double(doc.members().size());
     group->moveBy(zvq::BlankDocument::Arrow::down);

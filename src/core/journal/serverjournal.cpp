@@ -405,13 +405,18 @@ bool ServerJournal::first(const QByteArray& sql, const QList<QByteArray>& params
     return true;
 }
 
+void ServerJournal::abandonTransaction(PgConnection& c, const PgResult& r, Deadline d,
+                                       const QString& outcome) {
+    if (r.answered())
+        serverRefused(r, outcome);
+    else
+        setFault(c.error(), outcome);
+    c.exec("ROLLBACK", {}, d);
+}
+
 bool ServerJournal::ensureSchema(PgConnection& c, Deadline d, const QString& outcome) {
     const auto failed = [&](const PgResult& r) {
-        if (r.answered())
-            serverRefused(r, outcome);
-        else
-            setFault(c.error(), outcome);
-        c.exec("ROLLBACK", {}, d);
+        abandonTransaction(c, r, d, outcome);
         return false;
     };
     PgResult r = c.exec("BEGIN", {}, d);
@@ -783,13 +788,7 @@ JournalResult ServerJournal::edit(const QString& id, const RecordEdit& edited,
     const QString notChanged = QStringLiteral("Запись не изменена.   ");
     blocking([&] {
         Deadline d = deadline();
-        const auto fail = [&](const PgResult& r) {
-            if (r.answered())
-                serverRefused(r, notChanged);
-            else
-                setFault(conn_.error(), notChanged);
-            conn_.exec("ROLLBACK", {}, d);
-        };
+        const auto fail = [&](const PgResult& r) { abandonTransaction(conn_, r, d, notChanged); };
         PgResult r;
         if (!first("BEGIN", {}, d, notChanged, &r))
             return;
@@ -941,13 +940,7 @@ JournalResult ServerJournal::appendAll(const JournalTable& records, bool append,
     enum class Step { Failed, Refused, Done, Lost } step = Step::Failed;
     blocking([&] {
         Deadline d = deadline();
-        const auto fail = [&](const PgResult& r) {
-            if (r.answered())
-                serverRefused(r, notCopied);
-            else
-                setFault(conn_.error(), notCopied);
-            conn_.exec("ROLLBACK", {}, d);
-        };
+        const auto fail = [&](const PgResult& r) { abandonTransaction(conn_, r, d, notCopied); };
         PgResult r;
         if (!first("BEGIN", {}, d, notCopied, &r))
             return;

@@ -121,6 +121,9 @@ private:
     void dropRow(const QString& id);
     void setFault(const QString& what, const QString& outcome);
     void serverRefused(const PgResult& r, const QString& outcome);
+    // A statement of a transaction failed: the server's refusal, or the lost connection,
+    // becomes the fault, and the transaction is rolled back.
+    void abandonTransaction(PgConnection& c, const PgResult& r, Deadline d, const QString& outcome);
     void readNotifications();
     void applyNotifications();
     void reconnectListener();
