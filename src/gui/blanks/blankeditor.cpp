@@ -1,9 +1,11 @@
 #include "gui/blanks/blankeditor.h"
 
 #include "gui/blanks/blankcanvas.h"
+#include "gui/blanks/editorstatusbar.h"
 #include "gui/blanks/fontdialog.h"
 #include "gui/blanks/grouppanel.h"
 #include "gui/blanks/inplaceeditor.h"
+#include "gui/blanks/templatelist.h"
 #include "core/render/values.h"
 #include "gui/kit/msgbox.h"
 #include "gui/kit/toolbutton.h"
@@ -13,11 +15,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,8 +30,6 @@ namespace zvq {
 namespace {
 
 constexpr int kToolsHeight = 45;
-constexpr int kStatusHeight = 24;
-constexpr int kListWidth = 298;
 constexpr int kScrollStep = 50;
 constexpr int kPageStep = 250;
 
@@ -49,19 +46,6 @@ std::optional<BlankDocument::Arrow> arrowOf(const QKeyEvent* event) {
     case Qt::Key_2: return keypad ? std::optional(BlankDocument::Arrow::down) : std::nullopt;
     default: return std::nullopt;
     }
-}
-
-// The modified mark's picture: a pencil over a page.
-void paintModified(QPainter& p, QPoint at) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(at);
-    p.setPen(QColor(90, 90, 90));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(2.5, 1.5, 13, 17));
-    p.setPen(QPen(QColor(200, 60, 0), 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 15), QPointF(17, 5));
-    p.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(6.5, 17.5), QPointF(8, 15));
 }
 
 } // namespace
@@ -90,24 +74,14 @@ BlankEditor::BlankEditor(QWidget* parent)
     scrollArea_->setWidgetResizable(false);
     inplace_ = new InPlaceEditor(doc_, canvas_);
 
-    statusBar_ = new QWidget(this);
-    statusBar_->setObjectName(QStringLiteral("sb"));
-    modifiedMark_ = new QWidget(statusBar_);
-    modifiedMark_->setObjectName(QStringLiteral("sbpanel0"));
-    modifiedMark_->setGeometry(0, 0, 29, kStatusHeight);
-    modifiedMark_->installEventFilter(this);
-    coordsPanel_ = new QLabel(statusBar_);
-    coordsPanel_->setObjectName(QStringLiteral("sbpanel1"));
-    coordsPanel_->setGeometry(31, 0, 170, kStatusHeight);
-    coordsPanel_->setFrameShape(QFrame::StyledPanel);
-    keysPanel_ = new QLabel(
-        QStringLiteral("  Ctrl + Стрелки - двигать элемент (группу).   Shift + Стрелки - менять размер."), statusBar_);
-    keysPanel_->setObjectName(QStringLiteral("sbpanel2"));
-    keysPanel_->setFrameShape(QFrame::StyledPanel);
+    statusBar_ = new EditorStatusBar(doc_, this);
 
     buildToolbar();
     buildMenu();
-    buildTemplateList();
+    templateList_ = new TemplateList(scrollArea_);
+    canvas_->setTemplateList(templateList_);
+    connect(templateList_, &TemplateList::chosen, this, &BlankEditor::chooseTemplate);
+    connect(templateList_, &TemplateList::closeRequested, this, &BlankEditor::closeTemplateList);
     fonts_ = new FontDialog(this);
 
     connect(canvas_, &BlankCanvas::changed, this, &BlankEditor::afterChange);
@@ -124,7 +98,6 @@ BlankEditor::BlankEditor(QWidget* parent)
         afterChange();
     });
     connect(&doc_, &BlankDocument::stepsChanged, this, &BlankEditor::afterChange);
-    connect(&doc_, &BlankDocument::modifiedChanged, modifiedMark_, qOverload<>(&QWidget::update));
     connect(canvas_, &BlankCanvas::menuRequested, this, [this](QPoint sheet, QPoint global) {
         popupAt_ = sheet;
         updateStates();
@@ -242,33 +215,6 @@ void BlankEditor::buildMenu() {
     });
 }
 
-void BlankEditor::buildTemplateList() {
-    templateList_ = new QWidget(scrollArea_);
-    templateList_->setObjectName(QStringLiteral("p_labels"));
-    templateList_->setAutoFillBackground(true);
-    templateList_->resize(kListWidth, 300);
-    auto* pane = new QWidget(templateList_);
-    pane->setObjectName(QStringLiteral("phelp"));
-    pane->setAutoFillBackground(true);
-    QPalette tip = pane->palette();
-    tip.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
-    pane->setPalette(tip);
-    templateHelpLabel_ = new QLabel(pane);
-    templateHelpLabel_->setObjectName(QStringLiteral("lhelp"));
-    templateHelpLabel_->setWordWrap(true);
-    templateHelpLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    templateNames_ = new QListWidget(templateList_);
-    templateNames_->setObjectName(QStringLiteral("cb_labels"));
-    templateNames_->addItems(editorTemplateNames());
-    templateNames_->installEventFilter(this);
-    connect(templateNames_, &QListWidget::currentRowChanged, this, [this](int row) {
-        templateHelpLabel_->setText(row >= 0 ? templateHelp(templateNames_->item(row)->text()) : QString());
-    });
-    connect(templateNames_, &QListWidget::itemDoubleClicked, this, &BlankEditor::chooseTemplate);
-    templateList_->hide();
-    canvas_->setTemplateList(templateList_);
-}
-
 bool BlankEditor::openBlank(const QString& name, const QString& path) {
     if (!settleChanges())
         return false;
@@ -311,11 +257,11 @@ void BlankEditor::followRename(const QString& name, const QString& path) {
     setWindowTitle(QStringLiteral(" ") + name);
 }
 
-QString BlankEditor::coordsText() const { return coordsPanel_->text(); }
+QString BlankEditor::coordsText() const { return statusBar_->coordsText(); }
+
+QWidget* BlankEditor::templateList() const { return templateList_; }
 
 GroupPanel* BlankEditor::groupPanel() const { return canvas_->groupPanel(); }
-
-void BlankEditor::showcoords() { coordsPanel_->setText(doc_.coords()); }
 
 void BlankEditor::updateStates() {
     const int s = doc_.selected();
@@ -342,9 +288,8 @@ void BlankEditor::updateStates() {
 
 void BlankEditor::afterChange() {
     canvas_->groupPanel()->follow();
-    showcoords();
+    statusBar_->follow();
     updateStates();
-    modifiedMark_->update();
     const int typing = inplace_->element();
     if (typing >= 0) {
         if (typing != doc_.selected() || doc_.elementslot(typing) < 0)
@@ -627,32 +572,16 @@ void BlankEditor::openTemplateList() {
     const QRect e = doc_.element(id).rect;
     const int w = scrollArea_->width(), h = scrollArea_->height();
     const QPoint sheet = canvas_->pos() + BlankCanvas::kOrigin; // the sheet's corner in the area
-    int left = sheet.x() + e.left() + e.width() - kListWidth - 2;
+    int left = sheet.x() + e.left() + e.width() - TemplateList::kWidth - 2;
     if (left < 0)
         left = 2;
-    if (left > w - kListWidth - 20)
-        left = w - kListWidth - 22;
+    if (left > w - TemplateList::kWidth - 20)
+        left = w - TemplateList::kWidth - 22;
     const int vscroll = scrollArea_->verticalScrollBar()->value();
     const int t = e.top() - vscroll + 20;
-    if (t < h - 100)
-        templateList_->setGeometry(left, t, kListWidth, h - t - 10);
-    else
-        templateList_->setGeometry(left, 10, kListWidth, std::max(40, e.top() + sheet.y() - 10));
-    const int listWidth = 177;
-    const int paneWidth = kListWidth - listWidth;
-    QWidget* pane = templateHelpLabel_->parentWidget();
-    pane->setGeometry(0, 0, paneWidth, templateList_->height());
-    templateHelpLabel_->setGeometry(4, 4, paneWidth - 8, templateList_->height() - 8);
-    templateNames_->setGeometry(paneWidth, 0, listWidth, templateList_->height());
-    templateList_->raise();
-    QStringList names;
-    for (int i = 0; i < templateNames_->count(); ++i)
-        names << templateNames_->item(i)->text();
-    const int row = templatePreselect(names, doc_.element(id).text, templateNames_->currentRow());
-    templateNames_->setCurrentRow(row);
-    templateHelpLabel_->setText(row >= 0 ? templateHelp(names[row]) : QString());
-    templateList_->show();
-    templateNames_->setFocus();
+    const QRect area = t < h - 100 ? QRect(left, t, TemplateList::kWidth, h - t - 10)
+                                   : QRect(left, 10, TemplateList::kWidth, std::max(40, e.top() + sheet.y() - 10));
+    templateList_->openAt(area, doc_.element(id).text);
 }
 
 void BlankEditor::closeTemplateList() {
@@ -662,10 +591,9 @@ void BlankEditor::closeTemplateList() {
     canvas_->setFocus();
 }
 
-void BlankEditor::chooseTemplate() {
-    QListWidgetItem* item = templateNames_->currentItem();
-    if (doc_.selected() >= 0 && item) {
-        doc_.setTemplateName(item->text());
+void BlankEditor::chooseTemplate(const QString& name) {
+    if (doc_.selected() >= 0) {
+        doc_.setTemplateName(name);
         canvas_->update();
         afterChange();
     }
@@ -733,25 +661,6 @@ bool BlankEditor::eventFilter(QObject* watched, QEvent* event) {
                     return true;
                 }
     }
-    if (watched == modifiedMark_ && event->type() == QEvent::Paint) {
-        if (doc_.modified()) {
-            QPainter p(modifiedMark_);
-            paintModified(p, QPoint(4, 2));
-        }
-        return true;
-    }
-    if (watched == templateNames_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            chooseTemplate();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            closeTemplateList();
-            return true;
-        }
-        return false;
-    }
     if (watched == scrollArea_->viewport() && event->type() == QEvent::Wheel) {
         if (!templateList_->isVisible()) {
             const int turn = static_cast<QWheelEvent*>(event)->angleDelta().y();
@@ -802,9 +711,8 @@ void BlankEditor::resizeEvent(QResizeEvent*) {
     dropGroup();
     toolbar_->setGeometry(0, 0, w, kToolsHeight);
     saveButton_->move(w - saveButton_->width() - 4, 4);
-    scrollArea_->setGeometry(0, kToolsHeight, w, h - kToolsHeight - kStatusHeight);
-    statusBar_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-    keysPanel_->setGeometry(203, 0, std::max(0, w - 203), kStatusHeight);
+    scrollArea_->setGeometry(0, kToolsHeight, w, h - kToolsHeight - EditorStatusBar::kHeight);
+    statusBar_->setGeometry(0, h - EditorStatusBar::kHeight, w, EditorStatusBar::kHeight);
     canvas_->setSheetWidth(scrollArea_->width() - 36);
 }
 

@@ -5,8 +5,6 @@
 #include <QWidget>
 
 class QAction;
-class QLabel;
-class QListWidget;
 class QMenu;
 class QScrollArea;
 class QToolButton;
@@ -14,8 +12,10 @@ class QToolButton;
 namespace zvq {
 
 class BlankCanvas;
+class EditorStatusBar;
 class FontDialog;
 class GroupPanel;
+class TemplateList;
 class InPlaceEditor;
 
 // The blank editor: both pages of a blank on one sheet, its elements selected, moved,
@@ -40,7 +40,7 @@ public:
     BlankCanvas* canvas() const { return canvas_; }
     QScrollArea* scrollArea() const { return scrollArea_; }
     FontDialog* fontDialog() const { return fonts_; }
-    QWidget* templateList() const { return templateList_; }
+    QWidget* templateList() const;
     GroupPanel* groupPanel() const;
     // The text of the status bar's coordinates panel.
     QString coordsText() const;
@@ -76,10 +76,8 @@ protected:
 private:
     void buildToolbar();
     void buildMenu();
-    void buildTemplateList();
     // Unsaved changes saved, given up, or kept (false) as the user answers.
     bool settleChanges();
-    void showcoords();
     void updateStates();
     void afterChange();
     bool handleKey(QKeyEvent* event);
@@ -94,7 +92,7 @@ private:
     // Mouse events over the in-place editor: the zones that move and resize the element
     // belong to the sheet, the rest to the text.
     bool inplaceMouse(QMouseEvent* event);
-    void chooseTemplate();
+    void chooseTemplate(const QString& name);
     void refuseFull();
     void repaintSelected(const QRect& before);
 
@@ -106,13 +104,8 @@ private:
     QScrollArea* scrollArea_ = nullptr;
     BlankCanvas* canvas_ = nullptr;
     InPlaceEditor* inplace_ = nullptr;
-    QWidget* statusBar_ = nullptr;
-    QWidget* modifiedMark_ = nullptr;
-    QLabel* coordsPanel_ = nullptr;
-    QLabel* keysPanel_ = nullptr;
-    QWidget* templateList_ = nullptr;
-    QListWidget* templateNames_ = nullptr;
-    QLabel* templateHelpLabel_ = nullptr;
+    EditorStatusBar* statusBar_ = nullptr;
+    TemplateList* templateList_ = nullptr;
     QMenu* elementMenu_ = nullptr;
     QAction* frontAction_ = nullptr;
     QAction* backAction_ = nullptr;
