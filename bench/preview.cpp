@@ -79,7 +79,7 @@ struct HidpiWindow {
         w->show();
         QApplication::processEvents();
         for (QScreen* s : QGuiApplication::screens())
-            if (s->name() == QStringLiteral("hidpi"))
+            if (s->name() == QStringLiteral("screen2"))
                 w->windowHandle()->setScreen(s);
         QApplication::processEvents();
         w->permitTab()->pages()->setPermit(zvq::bench::filledPermit());

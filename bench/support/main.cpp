@@ -1,7 +1,8 @@
 // The one main() of every benchmark program: an application on the offscreen platform
 // (widgets included), quiet about what that platform cannot do, then the benchmarks.
 // The offscreen desktop has a plain screen and, to its right, one with a device pixel
-// ratio of 2, so the same run measures a window on either.
+// ratio of 2, so the same run measures a window on either. The platform orders the
+// screens by name, and the first is the primary one.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,12 @@ int main(int argc, char** argv) {
         if (f.open(QIODevice::WriteOnly))
             f.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1080,
                 "logicalDpi": 96, "logicalBaseDpi": 96},
-                {"name": "hidpi", "x": 1920, "y": 0, "width": 1920, "height": 1080,
+                {"name": "screen2", "x": 1920, "y": 0, "width": 1920, "height": 1080,
                 "logicalDpi": 96, "logicalBaseDpi": 96}]})");
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
         // The offscreen platform has no ratio of its own; Qt's scaling gives the second
         // screen one.
-        qputenv("QT_SCREEN_SCALE_FACTORS", "hidpi=2;screen=1");
+        qputenv("QT_SCREEN_SCALE_FACTORS", "screen2=2");
     }
     QApplication app(argc, argv);
     qunsetenv("QT_SCREEN_SCALE_FACTORS");

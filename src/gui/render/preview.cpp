@@ -137,8 +137,10 @@ void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage
 
 bool PermitPreview::event(QEvent* event) {
     // A move to another screen reaches every widget of the window; only a change of the
-    // ratio makes the pictures wrong.
-    if (event->type() == QEvent::ScreenChangeInternal && devicePixelRatioF() != ratio_) {
+    // ratio makes the pictures wrong. Laid out before its window existed, the preview took
+    // the ratio of the application, the highest of all screens, not that of its own.
+    const bool screenMayDiffer = event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show;
+    if (screenMayDiffer && devicePixelRatioF() != ratio_) {
         scaleview(false);
         emit ratioChanged();
     }

@@ -547,7 +547,7 @@ TEST_F(PermitWindowTest, PreviewFollowsTheScreensPixelRatio) {
     QScreen* plainScreen = w->screen();
     QScreen* hidpi = nullptr;
     for (QScreen* s : QGuiApplication::screens())
-        if (s->name() == QStringLiteral("hidpi"))
+        if (s->name() == QStringLiteral("screen2"))
             hidpi = s;
     ASSERT_NE(hidpi, nullptr);
     ASSERT_EQ(hidpi->devicePixelRatio(), 2);
