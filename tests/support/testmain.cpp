@@ -5,7 +5,9 @@
 
 // Every test program runs with a QApplication on the offscreen platform, so widget tests
 // drive real widgets and rendering tests have fonts, and nothing needs a display. The
-// offscreen screen is made a common desktop size at 96 dpi, as the program's users have.
+// offscreen screen is made a common desktop size at 96 dpi, as the program's users have;
+// a second one to its right has a device pixel ratio of 2, for windows moved onto it. The
+// platform orders the screens by name, and the first is the primary one.
 int main(int argc, char** argv) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     QString config;
@@ -14,11 +16,17 @@ int main(int argc, char** argv) {
         QFile f(config);
         if (f.open(QIODevice::WriteOnly))
             f.write(R"({"windowFrameMargins": true, "screens": [{"name": "screen", "x": 0, "y": 0,
-                "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+                "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                {"name": "screen2", "x": 1920, "y": 0, "width": 1920, "height": 1080,
+                "logicalDpi": 96, "logicalBaseDpi": 96}]})");
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+        // The offscreen platform has no ratio of its own; Qt's scaling gives the second
+        // screen one. Read once at start-up, and not handed on to the programs tests run.
+        qputenv("QT_SCREEN_SCALE_FACTORS", "screen2=2");
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
     const int result = RUN_ALL_TESTS();
     if (!config.isEmpty())
         QFile::remove(config);

@@ -71,6 +71,10 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
 
     preview_ = new PermitPreview(this);
     connect(preview_, &PermitPreview::modeChosen, this, &PermitTab::setViewMode);
+    connect(preview_, &PermitPreview::ratioChanged, this, [this] {
+        previewPending_ = true;
+        schedule();
+    });
     preview_->menu()->addSeparator();
     QAction* pdf = preview_->menu()->addAction(QStringLiteral("Сохранить в PDF…"), this, &PermitTab::saveAsPdf);
     pdf->setObjectName(QStringLiteral("npdf"));
@@ -442,7 +446,7 @@ void PermitTab::dorender() {
 
 void PermitTab::buildPreview() {
     previewPending_ = false;
-    preview_->buildPreview(renderer_.frontPage(), renderer_.backPage());
+    preview_->buildPreview(renderer_.frontPage(), renderer_.backPage(), renderer_.workingCopy());
 }
 
 void PermitTab::setViewMode(int mode) {

@@ -1,8 +1,11 @@
 #include "gui/render/preview.h"
 
+#include "core/render/pagedraw.h"
 #include "core/render/resample.h"
 
 #include <QActionGroup>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,17 +90,41 @@ void PermitPreview::scaleview(bool reset) {
     paintBox_->setGeometry(r);
     paintBox_->p1 = l.p1;
     paintBox_->p2 = l.p2;
+    ratio_ = devicePixelRatioF();
+    // At a ratio other than 1 the pictures are drawn, and text blends several times faster
+    // onto 32-bit pixels than onto 24-bit ones.
+    const bool drawn = ratio_ != 1;
+    const QSize device = drawn ? (QSizeF(l.page) * ratio_).toSize() : l.page;
     for (QImage* img : {&paintBox_->frontPreview, &paintBox_->backPreview}) {
-        *img = QImage(l.page, QImage::Format_RGB888);
+        *img = QImage(device, drawn ? QImage::Format_RGB32 : QImage::Format_RGB888);
+        img->setDevicePixelRatio(ratio_);
         img->fill(Qt::white);
     }
     setScrollPosition(reset ? 0 : keptScroll(r.height(), previousHeight, previousScroll));
 }
 
-void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage) {
+void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage,
+                                 std::span<const BlankRecord> elements) {
     QImage& f = paintBox_->frontPreview;
     QImage& b = paintBox_->backPreview;
-    if (mode_ == kAsIs || f.size() == frontPage.size()) {
+    if (ratio_ != 1) {
+        // Both sides at once: the back side's drawing on a pool thread.
+        const PrintScale scale{double(f.width()) / kPageWidth, double(f.height()) / kPageHeight, 0, 0};
+        // Drawn in device pixels: a painter on a picture with a ratio would magnify the
+        // drawing by it, and round the boxes' edges to whole logical pixels.
+        auto draw = [&scale, elements, ratio = ratio_](QImage& picture, int side) {
+            picture.setDevicePixelRatio(1);
+            picture.fill(Qt::white);
+            {
+                QPainter p(&picture);
+                drawprintpage(p, elements, scale, side);
+            }
+            picture.setDevicePixelRatio(ratio);
+        };
+        QFuture<void> back = QtConcurrent::run([&] { draw(b, 2); });
+        draw(f, 1);
+        back.waitForFinished();
+    } else if (mode_ == kAsIs || f.size() == frontPage.size()) {
         f = frontPage.copy();
         b = backPage.copy();
     } else {
@@ -106,6 +133,18 @@ void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage
         resamplePair(frontPage, f, backPage, b, k);
     }
     paintBox_->repaint();
+}
+
+bool PermitPreview::event(QEvent* event) {
+    // A move to another screen reaches every widget of the window; only a change of the
+    // ratio makes the pictures wrong. Laid out before its window existed, the preview took
+    // the ratio of the application, the highest of all screens, not that of its own.
+    const bool screenMayDiffer = event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show;
+    if (screenMayDiffer && devicePixelRatioF() != ratio_) {
+        scaleview(false);
+        emit ratioChanged();
+    }
+    return QWidget::event(event);
 }
 
 bool PermitPreview::eventFilter(QObject* watched, QEvent* event) {

@@ -2,9 +2,13 @@
 
 #include "core/render/previewlayout.h"
 
+#include "core/blanks/blankrecord.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+
+#include <span>
 
 class QActionGroup;
 class QMenu;
@@ -12,7 +16,7 @@ class QScrollArea;
 
 namespace zvq {
 
-// The paint box `render`: the two preview pages, one pixel per pixel.
+// The paint box `render`: the two preview pages, one picture pixel per device pixel.
 class PreviewPaintBox : public QWidget {
     Q_OBJECT
 public:
@@ -39,8 +43,13 @@ public:
     // Lays the preview out; reset scrolls to the top, otherwise the same relative place
     // stays in view.
     void scaleview(bool reset);
-    // Scales the page surfaces into the preview for the current mode and repaints.
-    void buildPreview(const QImage& frontPage, const QImage& backPage);
+    // Builds the preview pictures for the current mode and repaints: at a device pixel
+    // ratio of 1 the page surfaces scaled to the view; at any other ratio the elements
+    // drawn afresh at the device's resolution, since the 96-dpi surfaces enlarged are soft.
+    void buildPreview(const QImage& frontPage, const QImage& backPage,
+                      std::span<const BlankRecord> elements);
+    // The device pixel ratio the preview pictures are laid out for.
+    qreal pictureRatio() const { return ratio_; }
 
     QScrollArea* scrollBox() const { return scrollArea_; }
     PreviewPaintBox* paintBox() const { return paintBox_; }
@@ -51,12 +60,16 @@ public:
 signals:
     // A mode was chosen from the menu (or by the wheel through `chooseMode`).
     void modeChosen(int mode);
+    // The window went to a screen of another device pixel ratio: the preview has been laid
+    // out anew, blank, and wants its pictures rebuilt.
+    void ratioChanged();
 
 public slots:
     // The mode commands of the menu: select, lay out from the top, rebuild.
     void chooseMode(int mode);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -68,6 +81,7 @@ private:
     QMenu* menu_ = nullptr;
     QActionGroup* modes_ = nullptr;
     int mode_ = kTwoSides;
+    qreal ratio_ = 1;
     bool dragging_ = false;
     int dragScroll_ = 0;
     int dragY_ = 0;

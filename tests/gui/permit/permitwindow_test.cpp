@@ -9,6 +9,8 @@
 #include "gui/journal/journaltab.h"
 #include "gui/refbooks/picker.h"
 #include "gui/render/preview.h"
+#include "core/render/pagedraw.h"
+#include "core/render/resample.h"
 
 #include "gui/output/printdialog.h"
 #include "support/cupstest.h"
@@ -25,7 +27,9 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QKeyEvent>
 #include <QTest>
@@ -493,4 +497,83 @@ TEST_F(PermitWindowTest, WhatDoesNotFitIsNamedByTheFieldsCaptions) {
         EXPECT_FALSE(titles.contains(title)) << line.toStdString();
         titles << title;
     }
+}
+
+namespace {
+
+// How many device pixels of column x, within `reach` rows of y, are not white: a line
+// drawn at the device's resolution covers one or two, an enlarged one smears over more.
+int inkedRows(const QImage& picture, int x, int y, int reach) {
+    int inked = 0;
+    for (int row = std::max(0, y - reach); row <= std::min(picture.height() - 1, y + reach); ++row)
+        inked += qGray(picture.pixel(x, row)) < 224;
+    return inked;
+}
+
+} // namespace
+
+TEST_F(PermitWindowTest, PreviewFollowsTheScreensPixelRatio) {
+    auto w = start();
+    PermitTab* tab = w->permitTab();
+    PermitPreview* preview = tab->preview();
+    PreviewPaintBox* box = preview->paintBox();
+    tab->afterPause();
+    ASSERT_EQ(preview->pictureRatio(), 1);
+    const QImage plain = box->frontPreview;
+    const QSize logical = plain.size();
+    ASSERT_FALSE(plain.isNull());
+    QImage expected(logical, QImage::Format_RGB888);
+    resample(tab->renderer().frontPage(), expected, Kernel::BSpline);
+    EXPECT_EQ(plain, expected) << "at ratio 1 the page surface scaled to the view";
+
+    // The blank's one-pixel rules as the page surface shows them: long black runs one row
+    // high, white above and below, each taken at its middle.
+    std::vector<QPoint> rules;
+    const QImage& page = tab->renderer().frontPage();
+    auto black = [&](int x, int y) { return qGray(page.pixel(x, y)) < 32; };
+    auto white = [&](int x, int y) { return qGray(page.pixel(x, y)) > 224; };
+    for (int y = 1; y + 1 < page.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            run = black(x, y) && white(x, y - 1) && white(x, y + 1) ? run + 1 : 0;
+            if (run == 40) {
+                rules.emplace_back(x - 20, y);
+                break;
+            }
+        }
+    }
+    ASSERT_GE(rules.size(), 10u);
+
+    QScreen* plainScreen = w->screen();
+    QScreen* hidpi = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == QStringLiteral("screen2"))
+            hidpi = s;
+    ASSERT_NE(hidpi, nullptr);
+    ASSERT_EQ(hidpi->devicePixelRatio(), 2);
+    w->windowHandle()->setScreen(hidpi);
+    QApplication::processEvents();
+    ASSERT_EQ(preview->devicePixelRatioF(), 2);
+    EXPECT_EQ(preview->pictureRatio(), 2) << "laid out again on the move";
+    tab->afterPause();
+    for (const QImage* picture : {&box->frontPreview, &box->backPreview}) {
+        EXPECT_EQ(picture->size(), logical * 2);
+        EXPECT_EQ(picture->devicePixelRatio(), 2);
+        EXPECT_EQ(picture->deviceIndependentSize().toSize(), logical);
+    }
+    const double sx = double(box->frontPreview.width()) / kPageWidth;
+    const double sy = double(box->frontPreview.height()) / kPageHeight;
+    for (const QPoint& rule : rules) {
+        const int x = int(sx * (rule.x() + 0.5));
+        const int y = int(sy * (rule.y() + 0.5));
+        const int inked = inkedRows(box->frontPreview, x, y, 3);
+        EXPECT_GE(inked, 1) << "rule at " << rule.x() << "," << rule.y();
+        EXPECT_LE(inked, 2) << "rule at " << rule.x() << "," << rule.y();
+    }
+
+    w->windowHandle()->setScreen(plainScreen);
+    QApplication::processEvents();
+    tab->afterPause();
+    EXPECT_EQ(preview->pictureRatio(), 1);
+    EXPECT_EQ(box->frontPreview, plain) << "back on the plain screen, the same picture as before";
 }
