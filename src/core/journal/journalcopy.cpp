@@ -1,0 +1,289 @@
+#include "core/journal/journalcopy.h"
+
+#include "core/base/largebuffer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace zvq {
+namespace {
+
+constexpr char kMagic[8] = {'Z', 'V', 'Q', 'J', 'C', 'O', 'P', 'Y'};
+// The magic, the version and five u64 sizes and numbers.
+constexpr qsizetype kHeaderSize = 8 + 4 + 5 * 8;
+constexpr qsizetype kChecksumSize = 8;
+// The records are read and checked in pieces that stay in the processor's cache between
+// the read, the checksum and the scan, so the large block crosses memory once.
+constexpr qint64 kPiece = 256 * 1024;
+
+class Checksum {
+public:
+    Checksum() : state_(XXH3_createState()) { XXH3_64bits_reset(state_.get()); }
+    void add(const void* bytes, qint64 size) {
+        XXH3_64bits_update(state_.get(), bytes, size_t(size));
+    }
+    quint64 value() const { return XXH3_64bits_digest(state_.get()); }
+
+private:
+    struct Free {
+        void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
+    };
+    std::unique_ptr<XXH3_state_t, Free> state_;
+};
+
+// Walks a block of records as JournalTable::fromBytes will, as far as its bytes have
+// arrived: a copy is taken only when that parse gives back exactly its records, so every
+// field must lie inside the block and none may read as the end mark, where the parse stops.
+class RecordScan {
+public:
+    void advance(const char* block, qsizetype available) {
+        while (!broken_ && at_ < available) {
+            const qsizetype len = static_cast<unsigned char>(block[at_]);
+            if (at_ + 1 + len > available)
+                return; // the rest of the field has not arrived
+            broken_ = len == kJournalEndMark[0] && block[at_ + 1] == kJournalEndMark[1] &&
+                      block[at_ + 2] == kJournalEndMark[2];
+            at_ += 1 + len;
+            if (++field_ == kJournalFields) {
+                field_ = 0;
+                ++records_;
+            }
+        }
+    }
+    bool isExactly(qsizetype size, quint64 records) const {
+        return !broken_ && at_ == size && field_ == 0 && records_ == records;
+    }
+
+private:
+    qsizetype at_ = 0; // the length byte of the next field
+    int field_ = 0;    // of the record under way
+    quint64 records_ = 0;
+    bool broken_ = false;
+};
+
+template <typename T> void putNumber(QByteArray& out, T value) {
+    char b[sizeof(T)];
+    qToLittleEndian(value, b);
+    out.append(b, sizeof b);
+}
+
+QByteArray littleEndian(const std::vector<qint64>& numbers) {
+    QByteArray out(qsizetype(numbers.size() * sizeof(qint64)), Qt::Uninitialized);
+    qToLittleEndian<qint64>(numbers.data(), qsizetype(numbers.size()), out.data());
+    return out;
+}
+
+bool strictlyIncreasing(const std::vector<qint64>& numbers) {
+    return std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<>()) ==
+           numbers.end();
+}
+
+// Makes the folder and each missing one above it readable by the owner alone.
+bool makeOwnerOnlyFolder(const QString& dir) {
+    const QFileInfo info(dir);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    return parent != info.absoluteFilePath() && makeOwnerOnlyFolder(parent) &&
+           QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Why the snapshot cannot be written so that it reads back as it is; empty when it can.
+QString refusal(const JournalSnapshot& s) {
+    const size_t n = size_t(s.table.count());
+    if (s.positions.size() != n || s.versions.size() != n)
+        return QStringLiteral(
+            "Копия журнала не записана: позиций или версий не столько, сколько записей.");
+    if (!strictlyIncreasing(s.positions))
+        return QStringLiteral("Копия журнала не записана: позиции записей не возрастают.");
+    for (qsizetype i = 0; i < s.table.count(); ++i) {
+        const QByteArrayView rec = s.table.encodedRecord(i);
+        RecordScan scan;
+        scan.advance(rec.data(), rec.size());
+        if (!scan.isExactly(rec.size(), 1))
+            return QStringLiteral(
+                       "Копия журнала не записана: поле записи %1 читается как конец журнала.")
+                .arg(i + 1);
+    }
+    return {};
+}
+
+// The reads of one copy, each part added to the checksum as it arrives.
+class CopyReader {
+public:
+    explicit CopyReader(const QString& path) : file_(path) {}
+    bool open() { return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    qint64 size() const { return file_.size(); }
+    // Reads exactly `size` bytes.
+    bool take(char* into, qint64 size) {
+        if (!takeUnsummed(into, size))
+            return false;
+        sum_.add(into, size);
+        return true;
+    }
+    bool takeUnsummed(char* into, qint64 size) {
+        for (qint64 got = 0; got < size;) {
+            const qint64 n = file_.read(into + got, size - got);
+            if (n <= 0)
+                return false;
+            got += n;
+        }
+        return true;
+    }
+    std::optional<QByteArray> bytes(quint64 size) {
+        QByteArray b(qsizetype(size), Qt::Uninitialized);
+        if (!take(b.data(), qint64(size)))
+            return std::nullopt;
+        return b;
+    }
+    quint64 checksum() const { return sum_.value(); }
+
+private:
+    QFile file_;
+    Checksum sum_;
+};
+
+} // namespace
+
+QString journalCopyPath(const QByteArray& identity) {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    return cache + QStringLiteral("/zolvek/journals/") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
+}
+
+QString writeJournalCopy(const QString& path, const QByteArray& identity,
+                         const JournalSnapshot& snapshot) {
+    if (path.isEmpty())
+        return QStringLiteral("Копия журнала не записана: не найдена папка для неё.");
+    if (const QString why = refusal(snapshot); !why.isEmpty())
+        return why;
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!makeOwnerOnlyFolder(dir))
+        return QStringLiteral("Копия журнала не записана: не удалось создать папку «%1».").arg(dir);
+
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    const auto failed = [&] {
+        return QStringLiteral("Копия журнала не записана в «%1»: %2.")
+            .arg(path, file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    // Before any name is written: the new file takes the place of the old one as it is.
+    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return failed();
+
+    const JournalTable& t = snapshot.table;
+    QByteArray head(kMagic, sizeof kMagic);
+    putNumber<quint32>(head, kJournalCopyVersion);
+    putNumber<quint64>(head, quint64(identity.size()));
+    putNumber<quint64>(head, quint64(snapshot.instance.size()));
+    putNumber<quint64>(head, snapshot.syncMark);
+    putNumber<quint64>(head, quint64(t.count()));
+    putNumber<quint64>(head, quint64(t.encodedSize()));
+
+    Checksum sum;
+    bool written = true;
+    const auto put = [&](QByteArrayView bytes) {
+        sum.add(bytes.data(), bytes.size());
+        written = written && file.write(bytes.data(), bytes.size()) == bytes.size();
+    };
+    put(head);
+    put(identity);
+    put(snapshot.instance);
+    for (qsizetype i = 0; i < t.count(); ++i)
+        put(t.encodedRecord(i));
+    put(littleEndian(snapshot.positions));
+    put(littleEndian(snapshot.versions));
+    QByteArray tail;
+    putNumber<quint64>(tail, sum.value());
+    written = written && file.write(tail) == tail.size();
+    if (!written || !file.commit())
+        return failed();
+    return {};
+}
+
+std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteArray& identity) {
+    CopyReader in(path);
+    if (path.isEmpty() || !in.open())
+        return std::nullopt;
+    char head[kHeaderSize];
+    if (in.size() < kHeaderSize + kChecksumSize || !in.take(head, kHeaderSize) ||
+        std::memcmp(head, kMagic, sizeof kMagic) != 0 ||
+        qFromLittleEndian<quint32>(head + 8) != kJournalCopyVersion)
+        return std::nullopt;
+    const auto number = [&](int k) { return qFromLittleEndian<quint64>(head + 12 + 8 * k); };
+    const quint64 identitySize = number(0);
+    const quint64 instanceSize = number(1);
+    const quint64 count = number(3);
+    const quint64 recordsSize = number(4);
+    if (identitySize != quint64(identity.size()))
+        return std::nullopt;
+    // Every part must fit in what the file holds before any memory is taken for it.
+    quint64 left = quint64(in.size() - kHeaderSize - kChecksumSize);
+    for (const quint64 part : {identitySize, instanceSize, recordsSize}) {
+        if (part > left)
+            return std::nullopt;
+        left -= part;
+    }
+    constexpr quint64 kNumbersPerRecord = 2 * sizeof(qint64);
+    if (count > left / kNumbersPerRecord || left != count * kNumbersPerRecord)
+        return std::nullopt;
+
+    const std::optional<QByteArray> storedIdentity = in.bytes(identitySize);
+    if (!storedIdentity || *storedIdentity != identity)
+        return std::nullopt;
+    JournalSnapshot s;
+    s.syncMark = number(2);
+    std::optional<QByteArray> instance = in.bytes(instanceSize);
+    if (!instance)
+        return std::nullopt;
+    s.instance = std::move(*instance);
+
+    // Room for what the table's parse may add after the records, so it parses in place.
+    QByteArray records = largeBuffer(qsizetype(recordsSize) + kJournalFields);
+    records.resize(qsizetype(recordsSize));
+    RecordScan scan;
+    for (qint64 at = 0; at < qint64(recordsSize); at += kPiece) {
+        const qint64 n = std::min<qint64>(kPiece, qint64(recordsSize) - at);
+        if (!in.take(records.data() + at, n))
+            return std::nullopt;
+        scan.advance(records.constData(), at + n);
+    }
+    for (std::vector<qint64>* numbers : {&s.positions, &s.versions}) {
+        numbers->resize(count);
+        if (!in.take(reinterpret_cast<char*>(numbers->data()), qint64(count * sizeof(qint64))))
+            return std::nullopt;
+        qFromLittleEndian<qint64>(numbers->data(), qsizetype(count), numbers->data());
+    }
+    char tail[kChecksumSize];
+    if (!in.takeUnsummed(tail, kChecksumSize) ||
+        qFromLittleEndian<quint64>(tail) != in.checksum() ||
+        !scan.isExactly(qsizetype(recordsSize), count) || !strictlyIncreasing(s.positions))
+        return std::nullopt;
+    s.table = JournalTable::fromBytes(std::move(records));
+    return s;
+}
+
+quint64 journalCopyChecksum(QByteArrayView bytes) {
+    Checksum sum;
+    sum.add(bytes.data(), bytes.size());
+    return sum.value();
+}
+
+} // namespace zvq

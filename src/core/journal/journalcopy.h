@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/journal/journaltable.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace zvq {
+
+// What a workstation keeps of a server journal between runs.
+struct JournalSnapshot {
+    QByteArray instance;  // the server journal's own random identifier (the caller fills it)
+    quint64 syncMark = 0; // the point up to which the copy is current (the caller's meaning)
+    JournalTable table;   // the records in journal order
+    std::vector<qint64> positions; // one per record, strictly increasing
+    std::vector<qint64> versions;  // one per record
+};
+
+// The local copy of a server journal, kept so that the program opens the journal fast and
+// can show it while the server is unreachable. One file, every number little-endian:
+//
+//   "ZVQJCOPY"                      8 bytes
+//   format version                  u32 (kJournalCopyVersion)
+//   identity size, instance size    u64 each
+//   syncMark                        u64
+//   record count N                  u64
+//   records' size R                 u64
+//   identity, instance              their bytes
+//   the records                     R bytes: each record as "Journal.dat" stores it, no end mark
+//   positions, versions             N × i64 each
+//   checksum                        u64: XXH3-64 (seed 0) of every byte before it
+//
+// The records come as one block in the journal file's encoding, so a read is a single
+// parse of that block into the table, as reading "Journal.dat" is. The checksum is a fast
+// non-cryptographic hash: it finds damage, not forgery — the file is the user's own.
+inline constexpr quint32 kJournalCopyVersion = 1;
+
+// Where the copy of the journal named by `identity` (a text saying which server, port,
+// database and user) lives: in the user's cache folder, under "zolvek/journals/", named by a
+// digest of the identity so that no part of it shows in the name. Empty when the system
+// names no cache folder. The identity is stored in the copy itself: it must hold no password.
+QString journalCopyPath(const QByteArray& identity);
+
+// Writes the copy atomically (it completes or leaves the old file whole); missing folders
+// are made owner-only and the file is readable by its owner alone, as it holds people's
+// names. Returns an empty string on success, else why it failed. A snapshot the copy could
+// not give back as it is (counts that differ, positions not strictly increasing, a field
+// that reads as the journal's end mark) is refused.
+QString writeJournalCopy(const QString& path, const QByteArray& identity,
+                         const JournalSnapshot& snapshot);
+
+// Reads a copy written for this identity. Nothing for any file that is not a whole,
+// undamaged copy written for this identity in this format version, whatever its bytes;
+// the memory taken stays close to the file's size.
+std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteArray& identity);
+
+// The checksum a copy ends with, of the bytes before it; for building copies by hand.
+quint64 journalCopyChecksum(QByteArrayView bytes);
+
+} // namespace zvq
