@@ -1,14 +1,18 @@
-// The journal on a PostgreSQL server started for the benchmark (a local socket): loading
-// 65,536 records into the view, one add, edit and delete, and the time an addition takes
-// to reach another copy by announcement. bench_journal's BM_add is the file journal's add
-// on the same number of records, for comparison.
+// The journal on a PostgreSQL server started for the benchmark (a local socket): a cold
+// open of 65,536 records into the view, an open from this workstation's copy of them, one
+// add, edit and delete, and the time an addition takes to reach another copy by
+// announcement. bench_journal's BM_add is the file journal's add on the same number of
+// records, and BM_read_file its read of them, for comparison.
 #include "journalfixture.h"
 
+#include "core/journal/pgconnection.h"
 #include "core/journal/serverjournal.h"
+#include "core/journal/serverschema.h"
 
 #include "support/privatepostgres.h"
 
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -21,7 +25,9 @@ struct Fixture {
     test::PrivatePostgres server;
     QString conninfo;
     QString error;
+    QTemporaryDir cache; // where the workstation's copies go
     Fixture() {
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
         if (!server.error().isEmpty()) {
             error = server.error();
             return;
@@ -33,8 +39,8 @@ struct Fixture {
             records.append(bench::permit(g, i));
         ServerJournal j(conninfo);
         ServerJournal::AppendRefusal refused;
-        if (j.appendAll(records, false, &refused) != JournalResult::Done)
-            error = j.faultText();
+        if (const JournalAnswer a = j.appendAll(records, false, &refused); !a.done())
+            error = a.reason;
     }
 };
 
@@ -50,22 +56,69 @@ bool ready(benchmark::State& state) {
     return false;
 }
 
-// Every record read in one COPY into the table, and the view built over it.
+// A cold open: connecting, every record read in one COPY into the table, and the view
+// built over it.
 void BM_server_load_view(benchmark::State& state) {
     if (!ready(state))
         return;
-    ServerJournal j(fixture().conninfo);
+    qsizetype records = 0;
     for (auto _ : state) {
-        if (j.reload() != JournalResult::Done) {
+        ServerJournal j(fixture().conninfo);
+        if (!j.open().done()) {
             state.SkipWithError("load failed");
             break;
         }
         const JournalView view = filteredView(j.table(), {}, 2024);
         benchmark::DoNotOptimize(view.size());
+        records = j.table().count();
     }
-    state.counters["records"] = double(j.table().count());
+    state.counters["records"] = double(records);
 }
 BENCHMARK(BM_server_load_view)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A following journal shows the copy this workstation kept: from open() until the records
+// are in the table, then until the catch-up with the server (nothing changed) is in.
+void BM_server_open_from_copy(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    {
+        ServerJournal first(fixture().conninfo);
+        first.setFollowing(true);
+        first.open();
+        QEventLoop loop;
+        QObject::connect(&first, &ServerJournal::changed, &loop, &QEventLoop::quit);
+        loop.exec();
+    } // the copy is written as it closes
+    for (auto _ : state) {
+        ServerJournal j(fixture().conninfo);
+        j.setFollowing(true);
+        if (!j.open().done() || j.loading() || j.table().count() != bench::kRecords) {
+            state.SkipWithError("no copy");
+            break;
+        }
+        state.PauseTiming();
+        QEventLoop loop;
+        QObject::connect(&j, &ServerJournal::changed, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_server_open_from_copy)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_server_catch_up_unchanged(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    ServerJournal j(fixture().conninfo);
+    j.setFollowing(true);
+    j.open();
+    for (auto _ : state) {
+        QEventLoop loop;
+        QObject::connect(&j, &ServerJournal::changed, &loop, &QEventLoop::quit);
+        j.reload();
+        loop.exec();
+    }
+}
+BENCHMARK(BM_server_catch_up_unchanged)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // The floor under the load: the same COPY with the rows thrown away as they arrive.
 void BM_server_copy_only(benchmark::State& state) {
@@ -76,15 +129,14 @@ void BM_server_copy_only(benchmark::State& state) {
         state.SkipWithError("connect failed");
         return;
     }
-    QByteArray columns;
-    for (int k = 0; k < kJournalFields; ++k)
-        columns += (k ? ", " : "") + ServerJournal::columnName(k);
     for (auto _ : state) {
         qint64 bytes = 0;
-        const PgResult r = c.copyOut("COPY (SELECT position, version, " + columns +
-                                         " FROM journal) TO STDOUT",
+        const PgResult r = c.copyOut("COPY (" + selectJournalRows() + ") TO STDOUT",
                                      PgConnection::Clock::now() + std::chrono::seconds(60),
-                                     std::chrono::seconds(10), [&](const char*, int size) { bytes += size; });
+                                     std::chrono::seconds(10), [&](const char*, int size) {
+                                         bytes += size;
+                                         return true;
+                                     });
         if (!r.ok())
             state.SkipWithError("copy failed");
         state.counters["MB"] = double(bytes) / 1e6;
@@ -100,7 +152,7 @@ void BM_server_add(benchmark::State& state) {
     QRandomGenerator g(2);
     for (auto _ : state) {
         JournalRecord r = bench::permit(g, 1);
-        if (j.add(r) != JournalResult::Done)
+        if (!j.add(r).done())
             state.SkipWithError("add failed");
     }
 }
@@ -118,8 +170,7 @@ void BM_server_edit(benchmark::State& state) {
     for (auto _ : state) {
         RecordEdit edited = shown;
         edited.number = QString::number(++n);
-        bool found = false;
-        if (j.edit(id, edited, shown, &found) != JournalResult::Done || !found)
+        if (!j.edit(id, edited, shown).done())
             state.SkipWithError("edit failed");
         shown = edited;
     }
@@ -137,7 +188,7 @@ void BM_server_delete(benchmark::State& state) {
         JournalRecord r = bench::permit(g, 1);
         j.add(r);
         state.ResumeTiming();
-        if (j.remove(r.field(jf::id)) != JournalResult::Done)
+        if (!j.remove(r.field(jf::id)).done())
             state.SkipWithError("delete failed");
     }
 }
@@ -150,11 +201,13 @@ void BM_server_notification(benchmark::State& state) {
         return;
     ServerJournal writer(fixture().conninfo);
     ServerJournal reader(fixture().conninfo);
+    reader.setFollowing(true);
     writer.open();
     reader.open();
-    if (!reader.listen()) {
-        state.SkipWithError("listen failed");
-        return;
+    {
+        QEventLoop loop;
+        QObject::connect(&reader, &ServerJournal::changed, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     QRandomGenerator g(4);
     for (auto _ : state) {

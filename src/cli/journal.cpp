@@ -113,8 +113,8 @@ std::optional<Viewed> readJournal(const Place& place, int* exitCode) {
     Viewed v;
     if (!place.conninfo.isEmpty()) {
         v.journal = std::make_unique<ServerJournal>(place.conninfo);
-        if (v.journal->open() != JournalResult::Done) {
-            *exitCode = fail(oneLine(v.journal->faultText()));
+        if (const JournalAnswer a = v.journal->open(); !a.done()) {
+            *exitCode = fail(oneLine(a.reason));
             return std::nullopt;
         }
         return v;
@@ -186,8 +186,8 @@ int add(const QStringList& args) {
     JournalRecord record = recordFromPermit(*permit);
     if (!place->conninfo.isEmpty()) {
         ServerJournal server(place->conninfo);
-        if (server.add(record) != JournalResult::Done)
-            return fail(oneLine(server.faultText()));
+        if (const JournalAnswer a = server.add(record); !a.done())
+            return fail(oneLine(a.reason));
         print(record.field(jf::id));
         return 0;
     }
@@ -288,8 +288,9 @@ int copy(const QStringList& args) {
     if (!to->conninfo.isEmpty()) {
         ServerJournal server(to->conninfo);
         ServerJournal::AppendRefusal refusal;
-        if (server.appendAll(records, append, &refusal) == JournalResult::TimedOut)
-            return fail(oneLine(server.faultText()));
+        if (const JournalAnswer a = server.appendAll(records, append, &refusal);
+            !a.done() && a.kind != JournalAnswer::Kind::Unchanged)
+            return fail(oneLine(a.reason));
         if (refusal.notEmpty)
             return fail(notEmpty);
         if (!refusal.existingId.isEmpty())

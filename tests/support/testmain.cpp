@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every test program runs with a QApplication on the offscreen platform, so widget tests
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
         // screen one. Read once at start-up, and not handed on to the programs tests run.
         qputenv("QT_SCREEN_SCALE_FACTORS", "screen2=2");
     }
+    // What the program keeps in the user's cache folder (copies of server journals) stays
+    // with the test program.
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     qunsetenv("QT_SCREEN_SCALE_FACTORS");

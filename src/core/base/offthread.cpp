@@ -20,7 +20,10 @@ QThreadPool& blockingPool() {
 } // namespace
 
 void runOffThread(const std::function<void()>& step) {
-    QFuture<void> done = QtConcurrent::run(&blockingPool(), step);
+    waitPainting(QtConcurrent::run(&blockingPool(), step));
+}
+
+void waitPainting(QFuture<void> done) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
         done.waitForFinished();

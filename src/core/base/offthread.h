@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 #include <functional>
 
 namespace zvq {
@@ -11,5 +13,8 @@ namespace zvq {
 // timers run, but no command can start in the middle of the step. The step must not
 // touch what the caller's event handlers use.
 void runOffThread(const std::function<void()>& step);
+
+// Waits for work running elsewhere as runOffThread waits for its step.
+void waitPainting(QFuture<void> done);
 
 } // namespace zvq

@@ -2,30 +2,47 @@
 
 namespace zvq {
 
-JournalResult FileJournal::add(JournalRecord& record) {
-    return journal_.append(record);
+JournalAnswer FileJournal::answer(JournalResult r) {
+    switch (r) {
+    case JournalResult::Done:
+        return {};
+    case JournalResult::Missing:
+        return {JournalAnswer::Kind::Missing, {}};
+    case JournalResult::TimedOut:
+        return {JournalAnswer::Kind::Unreachable, journalTimeoutText()};
+    case JournalResult::Unchanged:
+    case JournalResult::Empty:
+        break;
+    }
+    return {JournalAnswer::Kind::Unchanged, {}};
 }
 
-JournalResult FileJournal::edit(const QString& id, const RecordEdit& edited,
-                                const RecordEdit& shown, bool* found) {
-    *found = false;
-    return journal_.update([&](JournalTable& t) {
+JournalAnswer FileJournal::add(JournalRecord& record) {
+    return answer(journal_.append(record));
+}
+
+JournalAnswer FileJournal::edit(const QString& id, const RecordEdit& edited, const RecordEdit& shown) {
+    bool found = false;
+    const JournalResult r = journal_.update([&](JournalTable& t) {
         const qsizetype at = findRecord(t, id);
         if (at < 0)
             return false;
-        *found = true;
+        found = true;
         applyRecordEdit(t, at, edited, shown);
         return true;
     });
+    if (r != JournalResult::TimedOut && !found)
+        return {JournalAnswer::Kind::Conflict, {}};
+    return answer(r);
 }
 
-JournalResult FileJournal::remove(const QString& id) {
-    return journal_.update([&](JournalTable& t) {
+JournalAnswer FileJournal::remove(const QString& id) {
+    return answer(journal_.update([&](JournalTable& t) {
         const qsizetype at = findRecord(t, id);
         if (at >= 0)
             t.remove(at);
         return true;
-    });
+    }));
 }
 
 } // namespace zvq

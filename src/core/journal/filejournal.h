@@ -11,15 +11,14 @@ public:
 
     const JournalTable& table() const override { return journal_.table(); }
     quint64 revision() const override { return journal_.revision(); }
-    JournalResult open() override { return journal_.convertlog(); }
-    JournalResult reload() override { return journal_.reload(); }
-    JournalResult add(JournalRecord& record) override;
-    JournalResult edit(const QString& id, const RecordEdit& edited, const RecordEdit& shown,
-                       bool* found) override;
-    JournalResult remove(const QString& id) override;
-    QString faultText() const override { return journalTimeoutText(); }
+    JournalAnswer open() override { return answer(journal_.convertlog()); }
+    JournalAnswer reload() override { return answer(journal_.reload()); }
+    JournalAnswer add(JournalRecord& record) override;
+    JournalAnswer edit(const QString& id, const RecordEdit& edited, const RecordEdit& shown) override;
+    JournalAnswer remove(const QString& id) override;
 
 private:
+    static JournalAnswer answer(JournalResult r);
     Journal& journal_;
 };
 

@@ -11,21 +11,6 @@
 namespace zvq {
 namespace {
 
-JournalOutcome outcomeOf(JournalResult r) {
-    switch (r) {
-    case JournalResult::Done:
-        return JournalOutcome::Done;
-    case JournalResult::Missing:
-        return JournalOutcome::Missing;
-    case JournalResult::TimedOut:
-        return JournalOutcome::TimedOut;
-    case JournalResult::Unchanged:
-    case JournalResult::Empty:
-        break;
-    }
-    return JournalOutcome::Unchanged;
-}
-
 constexpr int kLastRow = std::numeric_limits<int>::max();
 
 } // namespace
@@ -42,8 +27,8 @@ QString toString(JournalOutcome outcome) {
         return QStringLiteral("unchanged");
     case JournalOutcome::Missing:
         return QStringLiteral("missing");
-    case JournalOutcome::TimedOut:
-        return QStringLiteral("timed out");
+    case JournalOutcome::Failed:
+        return QStringLiteral("failed");
     }
     return {};
 }
@@ -88,7 +73,7 @@ QString JournalSession::setServer(const QString& conninfo) {
     backend_ = file_.get();
     if (!conninfo.trimmed().isEmpty()) {
         server_ = new ServerJournal(conninfo, this);
-        server_->setBlockingRunner(runOffThread);
+        server_->setFollowing(true);
         connect(server_, &ServerJournal::changed, this, &JournalSession::followServer);
         backend_ = server_;
     }
@@ -157,30 +142,44 @@ void JournalSession::applyFilter() {
     refill({0, 0, {}}, false);
 }
 
+JournalOutcome JournalSession::outcomeOf(const JournalAnswer& answer) {
+    fault_ = answer.reason;
+    switch (answer.kind) {
+    case JournalAnswer::Kind::Done:
+        return JournalOutcome::Done;
+    case JournalAnswer::Kind::Unchanged:
+    case JournalAnswer::Kind::Cancelled:
+        return JournalOutcome::Unchanged;
+    case JournalAnswer::Kind::Missing:
+        return JournalOutcome::Missing;
+    case JournalAnswer::Kind::Conflict:
+        return JournalOutcome::Gone;
+    case JournalAnswer::Kind::Refused:
+    case JournalAnswer::Kind::Unreachable:
+    case JournalAnswer::Kind::Unknown:
+        break;
+    }
+    return JournalOutcome::Failed;
+}
+
 JournalOutcome JournalSession::open() {
     if (open_)
         return JournalOutcome::Unchanged;
     if (!refused_.isEmpty())
-        return JournalOutcome::TimedOut;
+        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
     const quint64 revision = backend_->revision();
-    JournalResult r;
+    JournalAnswer a;
     {
         Busy busy(*this);
-        r = backend_->open();
+        a = backend_->open();
     }
-    if (r != JournalResult::Done) {
+    if (!a.done()) {
         // A legacy journal read half-way leaves the table empty.
         if (backend_->revision() != revision)
             refill(place(), true);
-        return outcomeOf(r);
+        return outcomeOf(a);
     }
     open_ = true;
-    if (server_) {
-        // Read already; what others change from here on comes by announcement.
-        server_->listen();
-        refill(place(), true);
-        return JournalOutcome::Done;
-    }
     // A converted journal is in memory already and its file unchanged since: the view is
     // filled whatever the reading finds.
     return reread(true);
@@ -192,36 +191,37 @@ JournalOutcome JournalSession::reload() {
 
 JournalOutcome JournalSession::reread(bool refillAlways) {
     if (!refused_.isEmpty())
-        return JournalOutcome::TimedOut;
+        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
     const Place before = place();
     const quint64 revision = backend_->revision();
-    JournalResult r;
+    JournalAnswer a;
     {
         Busy busy(*this);
-        r = backend_->reload();
+        a = backend_->reload();
     }
     if (refillAlways || backend_->revision() != revision)
         refill(before, true);
-    return outcomeOf(r);
+    return outcomeOf(a);
 }
 
 JournalOutcome JournalSession::add(const Permit& permit) {
     if (!refused_.isEmpty())
-        return JournalOutcome::TimedOut;
+        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
     JournalRecord record = recordFromPermit(permit);
     const Place before = place();
     const quint64 revision = backend_->revision();
-    JournalResult r;
+    JournalAnswer a;
     {
         Busy busy(*this);
-        r = backend_->add(record);
+        a = backend_->add(record);
     }
-    if (r != JournalResult::Done) {
+    if (!a.done()) {
         // The record may be in memory only; the view shows what memory holds.
         if (backend_->revision() != revision)
             refill(before, true);
-        return outcomeOf(r);
+        return outcomeOf(a);
     }
+    fault_.clear();
     const QString id = record.field(jf::id);
     refill({kLastRow, kLastRow, {}}, false);
     // The new record is the journal's last: unless the filter hides it, the last row.
@@ -235,38 +235,36 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
     if (edited.sameValues(shown))
         return JournalOutcome::Unchanged;
     if (!refused_.isEmpty())
-        return JournalOutcome::TimedOut;
+        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
     const Place before{row_, top_, id};
     const quint64 revision = backend_->revision();
-    bool found = false;
-    JournalResult r;
+    JournalAnswer a;
     {
         Busy busy(*this);
-        r = backend_->edit(id, edited, shown, &found);
+        a = backend_->edit(id, edited, shown);
     }
     if (backend_->revision() != revision)
         refill(before, true);
-    if (r == JournalResult::TimedOut || r == JournalResult::Missing)
-        return outcomeOf(r);
-    if (!found)
-        return JournalOutcome::Gone;
+    const JournalOutcome r = outcomeOf(a);
+    if (r != JournalOutcome::Done)
+        return r;
     return viewPositionOf(view_, table(), id) < 0 ? JournalOutcome::Hidden : JournalOutcome::Done;
 }
 
 JournalOutcome JournalSession::remove(const QString& id) {
     if (!refused_.isEmpty())
-        return JournalOutcome::TimedOut;
+        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
     const Place before = place();
     const quint64 revision = backend_->revision();
-    JournalResult r;
+    JournalAnswer a;
     {
         Busy busy(*this);
-        r = backend_->remove(id);
+        a = backend_->remove(id);
     }
     // The next record takes the deleted one's row.
     if (backend_->revision() != revision)
         refill(before, false);
-    return outcomeOf(r);
+    return outcomeOf(a);
 }
 
 std::optional<RecordEdit> JournalSession::selectedEdit(QDate today) const {

@@ -24,10 +24,10 @@ enum class JournalOutcome {
     Gone,      // another workstation deleted the record first: nothing was written
     Unchanged, // nothing to do: the file did not change, or the values are the same
     Missing,   // the journal this copy knew is gone: nothing was done, nothing is said
-    TimedOut,  // the file stayed locked or unreachable: journalTimeoutText()
+    Failed,    // not done, or not known to be done: faultText() says which and why
 };
 
-// "done", "hidden", "gone", "unchanged", "missing", "timed out".
+// "done", "hidden", "gone", "unchanged", "missing", "failed".
 QString toString(JournalOutcome outcome);
 
 // A period of start dates, both ends included.
@@ -43,10 +43,11 @@ struct JournalPeriod {
 // its outcome and leaves the view consistent with the table; whoever shows the journal
 // follows viewChanged and reports the user's moves with setSelectedRow and setTopRow.
 //
-// The waits for the shared file, and its reading and writing, run off this thread while
-// this thread goes on processing events except the user's input (runOffThread); busyChanged
-// brackets them. In that time the table may be replaced under the view: rows on screen
-// keep what they showed until viewChanged.
+// The waits for the shared file or the server, and the reading and writing, run off this
+// thread while this thread goes on processing events except the user's input
+// (runOffThread, ServerLink::run); busyChanged brackets them. A server journal follows the
+// other workstations' changes in the background: the view is rebuilt and viewChanged
+// emitted, the selected record and the top row kept.
 class JournalSession : public QObject {
     Q_OBJECT
 public:
@@ -63,11 +64,11 @@ public:
     // journal is closed then, and the next open() opens the one chosen. Returns why the
     // string cannot be used, or empty.
     QString setServer(const QString& conninfo);
-    // The server journal, while one is chosen: its password and time-out.
+    // The server journal, while one is chosen: its password, time-out and state.
     ServerJournal* server() const { return server_; }
-    // What to tell the user after TimedOut: the time-out message of the file, or what
+    // What to tell the user after Failed: the time-out message of the file, or what
     // happened with the server and whether the operation took effect.
-    QString faultText() const { return refused_.isEmpty() ? backend_->faultText() : refused_; }
+    QString faultText() const { return fault_; }
 
     const JournalTable& table() const { return backend_->table(); }
     const JournalView& view() const { return view_; }
@@ -145,6 +146,8 @@ private:
     // remembered record when `byId`, else on the remembered row, at most the last row.
     void refill(const Place& place, bool byId);
     JournalOutcome reread(bool refillAlways);
+    // The backend's answer as an outcome; the reason of a failure becomes faultText().
+    JournalOutcome outcomeOf(const JournalAnswer& answer);
     void followServer();
 
     Journal journal_;
@@ -155,6 +158,7 @@ private:
     QString selectedId_;
     // Why the server chosen cannot be used: every operation fails with this text.
     QString refused_;
+    QString fault_;
     JournalBackend* backend_ = nullptr;
     JournalView view_;
     int row_ = -1;

@@ -41,6 +41,17 @@ void PgConnection::close() {
     conn_ = nullptr;
 }
 
+void PgConnection::cancel() {
+    // The cancel request waits for the server without a limit of its own, so it goes its
+    // own way; the caller gives the connection up at once.
+    if (PGcancel* request = PQgetCancel(conn_))
+        std::thread([request] {
+            char buf[256];
+            PQcancel(request, buf, sizeof buf);
+            PQfreeCancel(request);
+        }).detach();
+}
+
 void PgConnection::lose(const QString& why) {
     error_ = why;
     close();
@@ -283,14 +294,7 @@ PgResult PgConnection::finish(Deadline deadline) {
     for (;;) {
         while (PQisBusy(conn_)) {
             if (!waitSocket(Wait::Read, deadline)) {
-                // The cancel request waits for the server without a limit of its own, so
-                // it goes its own way; the connection is given up at once.
-                if (PGcancel* cancel = PQgetCancel(conn_))
-                    std::thread([cancel] {
-                        char buf[256];
-                        PQcancel(cancel, buf, sizeof buf);
-                        PQfreeCancel(cancel);
-                    }).detach();
+                cancel();
                 lose(QStringLiteral("сервер не ответил вовремя"));
                 return {};
             }
@@ -340,7 +344,7 @@ PgResult PgConnection::exec(const QByteArray& sql, const QList<QByteArray>& para
 }
 
 PgResult PgConnection::copyOut(const QByteArray& sql, Deadline deadline, std::chrono::milliseconds progress,
-                               const std::function<void(const char*, int)>& take) {
+                               const std::function<bool(const char*, int)>& take) {
     PgResult started = exec(sql, {}, deadline);
     if (!started.answered() || !started.ok())
         return started;
@@ -348,8 +352,13 @@ PgResult PgConnection::copyOut(const QByteArray& sql, Deadline deadline, std::ch
         char* row = nullptr;
         const int n = PQgetCopyData(conn_, &row, 1);
         if (n > 0) {
-            take(row, n);
+            const bool more = take(row, n);
             PQfreemem(row);
+            if (!more) {
+                cancel();
+                lose(QStringLiteral("чтение прервано"));
+                return {};
+            }
             // A load that keeps receiving goes on: the limit is on the wait for the next bytes.
             deadline = std::max(deadline, Clock::now() + progress);
             continue;

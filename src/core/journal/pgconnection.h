@@ -55,9 +55,10 @@ public:
     // connection broke or the deadline passed; the connection is closed then.
     PgResult exec(const QByteArray& sql, const QList<QByteArray>& params, Deadline deadline);
     // COPY ... TO STDOUT: each row as libpq hands it over (text format, ending in '\n').
-    // Past the deadline it goes on while rows keep coming, each within `progress`.
+    // Past the deadline it goes on while rows keep coming, each within `progress`. When
+    // `take` returns false the statement is cancelled and the connection closed.
     PgResult copyOut(const QByteArray& sql, Deadline deadline, std::chrono::milliseconds progress,
-                     const std::function<void(const char* row, int size)>& take);
+                     const std::function<bool(const char* row, int size)>& take);
     // COPY ... FROM STDIN with the whole text-format data; goes on past the deadline while
     // the server keeps taking data, each part within `progress`.
     PgResult copyIn(const QByteArray& sql, const QByteArray& data, Deadline deadline,
@@ -87,6 +88,7 @@ private:
     bool waitSocket(Wait wait, Deadline deadline);
     bool flush(Deadline deadline, std::chrono::milliseconds progress);
     PgResult finish(Deadline deadline);
+    void cancel();
     void lose(const QString& why);
 
     pg_conn* conn_ = nullptr;

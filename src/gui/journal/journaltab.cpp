@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
@@ -211,6 +213,22 @@ QWidget* JournalTab::buildBottomBar() {
     offline_->hide();
     row->addWidget(offline_);
 
+    // A whole load of a server journal: how far it is, and a way to end it.
+    loadProgress_ = new QProgressBar(bottomBar);
+    loadProgress_->setObjectName(QStringLiteral("ptload"));
+    loadProgress_->setFixedWidth(220);
+    loadProgress_->setFormat(QStringLiteral("Загрузка журнала с сервера: %p%"));
+    loadProgress_->hide();
+    row->addWidget(loadProgress_);
+    cancelLoad_ = new QPushButton(QStringLiteral("Прервать"), bottomBar);
+    cancelLoad_->setObjectName(QStringLiteral("bjournalcancel"));
+    cancelLoad_->hide();
+    connect(cancelLoad_, &QPushButton::clicked, this, [this] {
+        if (ServerJournal* server = session_->server())
+            server->cancelLoad();
+    });
+    row->addWidget(cancelLoad_);
+
     status_ = new QLabel(bottomBar);
     status_->setObjectName(QStringLiteral("ptstat"));
     status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -311,9 +329,18 @@ void JournalTab::timeoutMessage() {
 
 QString JournalTab::setServer(const QString& conninfo) {
     const QString problem = session_->setServer(conninfo);
-    if (ServerJournal* server = session_->server())
+    if (ServerJournal* server = session_->server()) {
         connect(server, &ServerJournal::reachabilityChanged, this, &JournalTab::showReachability);
+        connect(server, &ServerJournal::loadingChanged, this, &JournalTab::showLoading);
+        connect(server, &ServerJournal::loadProgress, this, [this](qint64 received, qint64 expected) {
+            // The size on the server is a guess: the bar waits at its end rather than run past it.
+            loadProgress_->setRange(0, 1000);
+            loadProgress_->setValue(expected > 0 ? int(std::min<qint64>(999, received * 1000 / expected)) : 0);
+        });
+        connect(server, &ServerJournal::refused, this, &JournalTab::serverRefused);
+    }
     showReachability();
+    showLoading();
     return problem;
 }
 
@@ -327,10 +354,39 @@ void JournalTab::showReachability() {
                                            .arg(since.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))));
 }
 
+void JournalTab::showLoading() {
+    const ServerJournal* server = session_->server();
+    const bool loading = server && server->loading();
+    if (loading && loadProgress_->isHidden()) {
+        loadProgress_->setRange(0, 0); // until the first bytes come
+        loadProgress_->setValue(0);
+    }
+    loadProgress_->setVisible(loading);
+    cancelLoad_->setVisible(loading);
+}
+
+// The server refused to bring the journal up to date in the background: what it said is
+// shown (unless it merely wants a password none was given for), and a password it wants is
+// asked for and the journal read again.
+void JournalTab::serverRefused(const QString& reason) {
+    ServerJournal* server = session_->server();
+    if (!server || !server->needsPassword() || passwordGiven_)
+        msgbox(this, reason, QStringLiteral("Ошибка"), MsgIcon::Warning);
+    if (!server || !server->needsPassword())
+        return;
+    const std::optional<QString> password =
+        askPassword(this, QStringLiteral("Журнал"), QStringLiteral("Пароль для сервера журнала:"));
+    if (!password)
+        return;
+    passwordGiven_ = true;
+    server->setPassword(password->toUtf8());
+    session_->reload();
+}
+
 JournalOutcome JournalTab::withPassword(const std::function<JournalOutcome()>& operation) {
     JournalOutcome r = operation();
     ServerJournal* server = session_->server();
-    if (r != JournalOutcome::TimedOut || !server || !server->needsPassword())
+    if (r != JournalOutcome::Failed || !server || !server->needsPassword())
         return r;
     // The busy cursor of the operation is not the cursor to type under.
     const bool busy = QApplication::overrideCursor() != nullptr;
@@ -342,6 +398,7 @@ JournalOutcome JournalTab::withPassword(const std::function<JournalOutcome()>& o
         QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!password)
         return r;
+    passwordGiven_ = true;
     server->setPassword(password->toUtf8());
     return operation();
 }
@@ -394,7 +451,7 @@ void JournalTab::tabActivated() {
         busy.release();
         if (session_->isOpen())
             Flash::over(grid_->viewport(), flashTime_);
-        if (r == JournalOutcome::TimedOut)
+        if (r == JournalOutcome::Failed)
             timeoutMessage();
         if (session_->isOpen())
             return;
@@ -410,7 +467,7 @@ void JournalTab::reload() {
     WaitCursor busy;
     const JournalOutcome r = withPassword([this] { return session_->reload(); });
     busy.release();
-    if (r == JournalOutcome::TimedOut)
+    if (r == JournalOutcome::Failed)
         timeoutMessage();
 }
 
@@ -424,7 +481,7 @@ void JournalTab::addPermit(const Permit& permit) {
     WaitCursor busy;
     const JournalOutcome r = withPassword([&] { return session_->add(permit); });
     busy.release();
-    if (r == JournalOutcome::TimedOut)
+    if (r == JournalOutcome::Failed)
         timeoutMessage();
     else if (r == JournalOutcome::Hidden)
         msgbox(this,
@@ -453,7 +510,7 @@ void JournalTab::editSelected() {
         withPassword([&] { return session_->edit(id, recordDialog_->values(), *shown); });
     busy.release();
     switch (r) {
-    case JournalOutcome::TimedOut:
+    case JournalOutcome::Failed:
         timeoutMessage();
         break;
     case JournalOutcome::Gone:
@@ -488,7 +545,7 @@ void JournalTab::deleteSelected() {
     WaitCursor busy;
     const JournalOutcome r = withPassword([&] { return session_->remove(id); });
     busy.release();
-    if (r == JournalOutcome::TimedOut)
+    if (r == JournalOutcome::Failed)
         timeoutMessage();
 }
 

@@ -15,6 +15,8 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
 
 namespace zvq {
@@ -119,6 +121,8 @@ private:
     void showStatus();
     // The line that says the server is out of reach, and since when.
     void showReachability();
+    void showLoading();
+    void serverRefused(const QString& reason);
     void searchChanged();
     void timeoutMessage();
     // Runs an operation; when it failed because the server wants a password, asks for one
@@ -131,6 +135,8 @@ private:
     // Set while the tab puts the session's place on the grid: the grid's own reports of
     // its moves meanwhile are not the user's.
     bool following_ = false;
+    // A password was typed for the server: its refusal is worth saying.
+    bool passwordGiven_ = false;
 
     QWidget* toolbar_ = nullptr;
     QToolButton* periodButton_ = nullptr;
@@ -144,6 +150,8 @@ private:
     JournalGrid* grid_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* offline_ = nullptr;
+    QProgressBar* loadProgress_ = nullptr;
+    QPushButton* cancelLoad_ = nullptr;
     QMenu* menu_ = nullptr;
     PeriodDialog* periodDialog_ = nullptr;
     RecordDialog* recordDialog_ = nullptr;

@@ -1,6 +1,5 @@
 #include "gui/workspace/settingstab.h"
 
-#include "core/base/offthread.h"
 #include "core/journal/serverjournal.h"
 #include "gui/kit/dialogs.h"
 #include "gui/kit/msgbox.h"
@@ -165,26 +164,25 @@ void SettingsTab::testJournalServer() {
         return;
     }
     ServerJournal server(conninfo);
-    server.setBlockingRunner(runOffThread);
-    QString fault;
+    JournalAnswer answer;
     {
         WaitCursor busy;
-        fault = server.probe();
+        answer = server.probe();
     }
-    if (!fault.isEmpty() && server.needsPassword()) {
+    if (!answer.done() && server.needsPassword()) {
         const std::optional<QString> password = askPassword(
             this, QStringLiteral("Журнал"), QStringLiteral("Пароль для сервера журнала:"));
         if (!password)
             return;
         server.setPassword(password->toUtf8());
         WaitCursor busy;
-        fault = server.probe();
+        answer = server.probe();
     }
-    if (fault.isEmpty())
+    if (answer.done())
         msgbox(this, QStringLiteral("Соединение с сервером журнала установлено, журнал готов.   "),
                QStringLiteral("Сообщение"), MsgIcon::Information);
     else
-        msgbox(this, fault, QStringLiteral("Ошибка"), MsgIcon::Warning);
+        msgbox(this, answer.reason, QStringLiteral("Ошибка"), MsgIcon::Warning);
 }
 
 void SettingsTab::setFolderProbe(FolderProbe probe, std::chrono::milliseconds limit) {

@@ -235,8 +235,8 @@ TEST_F(JournalSessionTest, GivesUpOnAJournalHeldTooLong) {
         ASSERT_EQ(held.tryLock(dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
                   FileLock::State::Locked);
         EXPECT_EQ(session.add(permitNumbered(QStringLiteral("9"), QDate(2024, 3, 9))),
-                  JournalOutcome::TimedOut);
-        EXPECT_EQ(session.remove(QStringLiteral("ID1")), JournalOutcome::TimedOut);
+                  JournalOutcome::Failed);
+        EXPECT_EQ(session.remove(QStringLiteral("ID1")), JournalOutcome::Failed);
     }
     EXPECT_GT(clock.now(), 2 * kLogTimeout);
     EXPECT_LT(clock.pauses().size(), 200u) << "not a request every millisecond";

@@ -4,19 +4,25 @@
 #include "core/journal/serverjournal.h"
 
 #include "core/base/cp1251.h"
+#include "core/journal/journalcopy.h"
 #include "core/journal/journalpermit.h"
 #include "core/journal/journalsession.h"
 #include "core/journal/pgconnection.h"
+#include "core/journal/serverlink.h"
+#include "core/journal/servertext.h"
 #include "core/permit/permitfile.h"
 
 #include "support/cli.h"
 #include "support/journalrecords.h"
 #include "support/privatepostgres.h"
+#include "support/serverjournals.h"
+#include "support/throttledlink.h"
 #include "support/sandbox.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -76,11 +82,15 @@ protected:
             &ok);
         ASSERT_TRUE(ok);
     }
-    // The journal as the first schema made it: no checks, version 1.
+    // The journal as the first schema made it: no checks, nothing that keeps copies
+    // current, version 1.
     void backToFirstSchema() const {
         dropFileChecks();
         bool ok = false;
-        sql(QStringLiteral("DROP FUNCTION journal_value_fits(text); UPDATE journal_schema SET version = 1"),
+        sql(QStringLiteral("DROP FUNCTION journal_value_fits(text); DROP INDEX journal_changed; "
+                           "ALTER TABLE journal DROP COLUMN changed; DROP TABLE journal_deleted, journal_instance; "
+                           "DROP FUNCTION journal_mark_change, journal_note_delete, journal_renamed CASCADE; "
+                           "DELETE FROM journal_schema; INSERT INTO journal_schema VALUES (1)"),
             &ok);
         ASSERT_TRUE(ok);
     }
@@ -115,11 +125,11 @@ TEST(ServerText, EveryByteComesBackAndZeroHasAStandIn) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all += char(b);
-    EXPECT_EQ(ServerJournal::fromServerText(ServerJournal::toServerText(all)), all);
-    EXPECT_EQ(QString::fromUtf8(ServerJournal::toServerText(QByteArray(1, '\0'))), QStringLiteral("\u2400"));
-    EXPECT_EQ(QString::fromUtf8(ServerJournal::toServerText("\xC0\x98\xB9")), QStringLiteral("А\u0098№"));
+    EXPECT_EQ(fromServerText(toServerText(all)), all);
+    EXPECT_EQ(QString::fromUtf8(toServerText(QByteArray(1, '\0'))), QStringLiteral("\u2400"));
+    EXPECT_EQ(QString::fromUtf8(toServerText("\xC0\x98\xB9")), QStringLiteral("А\u0098№"));
     // Text written on the server by other means: what cp1251 cannot hold becomes '?'.
-    EXPECT_EQ(ServerJournal::fromServerText("漢"), QByteArray("?"));
+    EXPECT_EQ(fromServerText("漢"), QByteArray("?"));
 }
 
 TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
@@ -135,31 +145,32 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
     // instead, every operation says why.
     JournalSession session;
     EXPECT_FALSE(session.setServer(QStringLiteral("host=db.local password=secret")).isEmpty());
-    EXPECT_EQ(session.open(), JournalOutcome::TimedOut);
-    EXPECT_EQ(session.add(Permit(QDate(2024, 3, 1))), JournalOutcome::TimedOut);
+    EXPECT_EQ(session.open(), JournalOutcome::Failed);
+    EXPECT_EQ(session.add(Permit(QDate(2024, 3, 1))), JournalOutcome::Failed);
     EXPECT_TRUE(session.faultText().startsWith(u"Пароль не хранится"));
 }
 
 TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
     ServerJournal first(conninfo);
-    ASSERT_EQ(first.open(), JournalResult::Done) << first.faultText().toStdString();
-    EXPECT_EQ(sql(QStringLiteral("SELECT version FROM journal_schema")), QStringLiteral("2"));
+    ASSERT_TRUE(test::done(first.open()));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("3"));
     const QStringList columns =
         sql(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = 'journal' "
                            "ORDER BY ordinal_position"))
             .split(u'\n');
-    ASSERT_EQ(columns.size(), 2 + kJournalFields);
+    ASSERT_EQ(columns.size(), 2 + kJournalFields + 1);
     EXPECT_EQ(columns.mid(0, 5), (QStringList{"position", "version", "organisation", "department", "number"}));
     EXPECT_TRUE(columns.contains(u"brigade_10") && columns.contains(u"measure3_23") &&
                 columns.contains(u"instruction_12"));
-    EXPECT_EQ(columns.last(), QStringLiteral("record_id"));
+    EXPECT_EQ(columns[columns.size() - 2], QStringLiteral("record_id"));
+    EXPECT_EQ(columns.last(), QStringLiteral("changed"));
 
     JournalRecord r = test::journalRecord().number(u"7");
-    ASSERT_EQ(first.add(r), JournalResult::Done);
+    ASSERT_TRUE(test::done(first.add(r)));
     ServerJournal second(conninfo);
-    ASSERT_EQ(second.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(second.open()));
     EXPECT_EQ(second.table().count(), 1);
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal_schema")), QStringLiteral("1"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal_schema")), QStringLiteral("2"));
     // The identifier is the server's, in the journal's format.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{13}[A-Y]{7}$")).match(r.field(jf::id)).hasMatch())
         << r.field(jf::id).toStdString();
@@ -176,12 +187,12 @@ TEST_F(ServerJournalTest, OperationsAgreeWithTheFileJournal) {
     ASSERT_EQ(server.setServer(conninfo), QString());
     file.open(); // no file yet: nothing to read
     ASSERT_TRUE(file.isOpen());
-    ASSERT_EQ(server.open(), JournalOutcome::Done) << server.faultText().toStdString();
+    ASSERT_TRUE(test::openLoaded(server));
 
     const auto both = [&](const std::function<JournalOutcome(JournalSession&)>& step) {
         const JournalOutcome f = step(file);
         const JournalOutcome s = step(server);
-        EXPECT_EQ(s, f);
+        EXPECT_EQ(s, f) << server.faultText().toStdString();
         EXPECT_EQ(withoutId(server.table()), withoutId(file.table()));
         EXPECT_EQ(server.selectedRow(), file.selectedRow());
         EXPECT_EQ(server.status(), file.status());
@@ -217,14 +228,14 @@ TEST_F(ServerJournalTest, OperationsAgreeWithTheFileJournal) {
     // Read afresh, the journal keeps its order, the edited record included.
     JournalSession fresh;
     fresh.setServer(conninfo);
-    ASSERT_EQ(fresh.open(), JournalOutcome::Done);
+    ASSERT_TRUE(test::openLoaded(fresh));
     EXPECT_EQ(withoutId(fresh.table()), withoutId(file.table()));
 
     // A record another workstation deleted: the edit says so and writes nothing.
     const QString gone = server.selectedId();
     JournalSession other;
     other.setServer(conninfo);
-    ASSERT_EQ(other.open(), JournalOutcome::Done);
+    ASSERT_TRUE(test::openLoaded(other));
     ASSERT_EQ(other.remove(gone), JournalOutcome::Done);
     const RecordEdit shown = *server.selectedEdit(QDate(2024, 6, 1));
     RecordEdit edited = shown;
@@ -238,18 +249,16 @@ TEST_F(ServerJournalTest, OperationsAgreeWithTheFileJournal) {
 // An edit keeps what another workstation changed meanwhile in the fields it does not touch.
 TEST_F(ServerJournalTest, AnEditKeepsTheOthersChanges) {
     ServerJournal mine(conninfo);
-    ASSERT_EQ(mine.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(mine.open()));
     JournalRecord r = test::journalRecord().number(u"1").start(u"01.03.24", u"08", u"00").place(u"ПС-1");
-    ASSERT_EQ(mine.add(r), JournalResult::Done);
+    ASSERT_TRUE(test::done(mine.add(r)));
     const QString id = r.field(jf::id);
     sql(QStringLiteral("UPDATE journal SET place = 'ПС-2', version = version + 1 WHERE record_id = '%1'").arg(id));
 
     const RecordEdit shown = recordEdit(mine.table(), 0, QDate(2024, 6, 1));
     RecordEdit edited = shown;
     edited.number = QStringLiteral("1а");
-    bool found = false;
-    ASSERT_EQ(mine.edit(id, edited, shown, &found), JournalResult::Done);
-    EXPECT_TRUE(found);
+    ASSERT_TRUE(test::done(mine.edit(id, edited, shown)));
     EXPECT_EQ(sql(QStringLiteral("SELECT number || '|' || place || '|' || version FROM journal")),
               QStringLiteral("1а|ПС-2|3"));
     EXPECT_EQ(mine.table().field(0, jf::place), QStringLiteral("ПС-2"));
@@ -279,7 +288,7 @@ TEST_F(ServerJournalTest, EightWritersAtOnceLoseNothing) {
             printed.insert(id);
     }
     ServerJournal journal(conninfo);
-    ASSERT_EQ(journal.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.open()));
     QSet<QString> stored;
     for (qsizetype i = 0; i < journal.table().count(); ++i) {
         EXPECT_EQ(journal.table().field(i, jf::number), QStringLiteral("15"));
@@ -294,7 +303,7 @@ TEST_F(ServerJournalTest, EightWritersAtOnceLoseNothing) {
 // at all, never in part.
 TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
     ServerJournal journal(conninfo);
-    ASSERT_EQ(journal.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.open()));
     test::TableLock lock(postgres(), database, "ACCESS EXCLUSIVE");
     ASSERT_TRUE(lock.held());
 
@@ -310,7 +319,7 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
 
     // The insert had reached the server whole: it may have been carried out after the
     // writer died, but only whole.
-    ASSERT_EQ(journal.reload(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.reload()));
     ASSERT_LE(journal.table().count(), 1);
     if (journal.table().count() == 1) {
         const JournalRecord expected = recordFromPermit(readPermitFile(permit).permit);
@@ -323,35 +332,29 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
 // the add did not happen, the message says so, and nothing else is lost.
 TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappened) {
     ServerJournal journal(conninfo);
-    ASSERT_EQ(journal.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.open()));
     JournalRecord kept = test::journalRecord().number(u"1");
-    ASSERT_EQ(journal.add(kept), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.add(kept)));
 
     test::TableLock lock(postgres(), database, "ACCESS EXCLUSIVE");
     ASSERT_TRUE(lock.held());
-    bool stopped = false;
-    journal.setBlockingRunner([&](const std::function<void()>& step) {
-        std::thread worker(step);
-        if (!stopped) {
-            stopped = true;
-            waitForLockWait();
-            EXPECT_TRUE(postgres().stop(test::PrivatePostgres::Stop::Immediate));
-            EXPECT_TRUE(postgres().start()) << postgres().error().toStdString();
-        }
-        worker.join();
-    });
     JournalRecord lost = test::journalRecord().number(u"2");
-    EXPECT_EQ(journal.add(lost), JournalResult::TimedOut);
-    EXPECT_TRUE(journal.faultText().startsWith(u"Нет связи с сервером журнала")) << journal.faultText().toStdString();
-    EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   ")) << journal.faultText().toStdString();
+    JournalAnswer added;
+    std::thread adding([&] { added = journal.add(lost); });
+    waitForLockWait();
+    EXPECT_TRUE(postgres().stop(test::PrivatePostgres::Stop::Immediate));
+    EXPECT_TRUE(postgres().start()) << postgres().error().toStdString();
+    adding.join();
+    EXPECT_FALSE(added.done());
+    EXPECT_TRUE(added.reason.startsWith(u"Нет связи с сервером журнала")) << added.reason.toStdString();
+    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.   ")) << added.reason.toStdString();
     lock.release();
 
     EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(number, ',') FROM journal")), QStringLiteral("1"));
     EXPECT_EQ(journal.table().count(), 1);
     // The server is back: the next operation simply works.
-    journal.setBlockingRunner({});
     JournalRecord after = test::journalRecord().number(u"3");
-    EXPECT_EQ(journal.add(after), JournalResult::Done) << journal.faultText().toStdString();
+    EXPECT_TRUE(test::done(journal.add(after)));
     EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(number, ',' ORDER BY position) FROM journal")),
               QStringLiteral("1,3"));
 }
@@ -360,27 +363,30 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
 // the journal is looked at, so "not added" stays true after the wait would have ended.
 TEST_F(ServerJournalTest, AStatementThatOutlastsTheTimeOutIsEndedBeforeTheAnswer) {
     ServerJournal journal(conninfo);
-    ASSERT_EQ(journal.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.open()));
     // Inserts wait, readers do not.
     test::TableLock lock(postgres(), database, "SHARE");
     ASSERT_TRUE(lock.held());
     journal.setTimeout(std::chrono::milliseconds(1000)); // the limit, shortened for the test
 
     JournalRecord r = test::journalRecord().number(u"1");
-    EXPECT_EQ(journal.add(r), JournalResult::TimedOut);
-    EXPECT_TRUE(journal.faultText().contains(u"не ответил вовремя")) << journal.faultText().toStdString();
-    EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   ")) << journal.faultText().toStdString();
+    const JournalAnswer added = journal.add(r);
+    EXPECT_FALSE(added.done());
+    EXPECT_TRUE(added.reason.contains(u"не ответил вовремя")) << added.reason.toStdString();
+    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.   ")) << added.reason.toStdString();
     ASSERT_TRUE(lock.release());
     EXPECT_EQ(rowsOnServer(), 0);
 }
 
 TEST_F(ServerJournalTest, AStoppedServerGivesTheMessageAtOnce) {
     ServerJournal journal(QStringLiteral("host=%1/none port=1 user=postgres dbname=x").arg(sandbox.path()));
-    EXPECT_EQ(journal.open(), JournalResult::TimedOut);
-    EXPECT_TRUE(journal.faultText().startsWith(u"Нет связи с сервером журнала")) << journal.faultText().toStdString();
+    const JournalAnswer opened = journal.open();
+    EXPECT_FALSE(opened.done());
+    EXPECT_TRUE(opened.reason.startsWith(u"Нет связи с сервером журнала")) << opened.reason.toStdString();
     JournalRecord r = test::journalRecord().number(u"1");
-    EXPECT_EQ(journal.add(r), JournalResult::TimedOut);
-    EXPECT_TRUE(journal.faultText().endsWith(u"Наряд не добавлен в журнал.   "));
+    const JournalAnswer added = journal.add(r);
+    EXPECT_FALSE(added.done());
+    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.   "));
 }
 
 // One session's changes reach another session's view by announcement, the selected record
@@ -390,11 +396,11 @@ TEST_F(ServerJournalTest, ChangesReachTheOtherSessionsView) {
     JournalSession theirs;
     ASSERT_EQ(mine.setServer(conninfo), QString());
     ASSERT_EQ(theirs.setServer(conninfo), QString());
-    ASSERT_EQ(mine.open(), JournalOutcome::Done);
+    ASSERT_TRUE(test::openLoaded(mine));
     ASSERT_EQ(mine.add(permitNumbered(QStringLiteral("1"), QDate(2024, 3, 1))), JournalOutcome::Done);
     ASSERT_EQ(mine.add(permitNumbered(QStringLiteral("2"), QDate(2024, 3, 2))), JournalOutcome::Done);
     ASSERT_EQ(mine.add(permitNumbered(QStringLiteral("3"), QDate(2024, 3, 3))), JournalOutcome::Done);
-    ASSERT_EQ(theirs.open(), JournalOutcome::Done);
+    ASSERT_TRUE(test::openLoaded(theirs));
     theirs.setSelectedRow(1);
     theirs.setTopRow(1);
     const QString selected = theirs.selectedId();
@@ -429,9 +435,17 @@ TEST_F(ServerJournalTest, ChangesReachTheOtherSessionsView) {
 
     // The server restarts: both sessions connect again by themselves; what was announced
     // while nobody listened is read whole.
-    theirs.server()->setReconnectInterval(std::chrono::milliseconds(0));
+    // Until then changes are refused, and said to be.
+    for (JournalSession* s : {&mine, &theirs})
+        s->server()->setReconnectInterval(std::chrono::milliseconds(0));
     ASSERT_TRUE(postgres().stop());
+    QDeadlineTimer limit(10000);
+    while (mine.server()->unreachableSince().isNull() && !limit.hasExpired())
+        QSignalSpy(mine.server(), &ServerJournal::reachabilityChanged).wait(200);
+    EXPECT_EQ(mine.add(permitNumbered(QStringLiteral("5"), QDate(2024, 3, 5))), JournalOutcome::Failed);
+    EXPECT_TRUE(mine.faultText().startsWith(u"Нет связи с сервером журнала с ")) << mine.faultText().toStdString();
     ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
+    ASSERT_TRUE(test::loaded(*mine.server()));
     ASSERT_EQ(mine.add(permitNumbered(QStringLiteral("5"), QDate(2024, 3, 5))), JournalOutcome::Done)
         << mine.faultText().toStdString();
     follow(QStringLiteral("2,3,4а,5"));
@@ -526,7 +540,7 @@ TEST_F(ServerJournalTest, CopyingThroughTheServerKeepsEveryByte) {
 // itself, whoever writes them.
 TEST_F(ServerJournalTest, TheServerRefusesValuesTheFileCannotHold) {
     ServerJournal journal(conninfo);
-    ASSERT_EQ(journal.open(), JournalResult::Done) << journal.faultText().toStdString();
+    ASSERT_TRUE(test::done(journal.open()));
     EXPECT_EQ(fileChecks(), kJournalFields);
     struct Case {
         const char* value; // an SQL expression
@@ -554,7 +568,7 @@ TEST_F(ServerJournalTest, TheServerRefusesValuesTheFileCannotHold) {
         EXPECT_EQ(asId, c.fits) << c.value << " as an identifier";
     }
     // What went in reads back byte for byte.
-    ASSERT_EQ(journal.reload(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.reload()));
     EXPECT_EQ(firstRecordTheFileLoses(journal.table()), -1);
 }
 
@@ -563,7 +577,7 @@ TEST_F(ServerJournalTest, TheServerRefusesValuesTheFileCannotHold) {
 TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
     {
         ServerJournal made(conninfo);
-        ASSERT_EQ(made.open(), JournalResult::Done);
+        ASSERT_TRUE(test::done(made.open()));
     }
     backToFirstSchema();
     bool ok = false;
@@ -574,8 +588,9 @@ TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
     ASSERT_TRUE(ok);
 
     ServerJournal journal(conninfo);
-    EXPECT_EQ(journal.open(), JournalResult::TimedOut);
-    const QString fault = journal.faultText();
+    const JournalAnswer opened = journal.open();
+    EXPECT_FALSE(opened.done());
+    const QString fault = opened.reason;
     EXPECT_TRUE(fault.contains(u"в записях: BAD1, BAD2, BAD3.")) << fault.toStdString();
     EXPECT_TRUE(fault.endsWith(u"Журнал не прочитан.   ")) << fault.toStdString();
     EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("1"));
@@ -584,8 +599,8 @@ TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
 
     sql(QStringLiteral("UPDATE journal SET place = 'ПС-2', what = left(what, 255) WHERE record_id LIKE 'BAD%'"));
     ServerJournal mended(conninfo);
-    ASSERT_EQ(mended.open(), JournalResult::Done) << mended.faultText().toStdString();
-    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("2"));
+    ASSERT_TRUE(test::done(mended.open()));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("3"));
     EXPECT_EQ(fileChecks(), kJournalFields);
     EXPECT_EQ(mended.table().count(), 5);
 }
@@ -594,9 +609,9 @@ TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
 // there after the checks were dropped) stays as the server has it.
 TEST_F(ServerJournalTest, AnEditLeavesUntouchedColumnsAsTheServerHoldsThem) {
     ServerJournal mine(conninfo);
-    ASSERT_EQ(mine.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(mine.open()));
     JournalRecord r = test::journalRecord().number(u"1").place(u"ПС-1");
-    ASSERT_EQ(mine.add(r), JournalResult::Done);
+    ASSERT_TRUE(test::done(mine.add(r)));
     const QString id = r.field(jf::id);
     dropFileChecks();
     sql(QStringLiteral("UPDATE journal SET place = '漢字', what = repeat('ж', 300)"));
@@ -604,8 +619,7 @@ TEST_F(ServerJournalTest, AnEditLeavesUntouchedColumnsAsTheServerHoldsThem) {
     const RecordEdit shown = recordEdit(mine.table(), 0, QDate(2024, 6, 1));
     RecordEdit edited = shown;
     edited.number = QStringLiteral("1а");
-    bool found = false;
-    ASSERT_EQ(mine.edit(id, edited, shown, &found), JournalResult::Done) << mine.faultText().toStdString();
+    ASSERT_TRUE(test::done(mine.edit(id, edited, shown)));
     EXPECT_EQ(sql(QStringLiteral("SELECT number || '|' || place || '|' || char_length(what) FROM journal")),
               QStringLiteral("1а|漢字|300"));
 }
@@ -614,7 +628,7 @@ TEST_F(ServerJournalTest, AnEditLeavesUntouchedColumnsAsTheServerHoldsThem) {
 // nothing is written, and the record is named.
 TEST_F(ServerJournalTest, ACopyToAFolderNeverWritesAFileThatReadsBackDifferently) {
     ServerJournal journal(conninfo);
-    ASSERT_EQ(journal.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.open()));
     dropFileChecks();
     bool ok = false;
     sql(QStringLiteral("INSERT INTO journal (record_id, place) VALUES ('R1', ''), ('R2', ''), "
@@ -633,7 +647,7 @@ TEST_F(ServerJournalTest, ACopyToAFolderNeverWritesAFileThatReadsBackDifferently
 // the copy looks and finds every record there.
 TEST_F(ServerJournalTest, ACopyWhoseCommitAnswerIsLostIsSettled) {
     ServerJournal journal(conninfo);
-    ASSERT_EQ(journal.open(), JournalResult::Done);
+    ASSERT_TRUE(test::done(journal.open()));
     const auto standby = [&](const QString& names) {
         bool ok = false;
         sql(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = '%1'").arg(names), &ok);
@@ -649,9 +663,9 @@ TEST_F(ServerJournalTest, ACopyWhoseCommitAnswerIsLostIsSettled) {
     records.append(test::journalRecord().number(u"2").id(u"C2"));
     journal.setTimeout(std::chrono::milliseconds(1000)); // the limit, shortened for the test
     ServerJournal::AppendRefusal refusal;
-    const JournalResult result = journal.appendAll(records, false, &refusal);
+    const JournalAnswer result = journal.appendAll(records, false, &refusal);
     standby(QString());
-    EXPECT_EQ(result, JournalResult::Done) << journal.faultText().toStdString();
+    EXPECT_TRUE(test::done(result));
     EXPECT_EQ(rowsOnServer(), 2);
 }
 
@@ -668,9 +682,10 @@ TEST_F(ServerJournalTest, MessagesNeverShowAPassword) {
     ASSERT_TRUE(postgres().addPasswordUser(QStringLiteral("keeper"), QStringLiteral("Tajna77")));
     ServerJournal journal(conninfo + QStringLiteral(" user=keeper"));
     journal.setPassword("Wrong-Tajna");
-    EXPECT_EQ(journal.open(), JournalResult::TimedOut);
-    EXPECT_TRUE(journal.faultText().startsWith(u"Сервер журнала не принял пароль")) << journal.faultText().toStdString();
-    EXPECT_FALSE(journal.faultText().contains(u"Wrong-Tajna"));
+    const JournalAnswer opened = journal.open();
+    EXPECT_FALSE(opened.done());
+    EXPECT_TRUE(opened.reason.startsWith(u"Сервер журнала не принял пароль")) << opened.reason.toStdString();
+    EXPECT_FALSE(opened.reason.contains(u"Wrong-Tajna"));
     EXPECT_TRUE(journal.needsPassword());
 }
 
@@ -678,37 +693,38 @@ TEST_F(ServerJournalTest, MessagesNeverShowAPassword) {
 TEST_F(ServerJournalTest, AMissingGrantIsNamed) {
     {
         ServerJournal owner(conninfo);
-        ASSERT_EQ(owner.open(), JournalResult::Done);
+        ASSERT_TRUE(test::done(owner.open()));
     }
     const QString reader = database + QStringLiteral("_reader");
     const QString writer = database + QStringLiteral("_writer");
     bool ok = false;
     sql(QStringLiteral("CREATE ROLE %1 LOGIN; CREATE ROLE %2 LOGIN; "
-                       "GRANT SELECT ON journal_schema, journal TO %1, %2; "
-                       "GRANT INSERT, UPDATE, DELETE ON journal TO %2")
+                       "GRANT SELECT ON journal_schema, journal, journal_instance, journal_deleted TO %1, %2; "
+                       "GRANT INSERT, UPDATE, DELETE ON journal TO %2; GRANT INSERT ON journal_deleted TO %2")
             .arg(reader, writer),
         &ok);
     ASSERT_TRUE(ok);
     JournalRecord r = test::journalRecord().number(u"1");
 
     ServerJournal readOnly(conninfo + QStringLiteral(" user=") + reader);
-    ASSERT_EQ(readOnly.open(), JournalResult::Done) << readOnly.faultText().toStdString();
-    EXPECT_EQ(readOnly.add(r), JournalResult::TimedOut);
-    EXPECT_TRUE(readOnly.faultText().contains(u"permission denied for table journal")) << readOnly.faultText().toStdString();
+    ASSERT_TRUE(test::done(readOnly.open()));
+    const JournalAnswer added = readOnly.add(r);
+    EXPECT_FALSE(added.done());
+    EXPECT_TRUE(added.reason.contains(u"permission denied for table journal")) << added.reason.toStdString();
 
     ServerJournal writing(conninfo + QStringLiteral(" user=") + writer);
-    ASSERT_EQ(writing.open(), JournalResult::Done);
-    EXPECT_EQ(writing.add(r), JournalResult::TimedOut);
-    EXPECT_TRUE(writing.faultText().contains(u"journal_position_seq")) << writing.faultText().toStdString();
+    ASSERT_TRUE(test::done(writing.open()));
+    const JournalAnswer unwritten = writing.add(r);
+    EXPECT_FALSE(unwritten.done());
+    EXPECT_TRUE(unwritten.reason.contains(u"journal_position_seq")) << unwritten.reason.toStdString();
     sql(QStringLiteral("GRANT USAGE ON SEQUENCE journal_position_seq TO %1").arg(writer), &ok);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(writing.add(r), JournalResult::Done) << writing.faultText().toStdString();
-    bool found = false;
+    ASSERT_TRUE(test::done(writing.add(r)));
     const RecordEdit shown = recordEdit(writing.table(), 0, QDate(2024, 6, 1));
     RecordEdit edited = shown;
     edited.number = QStringLiteral("2");
-    EXPECT_EQ(writing.edit(r.field(jf::id), edited, shown, &found), JournalResult::Done);
-    EXPECT_EQ(writing.remove(r.field(jf::id)), JournalResult::Done);
+    EXPECT_TRUE(test::done(writing.edit(r.field(jf::id), edited, shown)));
+    EXPECT_TRUE(test::done(writing.remove(r.field(jf::id))));
 }
 
 // A socket on the loopback that takes what comes and never answers: a TCP listener whose
@@ -762,14 +778,15 @@ TEST_F(ServerJournalTest, ASilentFirstHostLeavesTheNextOneTried) {
 
     ServerJournal alone(QStringLiteral("host=127.0.0.1 port=%1").arg(silent.port()) + rest);
     alone.setTimeout(std::chrono::milliseconds(300)); // the limit, shortened for the test
-    EXPECT_EQ(alone.open(), JournalResult::TimedOut);
-    EXPECT_TRUE(alone.faultText().contains(u"не ответил вовремя")) << alone.faultText().toStdString();
+    const JournalAnswer opened = alone.open();
+    EXPECT_FALSE(opened.done());
+    EXPECT_TRUE(opened.reason.contains(u"не ответил вовремя")) << opened.reason.toStdString();
 
     ServerJournal second(QStringLiteral("host=127.0.0.1,%1 port=%2,%3").arg(m.captured(1)).arg(silent.port()).arg(m.captured(2)) + rest);
     second.setTimeout(std::chrono::milliseconds(300));
-    ASSERT_EQ(second.open(), JournalResult::Done) << second.faultText().toStdString();
+    ASSERT_TRUE(test::done(second.open()));
     JournalRecord r = test::journalRecord().number(u"1");
-    EXPECT_EQ(second.add(r), JournalResult::Done) << second.faultText().toStdString();
+    EXPECT_TRUE(test::done(second.add(r)));
 }
 
 // A name server that never answers: the look-up is part of the connection attempt and is
@@ -790,28 +807,148 @@ TEST_F(ServerJournalTest, ASilentNameServerIsGivenUpWithTheAttempt) {
     EXPECT_TRUE(QString::fromUtf8(zvq.readAllStandardError()).contains(u"имя journal.example не найдено вовремя"));
 }
 
-// A server that stays away is asked again less and less often, up to every 30 s; once it
-// answers, the pauses start short again.
-TEST_F(ServerJournalTest, ReconnectPausesGrowWhileTheServerStaysAway) {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(conninfo);
-    ASSERT_TRUE(m.hasMatch());
+// A server that stays away is asked again less and less often, while the journal says
+// since when it is out of reach and refuses changes; the attempts run on the journal's own
+// thread, so the window goes on meanwhile.
+TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtUpWith) {
     const SilentSocket silent(SOCK_STREAM, 0);
     ASSERT_TRUE(silent.bound());
-    ServerJournal away(QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port()));
-    away.setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
-    away.setReconnectInterval(std::chrono::milliseconds(1000));
-    std::vector<long long> pauses;
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_FALSE(away.listen());
-        pauses.push_back(away.reconnectPause().count());
+    const QString nowhere = QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port());
+    {
+        ServerLink link(nowhere.toUtf8());
+        link.setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
+        link.setReconnectInterval(std::chrono::milliseconds(100));
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> failed;
+        QObject::connect(&link, &ServerLink::catchUpFailed, [&] { failed.push_back(clock.elapsed()); });
+        link.follow({}, 0);
+        QDeadlineTimer limit(20000);
+        while (failed.size() < 5 && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(failed.size(), 5u);
+        // A coarse timer may fire a little early.
+        for (size_t i = 1; i < failed.size(); ++i)
+            EXPECT_GE(failed[i] - failed[i - 1], 90 << (i - 1)) << "pause " << i;
     }
-    EXPECT_EQ(pauses, (std::vector<long long>{2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+    ServerJournal away(nowhere);
+    away.setFollowing(true);
+    away.setTimeout(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::done(away.open()));
+    EXPECT_TRUE(away.loading());
+    QDeadlineTimer limit(20000);
+    while (away.unreachableSince().isNull() && !limit.hasExpired())
+        QSignalSpy(&away, &ServerJournal::reachabilityChanged).wait(100);
+    EXPECT_FALSE(away.unreachableSince().isNull());
+    JournalRecord r = test::journalRecord().number(u"1");
+    EXPECT_EQ(away.add(r).kind, JournalAnswer::Kind::Refused);
 
-    ServerJournal back(conninfo);
-    ASSERT_EQ(back.open(), JournalResult::Done);
-    back.setReconnectInterval(std::chrono::milliseconds(1000));
-    ASSERT_TRUE(back.listen());
-    EXPECT_EQ(back.reconnectPause().count(), 1000);
+}
+
+// A workstation keeps its copy of the journal: the next run shows it at once, also with the
+// server down (changes refused until it is back, then caught up); a copy that does not read
+// back whole is not trusted.
+TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
+    const auto following = [&] {
+        auto j = std::make_unique<ServerJournal>(conninfo);
+        j->setFollowing(true);
+        j->setReconnectInterval(std::chrono::milliseconds(0));
+        return j;
+    };
+    {
+        std::unique_ptr<ServerJournal> first = following();
+        ASSERT_TRUE(test::done(first->open()));
+        ASSERT_TRUE(test::loaded(*first));
+        JournalRecord r = test::journalRecord().number(u"7");
+        ASSERT_TRUE(test::done(first->add(r)));
+    } // the copy is written as it closes
+
+    ASSERT_TRUE(postgres().stop());
+    {
+        std::unique_ptr<ServerJournal> again = following();
+        ASSERT_TRUE(test::done(again->open()));
+        EXPECT_FALSE(again->loading());
+        ASSERT_EQ(again->table().count(), 1);
+        EXPECT_EQ(again->table().field(0, jf::number), QStringLiteral("7"));
+        QDeadlineTimer limit(20000);
+        while (again->unreachableSince().isNull() && !limit.hasExpired())
+            QSignalSpy(again.get(), &ServerJournal::reachabilityChanged).wait(100);
+        JournalRecord r = test::journalRecord().number(u"8");
+        const JournalAnswer refused = again->add(r);
+        EXPECT_EQ(refused.kind, JournalAnswer::Kind::Refused);
+        EXPECT_TRUE(refused.reason.startsWith(u"Нет связи с сервером журнала с ")) << refused.reason.toStdString();
+        EXPECT_EQ(again->table().count(), 1);
+
+        ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
+        sql(QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('BYSQL', '9')"));
+        ASSERT_TRUE(test::loaded(*again));
+        QDeadlineTimer caught(20000);
+        while (again->table().count() != 2 && !caught.hasExpired())
+            QSignalSpy(again.get(), &ServerJournal::changed).wait(100);
+        ASSERT_EQ(again->table().count(), 2);
+        EXPECT_EQ(again->table().field(1, jf::number), QStringLiteral("9"));
+    }
+
+    // Damaged anywhere: read from the server whole instead.
+    QFile copy(journalCopyPath(conninfo.toUtf8()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.seek(copy.size() / 2));
+    ASSERT_TRUE(copy.putChar('\x5a'));
+    copy.close();
+    std::unique_ptr<ServerJournal> rebuilt = following();
+    ASSERT_TRUE(test::done(rebuilt->open()));
+    EXPECT_TRUE(rebuilt->loading());
+    EXPECT_EQ(rebuilt->table().count(), 0);
+    ASSERT_TRUE(test::loaded(*rebuilt));
+    EXPECT_EQ(rebuilt->table().count(), 2);
+}
+
+// Through a slow link the whole load goes on as long as bytes keep coming, saying how far
+// it is; it can be cancelled, and loaded again.
+TEST_F(ServerJournalTest, ALoadThroughASlowLinkShowsProgressAndCanBeCancelled) {
+    JournalTable records;
+    for (int i = 0; i < 2000; ++i)
+        records.append(test::journalRecord()
+                           .number(QString::number(i))
+                           .what(QString(200, u'ж'))
+                           .id(QStringLiteral("S%1").arg(i)));
+    {
+        ServerJournal filler(conninfo);
+        ServerJournal::AppendRefusal refusal;
+        ASSERT_TRUE(test::done(filler.appendAll(records, false, &refusal)));
+    }
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(conninfo);
+    ASSERT_TRUE(m.hasMatch());
+    // About 2 MB on the wire at 400 kB/s.
+    test::ThrottledLink link((m.captured(1) + QStringLiteral("/.s.PGSQL.") + m.captured(2)).toUtf8(), 400000);
+    ASSERT_NE(link.port(), 0);
+    QString slow = conninfo;
+    slow.replace(m.captured(0), QStringLiteral("host=127.0.0.1 port=%1").arg(link.port()));
+
+    ServerJournal journal(slow);
+    journal.setFollowing(true);
+    journal.setTimeout(std::chrono::milliseconds(1000)); // each wait, not the whole load
+    QSignalSpy progress(&journal, &ServerJournal::loadProgress);
+    ASSERT_TRUE(test::done(journal.open()));
+    EXPECT_TRUE(journal.loading());
+    QDeadlineTimer limit(20000);
+    while (progress.count() < 3 && !limit.hasExpired())
+        progress.wait(200);
+    ASSERT_GE(progress.count(), 3);
+    EXPECT_LT(progress.at(0).at(0).toLongLong(), progress.at(2).at(0).toLongLong());
+    EXPECT_GT(progress.at(0).at(1).toLongLong(), 0); // the size expected
+    journal.cancelLoad();
+    while (journal.loading() && !limit.hasExpired())
+        QSignalSpy(&journal, &ServerJournal::loadingChanged).wait(200);
+    EXPECT_FALSE(journal.loading());
+    EXPECT_EQ(journal.table().count(), 0);
+    EXPECT_TRUE(journal.unreachableSince().isNull());
+
+    ASSERT_TRUE(test::done(journal.reload()));
+    EXPECT_TRUE(journal.loading());
+    ASSERT_TRUE(test::loaded(journal));
+    EXPECT_EQ(journal.table().count(), records.count());
+    EXPECT_EQ(firstDifferentRecord(journal.table(), records), -1);
 }
 
 } // namespace

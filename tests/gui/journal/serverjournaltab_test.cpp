@@ -7,6 +7,7 @@
 #include "gui/workspace/settingstab.h"
 
 #include "support/privatepostgres.h"
+#include "support/serverjournals.h"
 #include "support/sandbox.h"
 
 #include <QDeadlineTimer>
@@ -83,24 +84,22 @@ TEST_F(ServerJournalTabTest, AsksForThePasswordOnceAndFollowsOthers) {
     tab.setDatapath(sandbox.path() + u'/');
     ASSERT_EQ(tab.setServer(conninfo), QString());
     dialogs.answer(QStringLiteral("wrong"));
+    dialogs.answer(QStringLiteral("s3cret"));
     tab.tabActivated();
-    ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_FALSE(tab.session().isOpen());
+    EXPECT_TRUE(tab.session().isOpen());
+    // Asked as the journal is read in the background; the wrong one is said to be wrong.
+    ASSERT_TRUE(test::loaded(*tab.session().server()));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
     ASSERT_EQ(messages.shown().size(), 1u); // what the server said of the wrong password
     EXPECT_TRUE(messages.shown().back().text.startsWith(u"Сервер журнала не принял пароль"))
         << messages.shown().back().text.toStdString();
     EXPECT_FALSE(messages.shown().back().text.contains(u"wrong"));
 
-    dialogs.answer(QStringLiteral("s3cret"));
-    tab.tabActivated();
-    EXPECT_EQ(dialogs.shown().size(), 2u);
-    ASSERT_TRUE(tab.session().isOpen()) << tab.session().faultText().toStdString();
-
     ServerJournal other(conninfo);
     other.setPassword("s3cret");
     JournalRecord r;
     r.setField(jf::number, u"77");
-    ASSERT_EQ(other.add(r), JournalResult::Done);
+    ASSERT_TRUE(test::done(other.add(r)));
     QDeadlineTimer limit(10000);
     while (tab.session().view().size() != 1 && !limit.hasExpired())
         QSignalSpy(&tab.session(), &JournalSession::viewChanged).wait(1000);
@@ -123,7 +122,7 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
     tab.session().server()->setReconnectInterval(std::chrono::milliseconds(0));
     tab.session().server()->setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(9, 41, 7)); });
     tab.tabActivated();
-    ASSERT_TRUE(tab.session().isOpen()) << tab.session().faultText().toStdString();
+    ASSERT_TRUE(test::loaded(*tab.session().server()));
     auto* offline = tab.findChild<QLabel*>(QStringLiteral("ptoffline"));
     ASSERT_TRUE(offline);
     EXPECT_TRUE(offline->isHidden());
@@ -143,7 +142,7 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
     ServerJournal other(conninfo);
     JournalRecord r;
     r.setField(jf::number, u"12");
-    ASSERT_EQ(other.add(r), JournalResult::Done) << other.faultText().toStdString();
+    ASSERT_TRUE(test::done(other.add(r)));
     ASSERT_TRUE(until([&] { return offline->isHidden(); }));
     ASSERT_TRUE(until([&] { return tab.session().view().size() == 1; }));
     EXPECT_EQ(tab.session().table().field(0, jf::number), QStringLiteral("12"));

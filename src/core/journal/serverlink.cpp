@@ -1,0 +1,536 @@
+#include "core/journal/serverlink.h"
+
+#include "core/base/cp1251.h"
+#include "core/base/offthread.h"
+#include "core/journal/passwordredaction.h"
+#include "core/journal/serverschema.h"
+#include "core/journal/servertext.h"
+
+#include <QPromise>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <numeric>
+#include <thread>
+
+namespace zvq {
+namespace {
+
+constexpr std::chrono::milliseconds kRetryPause{50};
+constexpr std::chrono::milliseconds kLongestReconnectPause{30000};
+constexpr std::chrono::milliseconds kProgressEvery{100};
+// The most a load reserves ahead on the server's word; a larger journal grows past it.
+constexpr qint64 kMaxReserve = qint64(1) << 30;
+
+QString serverMessage(const PgResult& r) {
+    QString m = r.message();
+    if (!r.detail().isEmpty())
+        m += QStringLiteral(" (") + r.detail() + u')';
+    return m + QStringLiteral(" [") + QString::fromLatin1(r.sqlstate()) + u']';
+}
+
+qint64 numberAt(QByteArrayView text) {
+    qint64 v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+} // namespace
+
+ServerLink::ServerLink(const QByteArray& conninfo) : conninfo_(conninfo) {
+    thread_.setObjectName(QStringLiteral("journal server"));
+    moveToThread(&thread_);
+    thread_.start();
+}
+
+ServerLink::~ServerLink() {
+    cancelLoad();
+    // What lives on the thread goes with it: the timer, the notifier, the connections.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            notifier_.reset();
+            delete reconnect_;
+            reconnect_ = nullptr;
+            listener_.reset();
+            conn_.close();
+        },
+        Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+void ServerLink::run(const std::function<void()>& step) {
+    // Shared: the link's thread may still be leaving finish() when the wait here is over.
+    auto promise = std::make_shared<QPromise<void>>();
+    const QFuture<void> done = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(this, [&step, promise] {
+        step();
+        promise->finish();
+    });
+    waitPainting(done);
+}
+
+void ServerLink::setPassword(const QByteArray& password) {
+    QMetaObject::invokeMethod(this, [this, password] { password_ = password; });
+}
+
+void ServerLink::setTimeout(std::chrono::milliseconds timeout) {
+    QMetaObject::invokeMethod(this, [this, timeout] { timeout_ = timeout; });
+}
+
+void ServerLink::setReconnectInterval(std::chrono::milliseconds interval) {
+    QMetaObject::invokeMethod(this, [this, interval] {
+        reconnectFirst_ = interval;
+        reconnectPause_ = interval;
+    });
+}
+
+void ServerLink::follow(const QByteArray& instance, quint64 mark) {
+    QMetaObject::invokeMethod(this, [this, instance, mark] {
+        following_ = true;
+        paused_ = false;
+        instance_ = instance;
+        mark_ = mark;
+        askCatchUp();
+    });
+}
+
+void ServerLink::catchUpNow(bool whole) {
+    QMetaObject::invokeMethod(this, [this, whole] {
+        if (!following_)
+            return;
+        paused_ = false;
+        if (whole)
+            instance_.clear();
+        askCatchUp();
+    });
+}
+
+void ServerLink::cancelLoad() {
+    cancel_ = true;
+    // Asked from the owner's thread after the load was over: the next one is not cancelled.
+    QMetaObject::invokeMethod(this, [this] { cancel_ = false; });
+}
+
+void ServerLink::askCatchUp() {
+    if (asked_)
+        return;
+    asked_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        asked_ = false;
+        catchUpFollowing();
+    }, Qt::QueuedConnection);
+}
+
+JournalAnswer ServerLink::unreachable(const QString& what, const QString& outcome) const {
+    return {JournalAnswer::Kind::Unreachable,
+            QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
+                .arg(withoutPasswords(what, conninfo_, password_), outcome)};
+}
+
+JournalAnswer ServerLink::refusal(const PgResult& r, const QString& outcome) {
+    return {JournalAnswer::Kind::Refused,
+            QStringLiteral("Сервер журнала отказал: %1   \r\n%2").arg(serverMessage(r), outcome)};
+}
+
+JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& outcome) {
+    needsPassword_ = c.needsPassword();
+    if (!needsPassword_)
+        return unreachable(c.error(), outcome);
+    JournalAnswer a{JournalAnswer::Kind::Refused,
+                    password_.isEmpty() ? QStringLiteral("Сервер журнала требует пароль.   \r\n") + outcome
+                                        : QStringLiteral("Сервер журнала не принял пароль: %1   \r\n%2")
+                                              .arg(withoutPasswords(c.error(), conninfo_, password_), outcome)};
+    // A password the server did not take is asked for again.
+    password_.clear();
+    return a;
+}
+
+bool ServerLink::ready(Deadline& d, const QString& outcome, JournalAnswer* answer) {
+    if (!conn_.isOpen()) {
+        if (!conn_.connect(conninfo_, password_, timeout_)) {
+            *answer = connectFailure(conn_, outcome);
+            return false;
+        }
+        needsPassword_ = false;
+        // The connection may have taken a host or two: the statements get their time anew.
+        d = std::max(d, deadline());
+    }
+    return schemaReady_ || ensureSchema(d, outcome, answer);
+}
+
+bool ServerLink::first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
+                       const QString& outcome, PgResult* r, JournalAnswer* answer, bool* lost) {
+    const bool reused = conn_.isOpen();
+    if (!ready(d, outcome, answer))
+        return false;
+    *r = conn_.exec(sql, params, d);
+    if (!r->answered() && reused) {
+        if (!ready(d, outcome, answer))
+            return false;
+        *r = conn_.exec(sql, params, d);
+    }
+    if (!r->answered()) {
+        *answer = unreachable(conn_.error(), outcome);
+        if (lost)
+            *lost = true;
+        return false;
+    }
+    if (!r->ok()) {
+        *answer = refusal(*r, outcome);
+        return false;
+    }
+    return true;
+}
+
+JournalAnswer ServerLink::abandon(const PgResult& r, Deadline d, const QString& outcome) {
+    const JournalAnswer a = r.answered() ? refusal(r, outcome) : unreachable(conn_.error(), outcome);
+    conn_.exec("ROLLBACK", {}, d);
+    return a;
+}
+
+bool ServerLink::ensureSchema(Deadline d, const QString& outcome, JournalAnswer* answer) {
+    const auto failed = [&](const PgResult& r) {
+        *answer = abandon(r, d, outcome);
+        return false;
+    };
+    PgResult r = conn_.exec("BEGIN", {}, d);
+    if (!r.ok())
+        return failed(r);
+    // Two workstations starting at once: the second waits and then finds the tables.
+    r = conn_.exec("SELECT pg_advisory_xact_lock(7306318235471651)", {}, d);
+    if (!r.ok())
+        return failed(r);
+    r = conn_.exec("SELECT to_regclass('journal_schema') IS NOT NULL", {}, d);
+    if (!r.ok() || r.rows() != 1)
+        return failed(r);
+    int version = 0;
+    if (r.value(0, 0) == "t") {
+        r = conn_.exec("SELECT max(version) FROM journal_schema", {}, d);
+        if (!r.ok() || r.rows() != 1)
+            return failed(r);
+        version = int(numberAt(r.value(0, 0)));
+    }
+    if (version > kJournalSchemaVersion) {
+        conn_.exec("ROLLBACK", {}, d);
+        *answer = {JournalAnswer::Kind::Refused,
+                   QStringLiteral("Журнал на сервере создан более новой версией программы "
+                                  "(схема %1).   \r\n").arg(version) + outcome};
+        return false;
+    }
+    for (; version < kJournalSchemaVersion; version = version == 0 ? 2 : version + 1) {
+        if (version == 1) {
+            // The first schema took any text. The checks go in only once every row passes
+            // them; until then nothing is changed and the rows to mend are named.
+            for (const QByteArray& statement : unfitRowsCheck()) {
+                r = conn_.exec(statement, {}, d);
+                if (!r.ok())
+                    return failed(r);
+            }
+            if (r.rows() > 0) {
+                QStringList ids;
+                for (int row = 0; row < r.rows(); ++row)
+                    ids << QString::fromUtf8(r.value(row, 1).toByteArray());
+                const qint64 total = numberAt(r.value(0, 0));
+                if (total > r.rows())
+                    ids << QStringLiteral("и ещё %1").arg(total - r.rows());
+                conn_.exec("ROLLBACK", {}, d);
+                *answer = {JournalAnswer::Kind::Refused,
+                           QStringLiteral("В журнале на сервере есть значения, которые не может хранить "
+                                          "файл журнала (не текст cp1251, длиннее 255 байт или метка конца "
+                                          "файла), в записях: %1. Исправьте их, и журнал будет переведён "
+                                          "на схему %2.   \r\n")
+                                   .arg(ids.join(QStringLiteral(", ")))
+                                   .arg(kJournalSchemaVersion) +
+                               outcome};
+                return false;
+            }
+        }
+        for (const QByteArray& statement : journalSchemaStep(version)) {
+            r = conn_.exec(statement, {}, d);
+            if (!r.ok())
+                return failed(r);
+        }
+    }
+    r = conn_.exec("COMMIT", {}, d);
+    if (!r.ok())
+        return failed(r);
+    schemaReady_ = true;
+    return true;
+}
+
+bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bool progress,
+                          ServerRows* out, JournalAnswer* answer, const QString& outcome) {
+    bool malformed = false;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::clamp<qint64>(expected, 0, kMaxReserve)));
+    std::vector<qsizetype> starts; // of each record in `bytes`
+    bool terminator = false;       // a field that reads as the end of a journal file
+    qint64 received = 0;
+    auto reported = PgConnection::Clock::now();
+    const PgResult r = conn_.copyOut(
+        "COPY (" + sql + ") TO STDOUT", d, timeout_, [&](const char* row, int size) {
+            if (cancel_)
+                return false;
+            received += size;
+            if (progress && PgConnection::Clock::now() - reported >= kProgressEvery) {
+                reported = PgConnection::Clock::now();
+                emit loading(received, expected);
+            }
+            const char* end = row + size;
+            if (end > row && end[-1] == '\n')
+                --end;
+            std::array<const char*, kJournalFields + 3> at{};
+            int n = 0;
+            at[size_t(n++)] = row;
+            for (const char* p = row; p < end && n < int(at.size()); ++p)
+                if (*p == '\t')
+                    at[size_t(n++)] = p + 1;
+            if (n != kJournalFields + 2) {
+                malformed = true;
+                return true;
+            }
+            at[size_t(n)] = end + 1;
+            const auto number = [&](int i) { return numberAt(QByteArrayView(at[size_t(i)], at[size_t(i + 1)] - 1)); };
+            // Straight into the file's encoding, so that the table is made in one pass.
+            const qsizetype start = bytes.size();
+            if (bytes.capacity() - start < size + kJournalFields)
+                bytes.reserve(std::max(2 * bytes.capacity(), start + size + kJournalFields));
+            bytes.resize(start + size + kJournalFields);
+            starts.push_back(start);
+            char* p = bytes.data() + start;
+            for (int k = 0; k < kJournalFields; ++k) {
+                char* const field = p;
+                p = writeCopyValue(p, at[size_t(k + 2)], at[size_t(k + 3)] - 1);
+                if (field[0] == '\x06' && p - field >= 3 && field[1] == '\x07' && field[2] == '\x06')
+                    terminator = true;
+            }
+            bytes.resize(p - bytes.constData());
+            out->positions.push_back(number(0));
+            out->versions.push_back(number(1));
+            return true;
+        });
+    if (cancel_) {
+        *answer = {JournalAnswer::Kind::Cancelled, {}};
+        return false;
+    }
+    if (!r.answered()) {
+        *answer = unreachable(conn_.error(), outcome);
+        return false;
+    }
+    if (!r.ok() || malformed) {
+        *answer = refusal(r, outcome);
+        return false;
+    }
+    // Edits move rows within the server's table; the journal's order is that of the positions.
+    if (!std::is_sorted(out->positions.begin(), out->positions.end())) {
+        std::vector<std::size_t> order(starts.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return out->positions[a] < out->positions[b]; });
+        QByteArray sorted;
+        sorted.reserve(bytes.size());
+        std::vector<qsizetype> sortedStarts;
+        std::vector<qint64> positions, versions;
+        sortedStarts.reserve(order.size());
+        positions.reserve(order.size());
+        versions.reserve(order.size());
+        for (const std::size_t i : order) {
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+            sortedStarts.push_back(sorted.size());
+            positions.push_back(out->positions[i]);
+            versions.push_back(out->versions[i]);
+            sorted.append(bytes.constData() + starts[i], end - starts[i]);
+        }
+        bytes = std::move(sorted);
+        starts = std::move(sortedStarts);
+        out->positions = std::move(positions);
+        out->versions = std::move(versions);
+    }
+    if (!terminator) {
+        out->table = JournalTable::fromBytes(std::move(bytes));
+        return true;
+    }
+    // A value the file could not hold at that place: record by record instead.
+    for (const qsizetype start : starts) {
+        JournalRecord rec;
+        qsizetype p = start;
+        for (int k = 0; k < kJournalFields; ++k) {
+            const auto len = static_cast<unsigned char>(bytes[p]);
+            rec.setBytes(k, QByteArrayView(bytes.constData() + p + 1, len));
+            p += 1 + len;
+        }
+        out->table.append(rec);
+    }
+    return true;
+}
+
+JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool whole, ServerSync* out) {
+    const QString notRead = QStringLiteral("Журнал не прочитан.   ");
+    JournalAnswer answer;
+    Deadline d = deadline();
+    PgResult r;
+    // One snapshot for the mark and the rows: whatever commits later, or was still under
+    // way then, has a transaction at or past the mark and comes with the next catch-up.
+    if (!first("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, d, notRead, &r, &answer))
+        return answer;
+    r = conn_.exec("SELECT pg_snapshot_xmin(pg_current_snapshot()), (SELECT id FROM journal_instance), "
+                   "pg_table_size('journal'), (SELECT count(*) FROM journal)",
+                   {}, d);
+    if (!r.ok() || r.rows() != 1)
+        return abandon(r, d, notRead);
+    out->mark = quint64(numberAt(r.value(0, 0)));
+    out->instance = r.value(0, 1).toByteArray();
+    out->count = numberAt(r.value(0, 3));
+    out->whole = whole || instance.isEmpty() || out->instance != instance;
+    // The room for the rows is reserved from the size they take on the server, about what
+    // they take in the file's encoding, instead of grown, copied and faulted in.
+    const qint64 expected = out->whole ? numberAt(r.value(0, 2)) : 0;
+    QByteArray rows = selectJournalRows();
+    if (!out->whole)
+        rows += " WHERE changed >= '" + QByteArray::number(mark) + "'::xid8";
+    if (!readRows(rows, d, expected, out->whole, &out->rows, &answer, notRead)) {
+        if (conn_.isOpen())
+            conn_.exec("ROLLBACK", {}, d);
+        return answer;
+    }
+    d = std::max(d, deadline());
+    if (!out->whole) {
+        r = conn_.exec("SELECT record_id FROM journal_deleted WHERE changed >= $1::xid8",
+                       {QByteArray::number(mark)}, d);
+        if (!r.ok())
+            return abandon(r, d, notRead);
+        for (int row = 0; row < r.rows(); ++row)
+            out->deleted << r.value(row, 0).toByteArray();
+    }
+    r = conn_.exec("COMMIT", {}, d);
+    if (!r.ok())
+        return abandon(r, d, notRead);
+    return {};
+}
+
+JournalAnswer ServerLink::settle(const QByteArray& sql, const QList<QByteArray>& params,
+                                 const std::function<bool(const PgResult&)>& happened,
+                                 QString lostWhy, const QString& notDone, const QString& unknown) {
+    const auto unknownAnswer = [&] {
+        return JournalAnswer{JournalAnswer::Kind::Unknown,
+                             QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
+                                 .arg(withoutPasswords(lostWhy, conninfo_, password_), unknown)};
+    };
+    Deadline d = deadline();
+    const PgConnection::Backend orphan = conn_.backend();
+    JournalAnswer ignored;
+    // A server that restarts comes back within moments: it is given the time-out.
+    while (!ready(d, {}, &ignored)) {
+        if (PgConnection::Clock::now() + kRetryPause >= d)
+            return unknownAnswer();
+        std::this_thread::sleep_for(kRetryPause);
+    }
+    // The server process of the lost connection may still be at the statement (waiting
+    // for a lock, or slow): it is ended first, and waited for, so that what the journal
+    // holds afterwards is final. Found by its id and start time, never another's.
+    if (!orphan.pid.isEmpty()) {
+        const qint64 left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                d - PgConnection::Clock::now()).count();
+        const QList<QByteArray> which{orphan.pid, orphan.started};
+        conn_.exec("SELECT pg_terminate_backend(pid, $3::bigint) FROM pg_stat_activity "
+                   "WHERE pid = $1::int AND backend_start = $2::timestamptz",
+                   which + QList<QByteArray>{QByteArray::number(std::max<qint64>(left / 2, 1))}, d);
+        const PgResult alive = conn_.exec("SELECT 1 FROM pg_stat_activity "
+                                          "WHERE pid = $1::int AND backend_start = $2::timestamptz",
+                                          which, d);
+        if (!alive.ok() || alive.rows() != 0)
+            return unknownAnswer();
+    }
+    const PgResult r = conn_.exec(sql, params, d);
+    if (!r.ok())
+        return unknownAnswer();
+    if (happened(r))
+        return {};
+    return unreachable(lostWhy, notDone);
+}
+
+// --- following ----------------------------------------------------------------------------
+
+void ServerLink::catchUpFollowing() {
+    if (!following_ || paused_)
+        return;
+    if (reconnect_)
+        reconnect_->stop();
+    JournalAnswer answer;
+    if (!listen(&answer))
+        return lostServer(answer);
+    auto sync = std::make_shared<ServerSync>();
+    answer = catchUp(instance_, mark_, false, sync.get());
+    if (!answer.done()) {
+        if (answer.kind == JournalAnswer::Kind::Unreachable)
+            return lostServer(answer);
+        // Cancelled, or refused: nothing is asked again until the user says so.
+        paused_ = true;
+        emit catchUpFailed(answer);
+        return;
+    }
+    reconnectPause_ = reconnectFirst_;
+    instance_ = sync->instance;
+    mark_ = sync->mark;
+    emit synced(std::move(sync));
+}
+
+bool ServerLink::listen(JournalAnswer* answer) {
+    if (listener_ && listener_->isOpen())
+        return true;
+    notifier_.reset();
+    if (!listener_)
+        listener_ = std::make_unique<PgConnection>();
+    if (!listener_->connect(conninfo_, password_, timeout_)) {
+        *answer = connectFailure(*listener_, QStringLiteral("Журнал не прочитан.   "));
+        return false;
+    }
+    if (!listener_->exec(QByteArray("LISTEN ") + kJournalChannel, {}, deadline()).ok()) {
+        *answer = unreachable(listener_->error(), QStringLiteral("Журнал не прочитан.   "));
+        listener_->close();
+        return false;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(listener_->socket(), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &ServerLink::readNotifications);
+    return true;
+}
+
+void ServerLink::readNotifications() {
+    if (!listener_->readInput()) {
+        notifier_.reset();
+        lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
+        return;
+    }
+    // Whatever was announced, one catch-up brings it all.
+    if (!listener_->notifications().empty())
+        askCatchUp();
+}
+
+void ServerLink::lostServer(const JournalAnswer& answer) {
+    notifier_.reset();
+    if (listener_)
+        listener_->close();
+    if (answer.kind == JournalAnswer::Kind::Refused) {
+        paused_ = true;
+        emit catchUpFailed(answer);
+        return;
+    }
+    emit catchUpFailed(answer);
+    if (!reconnect_) {
+        reconnect_ = new QTimer(this);
+        reconnect_->setSingleShot(true);
+        connect(reconnect_, &QTimer::timeout, this, &ServerLink::catchUpFollowing);
+    }
+    reconnect_->start(reconnectPause_);
+    // A server that stays away is asked less and less often.
+    reconnectPause_ = std::min(std::max(2 * reconnectPause_, reconnectFirst_), kLongestReconnectPause);
+}
+
+} // namespace zvq

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/journal/journalbackend.h"
+#include "core/journal/pgconnection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace zvq {
+
+// Rows of the server's journal in journal order, each with its position and row version.
+struct ServerRows {
+    JournalTable table;
+    std::vector<qint64> positions;
+    std::vector<qint64> versions;
+};
+
+// What one catch-up with the server brought, as the server held it at one moment.
+struct ServerSync {
+    QByteArray instance;       // the journal's name on the server
+    quint64 mark = 0;          // the next catch-up asks for what changed from here on
+    bool whole = false;        // `rows` is the whole journal, else what changed since the last mark
+    ServerRows rows;
+    QList<QByteArray> deleted; // identifiers deleted since the last mark, as the server's text
+    qint64 count = 0;          // records the journal holds on the server
+};
+
+// The connections of one server journal and the thread they live on. Every statement, the
+// connection that listens for other workstations' changes and every reconnect run on that
+// thread, one after another in the order they were asked for; libpq is never touched
+// anywhere else, and the thread that owns the link only posts work and receives results.
+//
+// While following, the link keeps a copy current: it catches up (rows changed and deleted
+// since the last catch-up's mark, or the whole journal when it has none), then again
+// whenever another workstation announces a change, and, when the server is out of reach,
+// again after pauses growing from the reconnect interval to 30 s.
+class ServerLink : public QObject {
+    Q_OBJECT
+public:
+    using Deadline = PgConnection::Deadline;
+
+    explicit ServerLink(const QByteArray& conninfo);
+    // Waits for the step under way, abandons a load, and ends the thread.
+    ~ServerLink() override;
+
+    // --- from the owner's thread -------------------------------------------------------
+    // Runs the step on the link's thread once what was asked before has run, and returns
+    // when it has run; the owner's window is painted meanwhile but takes no input.
+    void run(const std::function<void()>& step);
+    void setPassword(const QByteArray& password);
+    void setTimeout(std::chrono::milliseconds timeout);
+    void setReconnectInterval(std::chrono::milliseconds interval);
+    // Starts following from the catch-up mark of the journal named `instance` (empty: a
+    // whole load first).
+    void follow(const QByteArray& instance, quint64 mark);
+    // Catches up now, starting to follow again after a cancelled or refused catch-up; with
+    // `whole`, by loading the whole journal.
+    void catchUpNow(bool whole);
+    // Ends a whole load under way (from any thread); following stops until catchUpNow.
+    void cancelLoad();
+    // The last connection attempt failed because the server wants a password, or did not
+    // take the one given.
+    bool needsPassword() const { return needsPassword_; }
+
+    // --- on the link's thread only ------------------------------------------------------
+    PgConnection& connection() { return conn_; }
+    Deadline deadline() const { return PgConnection::Clock::now() + timeout_; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
+    // Connected, with the tables in place; a connection that broke since its last use is
+    // opened again here. `outcome` ends the reason of a failure ("Запись не удалена.").
+    bool ready(Deadline& d, const QString& outcome, JournalAnswer* answer);
+    // Runs the first statement of an operation: on a connection found broken it connects
+    // again and sends it once more. `lost` tells that no answer came.
+    bool first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
+               const QString& outcome, PgResult* r, JournalAnswer* answer, bool* lost = nullptr);
+    // A statement of a transaction failed: the server's refusal, or the lost connection,
+    // becomes the answer, and the transaction is rolled back.
+    JournalAnswer abandon(const PgResult& r, Deadline d, const QString& outcome);
+    JournalAnswer unreachable(const QString& what, const QString& outcome) const;
+    static JournalAnswer refusal(const PgResult& r, const QString& outcome);
+    // After a lost answer (`lostWhy`, kept: connecting again forgets it): connects again,
+    // ends the server process that may still be at the statement, and asks whether the
+    // change is there. Unknown when that fails, `notDone` when it is not there.
+    JournalAnswer settle(const QByteArray& sql, const QList<QByteArray>& params,
+                         const std::function<bool(const PgResult&)>& happened, QString lostWhy,
+                         const QString& notDone, const QString& unknown);
+    // Loads the whole journal, or what changed since `mark` of journal `instance` (the
+    // whole journal when the server's is another).
+    JournalAnswer catchUp(const QByteArray& instance, quint64 mark, bool whole, ServerSync* out);
+
+signals:
+    // Emitted on the link's thread while following.
+    void synced(std::shared_ptr<const ServerSync> sync);
+    // A whole load received this many bytes of about `expected`.
+    void loading(qint64 received, qint64 expected);
+    // A catch-up failed: unreachable (following goes on trying), refused (following waits
+    // for catchUpNow) or a load cancelled.
+    void catchUpFailed(JournalAnswer answer);
+
+private:
+    // Why a connection attempt failed: a password the server wants or refused, or no way
+    // to the server.
+    JournalAnswer connectFailure(const PgConnection& c, const QString& outcome);
+    bool ensureSchema(Deadline d, const QString& outcome, JournalAnswer* answer);
+    bool readRows(const QByteArray& sql, Deadline d, qint64 expected, bool progress, ServerRows* out,
+                  JournalAnswer* answer, const QString& outcome);
+    void catchUpFollowing();
+    void askCatchUp();
+    bool listen(JournalAnswer* answer);
+    void readNotifications();
+    void lostServer(const JournalAnswer& answer);
+
+    QThread thread_;
+    QByteArray conninfo_;
+    QByteArray password_;
+    std::atomic<bool> needsPassword_ = false;
+    std::atomic<bool> cancel_ = false;
+    std::chrono::milliseconds timeout_ = kLogTimeout;
+    PgConnection conn_;
+    bool schemaReady_ = false;
+
+    // Following.
+    bool following_ = false;
+    bool paused_ = false; // after a cancelled or refused catch-up
+    bool asked_ = false;  // a catch-up is posted
+    QByteArray instance_;
+    quint64 mark_ = 0;
+    std::unique_ptr<PgConnection> listener_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer* reconnect_ = nullptr;
+    std::chrono::milliseconds reconnectFirst_{1000};
+    std::chrono::milliseconds reconnectPause_{1000};
+};
+
+} // namespace zvq
