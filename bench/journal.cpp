@@ -1,5 +1,7 @@
 #include "journalfixture.h"
 
+#include "core/base/largebuffer.h"
+#include "core/journal/journalcopy.h"
 #include "core/journal/journalstore.h"
 #include "core/journal/journalview.h"
 
@@ -76,6 +78,66 @@ void BM_logread_first(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_logread_first)->Unit(benchmark::kMillisecond);
+
+// The same records as a server journal's local copy, written once.
+struct CopyFixture {
+    QByteArray identity = "host=zvq-db port=5432 dbname=zvq user=bench";
+    QString path = fixture().dir.path() + QStringLiteral("/copy");
+    qint64 fileBytes = 0;
+    CopyFixture() {
+        Journal j(fixture().datapath);
+        j.readFile();
+        JournalSnapshot s;
+        s.instance = "bench";
+        s.table = j.table();
+        for (qint64 i = 0; i < s.table.count(); ++i) {
+            s.positions.push_back(i + 1);
+            s.versions.push_back(1);
+        }
+        writeJournalCopy(path, identity, s);
+        fileBytes = QFileInfo(path).size();
+    }
+};
+
+CopyFixture& copyFixture() {
+    static CopyFixture f;
+    return f;
+}
+
+// Opening the program on a server journal: its local copy read whole and checked, into
+// memory the process never used before.
+void BM_copyread(benchmark::State& state) {
+    CopyFixture& f = copyFixture();
+    for (auto _ : state) {
+        const std::optional<JournalSnapshot> s = readJournalCopy(f.path, f.identity);
+        if (!s || s->table.count() != bench::kRecords)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(s->table.count());
+    }
+    state.counters["file_MB"] = double(f.fileBytes) / 1e6;
+}
+BENCHMARK(BM_copyread)->Unit(benchmark::kMillisecond);
+
+// Beside it, the same records read from "Journal.dat" the way the file journal reads them
+// (one read into fresh memory, one parse), without the lock the shared file needs.
+void BM_copyread_journalfile(benchmark::State& state) {
+    const QString path = Journal(fixture().datapath).filePath();
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            state.SkipWithError("open failed");
+        QByteArray bytes = largeBuffer(file.size() + kJournalFields);
+        bytes.resize(file.size());
+        if (file.read(bytes.data(), bytes.size()) != bytes.size())
+            state.SkipWithError("read failed");
+        const JournalTable t = JournalTable::fromBytes(std::move(bytes));
+        if (t.count() != bench::kRecords)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(t.count());
+    }
+    state.counters["file_MB"] = double(fixture().fileBytes) / 1e6;
+}
+BENCHMARK(BM_copyread_journalfile)->Unit(benchmark::kMillisecond);
 
 // Building the view as the search does after a pause in typing.
 void BM_logview_search(benchmark::State& state) {

@@ -7,9 +7,12 @@
 #include "core/blanks/blankfile.h"
 #include "core/blanks/blanktext.h"
 #include "core/blanks/standardblank.h"
+#include "core/journal/journalcopy.h"
 #include "core/journal/journalpermit.h"
 #include "core/journal/journaltable.h"
 #include "core/permit/permitfile.h"
+
+#include "journalcopyidentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +154,21 @@ int main(int argc, char** argv) {
     }
     legacy += "\x06\x07\x06";
     write("legacyjournal", "two.dat", legacy);
+
+    // The same two records as a server journal's local copy.
+    JournalSnapshot copy;
+    copy.instance = "4f1c2a9e-instance";
+    copy.syncMark = 812;
+    copy.table = journal;
+    copy.positions = {17, 40};
+    copy.versions = {1, 3};
+    const QString copyPath = scratch.filePath(QStringLiteral("copy"));
+    if (const QString why = writeJournalCopy(copyPath, kFuzzJournalCopyIdentity, copy);
+        !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    write("journalcopy", "two.copy", readAll(copyPath));
 
     // A reference book, and the desktop entry as the program writes it.
     write("bookfile", "Sprav_2", readAll(QStringLiteral(":/books/Sprav_2")));

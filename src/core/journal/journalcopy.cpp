@@ -11,6 +11,10 @@
 #include <QtEndian>
 
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The checksum with the widest vector unit the processor has (the same value on any).
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -24,9 +28,11 @@ constexpr char kMagic[8] = {'Z', 'V', 'Q', 'J', 'C', 'O', 'P', 'Y'};
 // The magic, the version and five u64 sizes and numbers.
 constexpr qsizetype kHeaderSize = 8 + 4 + 5 * 8;
 constexpr qsizetype kChecksumSize = 8;
-// The records are read and checked in pieces that stay in the processor's cache between
-// the read, the checksum and the scan, so the large block crosses memory once.
+// The records are read in pieces that the checksum takes while they are still in the
+// processor's cache.
 constexpr qint64 kPiece = 256 * 1024;
+// A record's bytes at most: 107 length bytes and 107 full fields.
+constexpr qsizetype kRecordMax = kJournalFields * (1 + kJournalFieldMax);
 
 class Checksum {
 public:
@@ -41,36 +47,6 @@ private:
         void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
     };
     std::unique_ptr<XXH3_state_t, Free> state_;
-};
-
-// Walks a block of records as JournalTable::fromBytes will, as far as its bytes have
-// arrived: a copy is taken only when that parse gives back exactly its records, so every
-// field must lie inside the block and none may read as the end mark, where the parse stops.
-class RecordScan {
-public:
-    void advance(const char* block, qsizetype available) {
-        while (!broken_ && at_ < available) {
-            const qsizetype len = static_cast<unsigned char>(block[at_]);
-            if (at_ + 1 + len > available)
-                return; // the rest of the field has not arrived
-            broken_ = len == kJournalEndMark[0] && block[at_ + 1] == kJournalEndMark[1] &&
-                      block[at_ + 2] == kJournalEndMark[2];
-            at_ += 1 + len;
-            if (++field_ == kJournalFields) {
-                field_ = 0;
-                ++records_;
-            }
-        }
-    }
-    bool isExactly(qsizetype size, quint64 records) const {
-        return !broken_ && at_ == size && field_ == 0 && records_ == records;
-    }
-
-private:
-    qsizetype at_ = 0; // the length byte of the next field
-    int field_ = 0;    // of the record under way
-    quint64 records_ = 0;
-    bool broken_ = false;
 };
 
 template <typename T> void putNumber(QByteArray& out, T value) {
@@ -108,15 +84,10 @@ QString refusal(const JournalSnapshot& s) {
             "Копия журнала не записана: позиций или версий не столько, сколько записей.");
     if (!strictlyIncreasing(s.positions))
         return QStringLiteral("Копия журнала не записана: позиции записей не возрастают.");
-    for (qsizetype i = 0; i < s.table.count(); ++i) {
-        const QByteArrayView rec = s.table.encodedRecord(i);
-        RecordScan scan;
-        scan.advance(rec.data(), rec.size());
-        if (!scan.isExactly(rec.size(), 1))
-            return QStringLiteral(
-                       "Копия журнала не записана: поле записи %1 читается как конец журнала.")
-                .arg(i + 1);
-    }
+    if (const qsizetype lost = firstRecordTheFileLoses(s.table); lost != -1)
+        return QStringLiteral(
+                   "Копия журнала не записана: поле записи %1 читается как конец журнала.")
+            .arg(lost + 1);
     return {};
 }
 
@@ -258,12 +229,9 @@ std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteA
     // Room for what the table's parse may add after the records, so it parses in place.
     QByteArray records = largeBuffer(qsizetype(recordsSize) + kJournalFields);
     records.resize(qsizetype(recordsSize));
-    RecordScan scan;
     for (qint64 at = 0; at < qint64(recordsSize); at += kPiece) {
-        const qint64 n = std::min<qint64>(kPiece, qint64(recordsSize) - at);
-        if (!in.take(records.data() + at, n))
+        if (!in.take(records.data() + at, std::min<qint64>(kPiece, qint64(recordsSize) - at)))
             return std::nullopt;
-        scan.advance(records.constData(), at + n);
     }
     for (std::vector<qint64>* numbers : {&s.positions, &s.versions}) {
         numbers->resize(count);
@@ -273,10 +241,20 @@ std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteA
     }
     char tail[kChecksumSize];
     if (!in.takeUnsummed(tail, kChecksumSize) ||
-        qFromLittleEndian<quint64>(tail) != in.checksum() ||
-        !scan.isExactly(qsizetype(recordsSize), count) || !strictlyIncreasing(s.positions))
+        qFromLittleEndian<quint64>(tail) != in.checksum() || !strictlyIncreasing(s.positions))
         return std::nullopt;
+
+    // The parse stops only at a field that runs past the end or reads as the end mark, and
+    // completes the record it stops in with empty fields; the records before it are the
+    // block's bytes as they are. So the block held exactly its records when their count
+    // and size come out as stated and the last record is the block's last bytes (a stop
+    // inside it puts an empty field where a length byte that is not zero stood). Checked
+    // after the parse, this costs nothing like a second pass over the block.
+    const QByteArray lastBytes = records.right(kRecordMax);
     s.table = JournalTable::fromBytes(std::move(records));
+    if (s.table.count() != qsizetype(count) || s.table.encodedSize() != qsizetype(recordsSize) ||
+        (count > 0 && !lastBytes.endsWith(s.table.encodedRecord(s.table.count() - 1))))
+        return std::nullopt;
     return s;
 }
 

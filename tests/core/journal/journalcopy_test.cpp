@@ -267,6 +267,9 @@ TEST(JournalCopy, AnythingButAWholeCopyForThisIdentityReadsAsNothing) {
         {"a record of 106 fields", withRecord(QByteArray(kJournalFields - 1, '\0'))},
         {"a record of 108 fields", withRecord(QByteArray(kJournalFields + 1, '\0'))},
         {"a field past the records' end", withRecord(emptyFields + char(5) + "ab")},
+        // Its empty fields put in place, the record would come out at the stated size.
+        {"a field past the end as long as the fields it leaves",
+         withRecord(QByteArray(100, '\0') + char(200) + QByteArray(6, '\0'))},
         {"a first field that reads as the end mark", withRecord(endMarkField + emptyFields)},
         {"a later field that reads as the end mark",
          withRecord(QByteArray(50, '\0') + endMarkField + QByteArray(kJournalFields - 51, '\0'))},
