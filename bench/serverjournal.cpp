@@ -90,16 +90,17 @@ void BM_server_open_from_copy(benchmark::State& state) {
         loop.exec();
     } // the copy is written as it closes
     for (auto _ : state) {
-        ServerJournal j(fixture().conninfo);
-        j.setFollowing(true);
-        if (!j.open().done() || j.loading() || j.table().count() != bench::kRecords) {
+        auto j = std::make_unique<ServerJournal>(fixture().conninfo);
+        j->setFollowing(true);
+        if (!j->open().done() || j->loading() || j->table().count() != bench::kRecords) {
             state.SkipWithError("no copy");
             break;
         }
         state.PauseTiming();
         QEventLoop loop;
-        QObject::connect(&j, &ServerJournal::changed, &loop, &QEventLoop::quit);
+        QObject::connect(j.get(), &ServerJournal::changed, &loop, &QEventLoop::quit);
         loop.exec();
+        j.reset();
         state.ResumeTiming();
     }
 }
@@ -152,8 +153,8 @@ void BM_server_add(benchmark::State& state) {
     QRandomGenerator g(2);
     for (auto _ : state) {
         JournalRecord r = bench::permit(g, 1);
-        if (!j.add(r).done())
-            state.SkipWithError("add failed");
+        if (const JournalAnswer a = j.add(r); !a.done())
+            state.SkipWithError(a.reason.toStdString().c_str());
     }
 }
 BENCHMARK(BM_server_add)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -42,7 +42,8 @@ ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
     connect(link_.get(), &ServerLink::synced, this, &ServerJournal::synced);
     connect(link_.get(), &ServerLink::loading, this, [this](qint64 received, qint64 expected) {
         // A whole load after the server came back shows as one again.
-        setLoading(true);
+        if (following_)
+            setLoading(true);
         emit loadProgress(received, expected);
     });
     connect(link_.get(), &ServerLink::catchUpFailed, this, &ServerJournal::catchUpFailed);
@@ -152,6 +153,7 @@ void ServerJournal::synced(const std::shared_ptr<const ServerSync>& sync) {
 }
 
 void ServerJournal::apply(const ServerSync& sync) {
+    const quint64 before = revision_;
     if (sync.whole) {
         table_ = sync.rows.table;
         positions_ = sync.rows.positions;
@@ -168,9 +170,11 @@ void ServerJournal::apply(const ServerSync& sync) {
     mark_ = sync.mark;
     // A change that left no trace here (rows deleted while the triggers were off): the
     // journal is read whole once more.
-    if (table_.count() != sync.count && following_)
+    if (sync.count >= 0 && table_.count() != sync.count && following_)
         link_->catchUpNow(true);
-    touched();
+    // A copy with an older mark is as good: it only fetches a little more next time.
+    if (revision_ != before)
+        touched();
 }
 
 void ServerJournal::catchUpFailed(const JournalAnswer& answer) {

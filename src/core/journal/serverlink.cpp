@@ -94,6 +94,7 @@ void ServerLink::setReconnectInterval(std::chrono::milliseconds interval) {
 void ServerLink::follow(const QByteArray& instance, quint64 mark) {
     QMetaObject::invokeMethod(this, [this, instance, mark] {
         following_ = true;
+        counted_ = false;
         paused_ = false;
         instance_ = instance;
         mark_ = mark;
@@ -381,14 +382,20 @@ JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool
     if (!first("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, d, notRead, &r, &answer))
         return answer;
     r = conn_.exec("SELECT pg_snapshot_xmin(pg_current_snapshot()), (SELECT id FROM journal_instance), "
-                   "pg_table_size('journal'), (SELECT count(*) FROM journal)",
+                   "pg_table_size('journal')",
                    {}, d);
     if (!r.ok() || r.rows() != 1)
         return abandon(r, d, notRead);
     out->mark = quint64(numberAt(r.value(0, 0)));
     out->instance = r.value(0, 1).toByteArray();
-    out->count = numberAt(r.value(0, 3));
     out->whole = whole || instance.isEmpty() || out->instance != instance;
+    // Counting reads the whole table: done once for a copy this link has not checked yet.
+    if (!out->whole && !counted_) {
+        r = conn_.exec("SELECT count(*) FROM journal", {}, d);
+        if (!r.ok() || r.rows() != 1)
+            return abandon(r, d, notRead);
+        out->count = numberAt(r.value(0, 0));
+    }
     // The room for the rows is reserved from the size they take on the server, about what
     // they take in the file's encoding, instead of grown, copied and faulted in.
     const qint64 expected = out->whole ? numberAt(r.value(0, 2)) : 0;
@@ -412,6 +419,9 @@ JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool
     r = conn_.exec("COMMIT", {}, d);
     if (!r.ok())
         return abandon(r, d, notRead);
+    if (out->whole)
+        out->count = out->rows.table.count();
+    counted_ = true;
     return {};
 }
 

@@ -34,7 +34,7 @@ struct ServerSync {
     bool whole = false;        // `rows` is the whole journal, else what changed since the last mark
     ServerRows rows;
     QList<QByteArray> deleted; // identifiers deleted since the last mark, as the server's text
-    qint64 count = 0;          // records the journal holds on the server
+    qint64 count = -1;         // records the journal holds on the server, when counted
 };
 
 // The connections of one server journal and the thread they live on. Every statement, the
@@ -130,6 +130,7 @@ private:
     std::chrono::milliseconds timeout_ = kLogTimeout;
     PgConnection conn_;
     bool schemaReady_ = false;
+    bool counted_ = false; // a catch-up compared the number of records
 
     // Following.
     bool following_ = false;
