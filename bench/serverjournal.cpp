@@ -218,7 +218,9 @@ void BM_server_notification(benchmark::State& state) {
         const qsizetype before = reader.table().count();
         JournalRecord r = bench::permit(g, 1);
         writer.add(r);
-        loop.exec();
+        // The writer's wait paints the window, and may have let the reader catch up already.
+        if (reader.table().count() != before + 1)
+            loop.exec();
         if (reader.table().count() != before + 1)
             state.SkipWithError("no announcement within 5 s");
     }
