@@ -49,6 +49,13 @@ Fixture& fixture() {
     return f;
 }
 
+// Runs the event loop until the journal's next catch-up with the server is in.
+void untilCaughtUp(ServerJournal& j) {
+    QEventLoop loop;
+    QObject::connect(&j, &ServerJournal::changed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 bool ready(benchmark::State& state) {
     if (fixture().error.isEmpty())
         return true;
@@ -85,9 +92,7 @@ void BM_server_open_from_copy(benchmark::State& state) {
         ServerJournal first(fixture().conninfo);
         first.setFollowing(true);
         first.open();
-        QEventLoop loop;
-        QObject::connect(&first, &ServerJournal::changed, &loop, &QEventLoop::quit);
-        loop.exec();
+        untilCaughtUp(first);
     } // the copy is written as it closes
     for (auto _ : state) {
         auto j = std::make_unique<ServerJournal>(fixture().conninfo);
@@ -97,9 +102,7 @@ void BM_server_open_from_copy(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        QEventLoop loop;
-        QObject::connect(j.get(), &ServerJournal::changed, &loop, &QEventLoop::quit);
-        loop.exec();
+        untilCaughtUp(*j);
         j.reset();
         state.ResumeTiming();
     }
@@ -112,11 +115,10 @@ void BM_server_catch_up_unchanged(benchmark::State& state) {
     ServerJournal j(fixture().conninfo);
     j.setFollowing(true);
     j.open();
+    untilCaughtUp(j);
     for (auto _ : state) {
-        QEventLoop loop;
-        QObject::connect(&j, &ServerJournal::changed, &loop, &QEventLoop::quit);
         j.reload();
-        loop.exec();
+        untilCaughtUp(j);
     }
 }
 BENCHMARK(BM_server_catch_up_unchanged)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
@@ -205,11 +207,7 @@ void BM_server_notification(benchmark::State& state) {
     reader.setFollowing(true);
     writer.open();
     reader.open();
-    {
-        QEventLoop loop;
-        QObject::connect(&reader, &ServerJournal::changed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    untilCaughtUp(reader);
     QRandomGenerator g(4);
     for (auto _ : state) {
         QEventLoop loop;

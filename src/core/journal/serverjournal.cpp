@@ -469,11 +469,14 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
                                QStringLiteral("Неизвестно, изменена ли запись: "
                                               "проверьте журнал, когда связь восстановится.   "));
     });
-    if (answer.kind == JournalAnswer::Kind::Conflict)
+    if (answer.kind == JournalAnswer::Kind::Conflict) {
         dropRow(id);
-    if (answer.done())
+        touched();
+    }
+    if (answer.done()) {
         placeRow(position, version, fresh);
-    touched();
+        touched();
+    }
     return answer;
 }
 

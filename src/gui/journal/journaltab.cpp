@@ -216,7 +216,7 @@ QWidget* JournalTab::buildBottomBar() {
     // A whole load of a server journal: how far it is, and a way to end it.
     loadProgress_ = new QProgressBar(bottomBar);
     loadProgress_->setObjectName(QStringLiteral("ptload"));
-    loadProgress_->setFixedWidth(220);
+    loadProgress_->setFixedWidth(300);
     loadProgress_->setFormat(QStringLiteral("Загрузка журнала с сервера: %p%"));
     loadProgress_->hide();
     row->addWidget(loadProgress_);
