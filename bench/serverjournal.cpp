@@ -10,8 +10,11 @@
 #include "core/journal/serverschema.h"
 
 #include "support/privatepostgres.h"
+#include "support/throttledlink.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -146,6 +149,42 @@ void BM_server_copy_only(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_server_copy_only)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A cold open through a link of 2 MB/s, as the window does it: the load in the background
+// with progress reported, while the window's event loop keeps turning. Counted: the
+// progress reports, and the longest the event loop went without turning.
+void BM_server_cold_open_2MBps(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(fixture().conninfo);
+    test::ThrottledLink link((m.captured(1) + QStringLiteral("/.s.PGSQL.") + m.captured(2)).toUtf8(), 2000000);
+    QString slow = fixture().conninfo;
+    slow.replace(m.captured(0), QStringLiteral("host=127.0.0.1 port=%1").arg(link.port()));
+    for (auto _ : state) {
+        QTemporaryDir noCopy; // a first run on this workstation
+        qputenv("XDG_CACHE_HOME", noCopy.path().toUtf8());
+        ServerJournal j(slow);
+        j.setFollowing(true);
+        int reports = 0;
+        QObject::connect(&j, &ServerJournal::loadProgress, [&] { ++reports; });
+        QElapsedTimer turn;
+        qint64 longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, turn.restart());
+        });
+        ticks.start(10);
+        turn.start();
+        j.open();
+        untilCaughtUp(j);
+        state.counters["records"] = double(j.table().count());
+        state.counters["progress_reports"] = reports;
+        state.counters["longest_stall_ms"] = double(longest);
+        qputenv("XDG_CACHE_HOME", fixture().cache.path().toUtf8());
+    }
+}
+BENCHMARK(BM_server_cold_open_2MBps)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_server_add(benchmark::State& state) {
     if (!ready(state))
