@@ -56,6 +56,8 @@ template <typename T> void putNumber(QByteArray& out, T value) {
 }
 
 QByteArray littleEndian(const std::vector<qint64>& numbers) {
+    if (numbers.empty()) // no data() to copy from
+        return {};
     QByteArray out(qsizetype(numbers.size() * sizeof(qint64)), Qt::Uninitialized);
     qToLittleEndian<qint64>(numbers.data(), qsizetype(numbers.size()), out.data());
     return out;

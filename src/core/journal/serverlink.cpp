@@ -22,6 +22,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryPause{50};
 constexpr std::chrono::milliseconds kLongestReconnectPause{30000};
+// Even from a first pause of nothing (tests) the pauses grow: a server that stays away is
+// never asked in a busy loop.
+constexpr std::chrono::milliseconds kShortestGrowingPause{10};
 constexpr std::chrono::milliseconds kProgressEvery{100};
 // The most a load reserves ahead on the server's word; a larger journal grows past it.
 constexpr qint64 kMaxReserve = qint64(1) << 30;
@@ -540,7 +543,8 @@ void ServerLink::lostServer(const JournalAnswer& answer) {
     }
     reconnect_->start(reconnectPause_);
     // A server that stays away is asked less and less often.
-    reconnectPause_ = std::min(std::max(2 * reconnectPause_, reconnectFirst_), kLongestReconnectPause);
+    reconnectPause_ = std::min(std::max({2 * reconnectPause_, reconnectFirst_, kShortestGrowingPause}),
+                               kLongestReconnectPause);
 }
 
 } // namespace zvq
