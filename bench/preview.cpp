@@ -37,7 +37,7 @@ void BM_PreviewPairOurs(benchmark::State& state) {
     const QImage front = page(), back = page();
     QImage pf(636, 896, QImage::Format_RGB888), pb(636, 896, QImage::Format_RGB888);
     for (auto _ : state)
-        zvq::resamplePair(front, pf, back, pb, zvq::Kernel::BSpline);
+        zvq::resamplePair(front, pf, zvq::RowSpans::every(), back, pb, zvq::RowSpans::every(), zvq::Kernel::BSpline);
 }
 BENCHMARK(BM_PreviewPairOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -103,7 +103,8 @@ void BM_Ratio2PicturesDrawn(benchmark::State& state) {
     HidpiWindow h;
     const zvq::Renderer& r = h.tab()->renderer();
     for (auto _ : state)
-        h.tab()->preview()->buildPreview(r.frontPage(), r.backPage(), r.workingCopy());
+        h.tab()->preview()->buildPreview(r.frontPage(), r.backPage(), r.workingCopy(), r.elementRows(),
+                                         zvq::PageRows::every());
 }
 BENCHMARK(BM_Ratio2PicturesDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -113,7 +114,7 @@ void BM_Ratio2PicturesEnlarged(benchmark::State& state) {
     const QSize device = h.tab()->preview()->paintBox()->frontPreview.size();
     QImage pf(device, QImage::Format_RGB888), pb(device, QImage::Format_RGB888);
     for (auto _ : state)
-        zvq::resamplePair(r.frontPage(), pf, r.backPage(), pb, zvq::Kernel::BSpline);
+        zvq::resamplePair(r.frontPage(), pf, zvq::RowSpans::every(), r.backPage(), pb, zvq::RowSpans::every(), zvq::Kernel::BSpline);
 }
 BENCHMARK(BM_Ratio2PicturesEnlarged)->Unit(benchmark::kMillisecond)->UseRealTime();
 

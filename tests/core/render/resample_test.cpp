@@ -79,7 +79,7 @@ TEST(Resample, FlatColoursStayExactAndThePairMatchesSingleCalls) {
 
     const QImage a = pageLike(777, 1095), b = pageLike(777, 1095).mirrored();
     QImage pa(400, 564, QImage::Format_RGB888), pb(400, 564, QImage::Format_RGB888);
-    resamplePair(a, pa, b, pb, Kernel::BSpline);
+    resamplePair(a, pa, RowSpans::every(), b, pb, RowSpans::every(), Kernel::BSpline);
     QImage sa(400, 564, QImage::Format_RGB888), sb(400, 564, QImage::Format_RGB888);
     resample(a, sa, Kernel::BSpline);
     resample(b, sb, Kernel::BSpline);
