@@ -388,10 +388,6 @@ void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
     }
 }
 
-} // namespace zvq
-
-namespace zvq {
-
 void redrawprintrows(QPainter& painter, std::span<const BlankRecord> elements,
                      std::span<const ElementRows> reach, const PrintScale& scale, int printSide,
                      const RowSpans& rows) {
