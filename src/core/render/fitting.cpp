@@ -25,6 +25,11 @@ const BlankRecord* findElement(std::span<const BlankRecord> blank, const QString
     return found;
 }
 
+// Whether a kept layout was made for this element: the same record, byte for byte.
+bool sameElement(const BlankRecord& a, const BlankRecord& b) {
+    return std::memcmp(&a, &b, sizeof(BlankRecord)) == 0;
+}
+
 } // namespace
 
 QString dashName() { return pairs(37); }
@@ -147,14 +152,6 @@ QString Fitter::dashFill(const BlankRecord& element, const QString& line) {
         ++k;
     return out + QStringLiteral("- ").repeated(k);
 }
-
-namespace {
-
-bool sameElement(const BlankRecord& a, const BlankRecord& b) {
-    return std::memcmp(&a, &b, sizeof(BlankRecord)) == 0;
-}
-
-} // namespace
 
 void Fitter::layMeasures(PermitValues& v, const std::array<const BlankRecord*, kMeasureColumns>& elements) {
     MeasuresLayout& kept = measuresLayout_;
