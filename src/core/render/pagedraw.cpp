@@ -414,7 +414,8 @@ void redrawprintrows(QPainter& painter, std::span<const BlankRecord> elements,
                 within.push_back(elements[i]);
         }
         painter.setWorldTransform(QTransform());
-        painter.setClipRect(box);
+        if (box != device)
+            painter.setClipRect(box);
         painter.fillRect(box, Qt::white);
         painter.setWorldTransform(deviceTransform);
         drawprintpage(painter, within, scale, printSide);
