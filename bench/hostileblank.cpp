@@ -85,12 +85,13 @@ void BM_RenderHostileBlank(benchmark::State& state) {
     const zvq::Permit permit = filledPermit();
     zvq::FillOptions options;
     options.dashEmpty = true;
-    zvq::Renderer r;
     const bool pdf = state.range(1) != 0;
     QTemporaryDir dir;
     for (auto _ : state) {
         auto blank = std::make_unique<zvq::RenderTable>();
         zvq::readblankstream(file, *blank);
+        // A renderer of its own: one that rendered the blank before would paint nothing.
+        zvq::Renderer r;
         r.dorender(*blank, permit, options, false);
         if (pdf)
             zvq::saveElementsPdf(dir.filePath(QStringLiteral("p.pdf")), r.workingCopy(), QString());

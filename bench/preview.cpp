@@ -1,17 +1,10 @@
-#include "app/mainwindow.h"
 #include "core/render/pagedraw.h"
 #include "core/render/renderer.h"
 #include "core/render/resample.h"
-#include "gui/permit/permitpages.h"
-#include "gui/permit/permittab.h"
 #include "gui/render/preview.h"
-#include "permitfixture.h"
+#include "permitwindowfixture.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
@@ -37,7 +30,7 @@ void BM_PreviewPairOurs(benchmark::State& state) {
     const QImage front = page(), back = page();
     QImage pf(636, 896, QImage::Format_RGB888), pb(636, 896, QImage::Format_RGB888);
     for (auto _ : state)
-        zvq::resamplePair(front, pf, back, pb, zvq::Kernel::BSpline);
+        zvq::resamplePair(front, pf, zvq::RowSpans::every(), back, pb, zvq::RowSpans::every(), zvq::Kernel::BSpline);
 }
 BENCHMARK(BM_PreviewPairOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -62,58 +55,45 @@ void BM_PreviewPairStb(benchmark::State& state) {
 BENCHMARK(BM_PreviewPairStb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A screen with a device pixel ratio of 2: the pause → new preview path of the design-size
-// window (render, both pictures at 1272 x 1792, paint), and the two ways of making those
-// pictures side by side: enlarging the 96-dpi pages, or drawing the elements afresh.
-struct HidpiWindow {
-    QTemporaryDir home;
-    std::unique_ptr<zvq::MainWindow> w;
-    HidpiWindow() {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-        w = std::make_unique<zvq::MainWindow>();
-        zvq::StartOptions o;
-        o.programPath = home.path() + "/zolvek";
-        w->start(o);
-        w->resize(1320, 918);
-        w->show();
-        QApplication::processEvents();
-        for (QScreen* s : QGuiApplication::screens())
-            if (s->name() == QStringLiteral("screen2"))
-                w->windowHandle()->setScreen(s);
-        QApplication::processEvents();
-        w->permitTab()->pages()->setPermit(zvq::bench::filledPermit());
-        w->permitTab()->dorender();
-    }
-    zvq::PermitTab* tab() const { return w->permitTab(); }
-};
-
+// window after a keystroke (render, both pictures at 1272 x 1792, paint), and the two ways
+// of making those pictures whole side by side: enlarging the 96-dpi pages, or drawing the
+// elements afresh.
 void BM_PauseToPreviewRatio2(benchmark::State& state) {
-    HidpiWindow h;
+    zvq::bench::PermitWindow window(true);
+    zvq::bench::Keystrokes keys(window.textBox(zvq::Field(state.range(0))));
     for (auto _ : state) {
-        h.tab()->dorender();
-        h.tab()->buildPreview();
+        state.PauseTiming();
+        keys.type();
+        state.ResumeTiming();
+        window.tab()->dorender();
+        window.tab()->buildPreview();
     }
-    state.counters["ratio"] = h.tab()->preview()->pictureRatio();
-    state.counters["width"] = h.tab()->preview()->paintBox()->frontPreview.width();
+    state.counters["ratio"] = window.tab()->preview()->pictureRatio();
+    state.counters["width"] = window.tab()->preview()->paintBox()->frontPreview.width();
 }
-BENCHMARK(BM_PauseToPreviewRatio2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PauseToPreviewRatio2)
+    ->Arg(int(zvq::Field::Number))
+    ->Arg(int(zvq::Field::Place))
+    ->ArgName("field")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Ratio2PicturesDrawn(benchmark::State& state) {
-    HidpiWindow h;
-    const zvq::Renderer& r = h.tab()->renderer();
+    zvq::bench::PermitWindow window(true);
+    const zvq::Renderer& r = window.tab()->renderer();
     for (auto _ : state)
-        h.tab()->preview()->buildPreview(r.frontPage(), r.backPage(), r.workingCopy());
+        window.tab()->preview()->buildPreview(r.frontPage(), r.backPage(), r.workingCopy(),
+                                              r.elementRows(), zvq::PageRows::every());
 }
 BENCHMARK(BM_Ratio2PicturesDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Ratio2PicturesEnlarged(benchmark::State& state) {
-    HidpiWindow h;
-    const zvq::Renderer& r = h.tab()->renderer();
-    const QSize device = h.tab()->preview()->paintBox()->frontPreview.size();
+    zvq::bench::PermitWindow window(true);
+    const zvq::Renderer& r = window.tab()->renderer();
+    const QSize device = window.tab()->preview()->paintBox()->frontPreview.size();
     QImage pf(device, QImage::Format_RGB888), pb(device, QImage::Format_RGB888);
     for (auto _ : state)
-        zvq::resamplePair(r.frontPage(), pf, r.backPage(), pb, zvq::Kernel::BSpline);
+        zvq::resamplePair(r.frontPage(), pf, zvq::RowSpans::every(), r.backPage(), pb, zvq::RowSpans::every(), zvq::Kernel::BSpline);
 }
 BENCHMARK(BM_Ratio2PicturesEnlarged)->Unit(benchmark::kMillisecond)->UseRealTime();
 

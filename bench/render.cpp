@@ -1,15 +1,11 @@
 // A fully filled permit laid onto the standard blank: the whole render (values, fitting,
-// substitution, drawing both pages) beside the drawing alone of the same working copy,
-// and the permit window's path from a finished pause to the new preview on screen.
-#include "app/mainwindow.h"
-#include "gui/permit/permittab.h"
-#include "permitfixture.h"
-#include "gui/permit/permitpages.h"
+// substitution, drawing both pages) from scratch and after one value changed, beside the
+// drawing alone of the same working copy, and the permit window's path from a finished
+// pause to the new preview on screen.
 #include "core/render/pagedraw.h"
 #include "core/render/renderer.h"
+#include "permitwindowfixture.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,26 +15,36 @@ namespace {
 using zvq::bench::filledPermit;
 using zvq::bench::standardBlank;
 
+// The whole render, nothing kept from the one before: the blank alternates with itself
+// less its last element, so both pages are drawn whole, and the dashes option alternates,
+// so every family of lines is laid out anew.
 void BM_FullRender(benchmark::State& state) {
     const auto blank = standardBlank();
+    auto shorter = standardBlank();
+    --shorter->count;
     const zvq::Permit permit = filledPermit();
     zvq::FillOptions options;
-    options.dashEmpty = true;
     zvq::Renderer r;
-    for (auto _ : state)
-        r.dorender(*blank, permit, options, false);
+    bool odd = false;
+    for (auto _ : state) {
+        options.dashEmpty = (odd = !odd);
+        r.dorender(odd ? *blank : *shorter, permit, options, false);
+    }
     state.counters["elements"] = blank->count;
 }
 BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond);
 
+// Every family laid out anew each time: the dashes option alternates.
 void BM_ValuesAndFitting(benchmark::State& state) {
     const auto blank = standardBlank();
     const zvq::Permit permit = filledPermit();
     zvq::FillOptions options;
-    options.dashEmpty = true;
     zvq::Fitter fitter;
-    for (auto _ : state)
+    bool odd = false;
+    for (auto _ : state) {
+        options.dashEmpty = (odd = !odd);
         benchmark::DoNotOptimize(zvq::permitValues(*blank, permit, options, false, fitter));
+    }
 }
 BENCHMARK(BM_ValuesAndFitting)->Unit(benchmark::kMillisecond);
 
@@ -56,26 +62,43 @@ void BM_DrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond);
 
-// After the pause: render, rebuild the preview of the default mode, paint it, in the
-// design-size window.
-void BM_PauseToPreview(benchmark::State& state) {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    zvq::MainWindow w;
-    zvq::StartOptions o;
-    o.programPath = home.path() + "/zolvek";
-    w.start(o);
-    w.resize(1320, 918);
-    w.show();
-    QApplication::processEvents();
-    w.permitTab()->pages()->setPermit(filledPermit());
+// A render after one value changed: what the pause after a keystroke renders.
+void BM_RenderAfterOneValue(benchmark::State& state) {
+    const auto blank = standardBlank();
+    zvq::Permit permit = filledPermit();
+    const QString number = permit.text(zvq::Field::Number);
+    zvq::FillOptions options;
+    options.dashEmpty = true;
+    zvq::Renderer r;
+    r.dorender(*blank, permit, options, false);
+    bool typed = false;
     for (auto _ : state) {
-        w.permitTab()->dorender();
-        w.permitTab()->buildPreview();
+        permit.setText(zvq::Field::Number, (typed = !typed) ? number + u'7' : number);
+        r.dorender(*blank, permit, options, false);
     }
 }
-BENCHMARK(BM_PauseToPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAfterOneValue)->Unit(benchmark::kMillisecond);
+
+// After the pause that follows a keystroke: render, rebuild the preview of the default
+// mode, paint it, in the design-size window. The keystroke goes into the field the
+// argument names: a one-line value (the number), or a family of lines (the work place)
+// laid out anew.
+void BM_PauseToPreview(benchmark::State& state) {
+    zvq::bench::PermitWindow window;
+    zvq::bench::Keystrokes keys(window.textBox(zvq::Field(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        keys.type();
+        state.ResumeTiming();
+        window.tab()->dorender();
+        window.tab()->buildPreview();
+    }
+}
+BENCHMARK(BM_PauseToPreview)
+    ->Arg(int(zvq::Field::Number))
+    ->Arg(int(zvq::Field::Place))
+    ->ArgName("field")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstring>
+
 namespace zvq {
 namespace {
 
@@ -20,6 +23,11 @@ const BlankRecord* findElement(std::span<const BlankRecord> blank, const QString
         if (e.textString() == name)
             found = &e;
     return found;
+}
+
+// Whether a kept layout was made for this element: the same record, byte for byte.
+bool sameElement(const BlankRecord& a, const BlankRecord& b) {
+    return std::memcmp(&a, &b, sizeof(BlankRecord)) == 0;
 }
 
 } // namespace
@@ -145,6 +153,89 @@ QString Fitter::dashFill(const BlankRecord& element, const QString& line) {
     return out + QStringLiteral("- ").repeated(k);
 }
 
+void Fitter::layMeasures(PermitValues& v, const std::array<const BlankRecord*, kMeasureColumns>& elements) {
+    MeasuresLayout& kept = measuresLayout_;
+    bool same = kept.valid && kept.options == options_ && kept.cells == v.measureCells;
+    for (int c = 0; c < kMeasureColumns && same; ++c)
+        same = sameElement(kept.elements[std::size_t(c)], *elements[std::size_t(c)]);
+    if (same) {
+        v.measureLines = kept.lines;
+        v.measureCut = kept.cut;
+        return;
+    }
+    // The rows are cut as long as any text is left, beyond the 23 lines too: the lines
+    // past the last are not shown, but what they would have held is reported.
+    int lastRow = -1;
+    for (int r = 0; r < kMeasureRows; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!v.measureCells[c][r].isEmpty())
+                lastRow = r;
+    int next[3] = {0, 0, 0};
+    for (int r = 0; r < kMeasureRows && (next[0] < kMeasureLines || r <= lastRow); ++r) {
+        for (int c = 0; c < 3; ++c) {
+            QString rest = v.measureCells[c][r];
+            do {
+                QString line;
+                std::tie(line, rest) = fitLine(*elements[std::size_t(c)], rest);
+                const int row = line.isEmpty() ? -1 : r;
+                if (next[c] < kMeasureLines) {
+                    v.measureLines[c][next[c]] = line;
+                    v.measureCut.rows[c][next[c]] = row;
+                } else if (row >= 0) {
+                    v.measureCut.rowsBeyond[c].push_back(row);
+                }
+                ++next[c];
+            } while ((next[c] < kMeasureLines || r <= lastRow) && !rest.isEmpty());
+        }
+        const int line = std::max({next[0], next[1], next[2]});
+        std::fill(std::begin(next), std::end(next), line);
+    }
+    for (int c = 0; c < 3; ++c)
+        for (QString& line : v.measureLines[c])
+            line = dashFill(*elements[std::size_t(c)], line);
+    kept.valid = true;
+    kept.options = options_;
+    for (int c = 0; c < kMeasureColumns; ++c)
+        kept.elements[std::size_t(c)] = *elements[std::size_t(c)];
+    kept.cells = v.measureCells;
+    kept.lines = v.measureLines;
+    kept.cut = v.measureCut;
+}
+
+// A family's lines from its first and later elements. Every line begins where the rest
+// before it began, since the rest is always a tail of the text; a line that begins within
+// the text itself, not in its dashes, holds some of it.
+void Fitter::layFamily(FamilyLayout& kept, std::array<QString, kLineCount>& lines, FamilyCut& cut,
+                       const BlankRecord* first, const BlankRecord* later, const QString& text,
+                       const QString& dashes) {
+    lines.fill(QString());
+    cut = FamilyCut();
+    if (!first || !later)
+        return;
+    if (kept.valid && kept.options == options_ && kept.text == text && kept.dashes == dashes &&
+        sameElement(kept.first, *first) && sameElement(kept.later, *later)) {
+        lines = kept.lines;
+        cut = kept.cut;
+        return;
+    }
+    const qsizetype whole = text.size() + (text.isEmpty() ? 0 : dashes.size());
+    QString rest = text.isEmpty() ? text : text + dashes;
+    for (int i = 0; i < kLineCount && !rest.isEmpty(); ++i) {
+        const qsizetype start = whole - rest.size();
+        if (start < text.size())
+            cut.starts[i] = start;
+        std::tie(lines[i], rest) = fitLine(i == 0 ? *first : *later, rest);
+    }
+    // What is left of the text itself, without the dashes, needs lines the family lacks.
+    const qsizetype left = rest.size() - (text.isEmpty() ? 0 : dashes.size());
+    if (left > 0) {
+        cut.beyondFrom = text.size() - left;
+        for (QString lost = text.right(left); !lost.isEmpty(); ++cut.linesBeyond)
+            lost = fitLine(*later, lost).second;
+    }
+    kept = FamilyLayout{true, options_, *first, *later, text, dashes, lines, cut};
+}
+
 void Fitter::splitLists(PermitValues& v, std::span<const BlankRecord> blank) {
     // A blank uses a handful of fonts for its families; a fitter that has seen many blanks
     // starts afresh.
@@ -156,41 +247,11 @@ void Fitter::splitLists(PermitValues& v, std::span<const BlankRecord> blank) {
     v.measureCut = MeasureCut();
     const QString stems[3] = {QStringLiteral("01МерыЭлУст"), QStringLiteral("01МерыЧтоГде"),
                               QStringLiteral("01МерыОгорЗ")};
-    const BlankRecord* measures[3];
+    std::array<const BlankRecord*, kMeasureColumns> measures;
     for (int c = 0; c < 3; ++c)
-        measures[c] = findElement(blank, stems[c]);
-    if (measures[0] && measures[1] && measures[2]) {
-        // The rows are cut as long as any text is left, beyond the 23 lines too: the lines
-        // past the last are not shown, but what they would have held is reported.
-        int lastRow = -1;
-        for (int r = 0; r < kMeasureRows; ++r)
-            for (int c = 0; c < 3; ++c)
-                if (!v.measureCells[c][r].isEmpty())
-                    lastRow = r;
-        int next[3] = {0, 0, 0};
-        for (int r = 0; r < kMeasureRows && (next[0] < kMeasureLines || r <= lastRow); ++r) {
-            for (int c = 0; c < 3; ++c) {
-                QString rest = v.measureCells[c][r];
-                do {
-                    QString line;
-                    std::tie(line, rest) = fitLine(*measures[c], rest);
-                    const int row = line.isEmpty() ? -1 : r;
-                    if (next[c] < kMeasureLines) {
-                        v.measureLines[c][next[c]] = line;
-                        v.measureCut.rows[c][next[c]] = row;
-                    } else if (row >= 0) {
-                        v.measureCut.rowsBeyond[c].push_back(row);
-                    }
-                    ++next[c];
-                } while ((next[c] < kMeasureLines || r <= lastRow) && !rest.isEmpty());
-            }
-            const int line = std::max({next[0], next[1], next[2]});
-            std::fill(std::begin(next), std::end(next), line);
-        }
-        for (int c = 0; c < 3; ++c)
-            for (QString& line : v.measureLines[c])
-                line = dashFill(*measures[c], line);
-    }
+        measures[std::size_t(c)] = findElement(blank, stems[c]);
+    if (measures[0] && measures[1] && measures[2])
+        layMeasures(v, measures);
 
     if (options_.dashes)
         for (int i = 0; i < kBrigadeSize; ++i)
@@ -198,42 +259,17 @@ void Fitter::splitLists(PermitValues& v, std::span<const BlankRecord> blank) {
                 v.brigadeNames[i] = dashName();
 
     const QString filler = options_.dashes ? pairs(kDashPairs) : QString();
-    // A family's lines from its first and later elements. Every line begins where the rest
-    // before it began, since the rest is always a tail of the text; a line that begins
-    // within the text itself, not in its dashes, holds some of it.
-    auto family = [&](std::array<QString, kLineCount>& lines, FamilyCut& cut, const BlankRecord* first,
-                      const BlankRecord* later, const QString& text, const QString& dashes) {
-        lines.fill(QString());
-        cut = FamilyCut();
-        if (!first || !later)
-            return;
-        const qsizetype whole = text.size() + (text.isEmpty() ? 0 : dashes.size());
-        QString rest = text.isEmpty() ? text : text + dashes;
-        for (int i = 0; i < kLineCount && !rest.isEmpty(); ++i) {
-            const qsizetype start = whole - rest.size();
-            if (start < text.size())
-                cut.starts[i] = start;
-            std::tie(lines[i], rest) = fitLine(i == 0 ? *first : *later, rest);
-        }
-        // What is left of the text itself, without the dashes, needs lines the family lacks.
-        qsizetype left = rest.size() - (text.isEmpty() ? 0 : dashes.size());
-        if (left <= 0)
-            return;
-        cut.beyondFrom = text.size() - left;
-        for (QString lost = text.right(left); !lost.isEmpty(); ++cut.linesBeyond)
-            lost = fitLine(*later, lost).second;
-    };
     auto numbered = [&](int line, const char* stem) {
         return findElement(blank, twoDigits(line) + QString::fromUtf8(stem));
     };
-    family(v.brigadeLines, v.brigadeCut, numbered(1, "БригадаСп"), numbered(2, "БригадаСп"),
-           v.brigadeText, filler);
-    family(v.placeLines, v.placeCut, numbered(1, "МестСодерж"), numbered(2, "МестСодерж"),
-           v.placeText, filler);
-    family(v.instructionLines, v.instructionCut, numbered(1, "ОтдУказ"), numbered(2, "ОтдУказ"),
-           v.instructionsText, filler);
+    layFamily(families_[0], v.brigadeLines, v.brigadeCut, numbered(1, "БригадаСп"),
+              numbered(2, "БригадаСп"), v.brigadeText, filler);
+    layFamily(families_[1], v.placeLines, v.placeCut, numbered(1, "МестСодерж"),
+              numbered(2, "МестСодерж"), v.placeText, filler);
+    layFamily(families_[2], v.instructionLines, v.instructionCut, numbered(1, "ОтдУказ"),
+              numbered(2, "ОтдУказ"), v.instructionsText, filler);
     const BlankRecord* daily = numbered(1, "ЕжМест");
-    family(v.dailyLines, v.dailyCut, daily, daily, v.dailyPlaceText, QString());
+    layFamily(families_[3], v.dailyLines, v.dailyCut, daily, daily, v.dailyPlaceText, QString());
 }
 
 } // namespace zvq

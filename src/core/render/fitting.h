@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
+
 #include <span>
 #include <utility>
 
@@ -16,6 +18,8 @@ namespace zvq {
 struct FitOptions {
     bool hyphenate = true; // "Не расставлять переносы" off
     bool dashes = false;   // "Отчеркивать незаполненное" on and the permit touched
+
+    bool operator==(const FitOptions&) const = default;
 };
 
 // Cuts long values into the numbered lines of the blank. Measures with the fonts the
@@ -35,7 +39,8 @@ public:
     QString dashFill(const BlankRecord& element, const QString& line);
 
     // Fills every line list of the values from the blank's numbered template elements, and
-    // records where the lines were cut and what the families could not hold.
+    // records where the lines were cut and what the families could not hold. A family laid
+    // out from the same text, elements and options as the last time keeps that layout.
     void splitLists(PermitValues& values, std::span<const BlankRecord> blank);
 
     // How many leading characters of one line of text stay within the element's edges when
@@ -53,8 +58,36 @@ private:
     };
     Measure& measure(const BlankRecord& element, int size, bool bold, bool italic);
 
+    // The last layout of a family of lines, with what it was laid out from: after a
+    // keystroke only the family whose text changed is laid out again.
+    struct FamilyLayout {
+        bool valid = false;
+        FitOptions options;
+        BlankRecord first;
+        BlankRecord later;
+        QString text;
+        QString dashes;
+        std::array<QString, kLineCount> lines;
+        FamilyCut cut;
+    };
+    // The same for the three columns of the safety measures, laid out together.
+    struct MeasuresLayout {
+        bool valid = false;
+        FitOptions options;
+        std::array<BlankRecord, kMeasureColumns> elements;
+        std::array<std::array<QString, kMeasureRows>, kMeasureColumns> cells;
+        std::array<std::array<QString, kMeasureLines>, kMeasureColumns> lines;
+        MeasureCut cut;
+    };
+    void layFamily(FamilyLayout& kept, std::array<QString, kLineCount>& lines, FamilyCut& cut,
+                   const BlankRecord* first, const BlankRecord* later, const QString& text,
+                   const QString& dashes);
+    void layMeasures(PermitValues& values, const std::array<const BlankRecord*, kMeasureColumns>& elements);
+
     FitOptions options_;
     QHash<QString, Measure> measures_;
+    std::array<FamilyLayout, 4> families_; // brigade, place, instructions, daily place
+    MeasuresLayout measuresLayout_;
 };
 
 // The dash name of an empty brigade slot: 37 pairs of blank and hyphen.

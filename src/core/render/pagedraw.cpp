@@ -118,16 +118,39 @@ QRect fillBox(qint64 x, qint64 y, qint64 w, qint64 h) {
     return QRect(int(l), int(t), int(clampFar(x + w) - l), int(clampFar(y + h) - t));
 }
 
-// Copies a drawn 32-bit surface onto a page of the same size, into the page's own pixels
-// (no page-sized allocation per render).
-void copyPage(const QImage& surface, QImage& page) {
+// The band of a surface that rows [from, to) cover.
+QRect band(const QImage& surface, int from, int to) {
+    return QRect(0, from, surface.width(), std::max(0, std::min(to, surface.height()) - from))
+        .intersected(surface.rect());
+}
+
+// Copies rows of a drawn 32-bit surface onto a page of the same size, into the page's own
+// pixels (no page-sized allocation per render).
+void copyRows(const QImage& surface, QImage& page, const RowSpans& rows) {
+    if (rows.isEmpty())
+        return;
     if (page.size() != surface.size()) {
         page = surface.convertToFormat(page.format());
         return;
     }
     QPainter p(&page);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, surface);
+    for (const auto& [from, to] : rows.spans()) {
+        const QRect box = band(surface, from, to);
+        if (!box.isEmpty())
+            p.drawImage(box.topLeft(), surface, box);
+    }
+}
+
+// Whether two elements are drawn alike: the same box, colour, font and text.
+bool drawnAlike(const BlankRecord& a, const BlankRecord& b) {
+    const auto same = [](std::span<const std::uint8_t> x, std::span<const std::uint8_t> y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size()) == 0;
+    };
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+           a.isBlack() == b.isBlack() && a.isTemplate() == b.isTemplate() && a.size == b.size &&
+           a.isBold() == b.isBold() && same(a.fontNameBytes(), b.fontNameBytes()) &&
+           same(a.textBytes(), b.textBytes());
 }
 
 } // namespace
@@ -181,60 +204,129 @@ const PageDrawer::Font& PageDrawer::font(const BlankRecord& element, bool italic
     return fonts_.back();
 }
 
-void PageDrawer::drawpages(std::span<const BlankRecord> elements, QImage& frontPage,
-                           QImage& backPage) {
-    // Text blends several times faster onto 32-bit pixels than onto the pages' 24-bit ones,
-    // which matters for a blank full of large letters: the drawing goes to 32-bit surfaces
-    // that are copied onto the pages at the end.
-    for (auto [page, surface] : {std::pair{&frontPage, &front_}, std::pair{&backPage, &back_}}) {
-        if (surface->size() != page->size())
-            *surface = QImage(page->size(), QImage::Format_RGB32);
-        surface->setDotsPerMeterX(page->dotsPerMeterX());
-        surface->setDotsPerMeterY(page->dotsPerMeterY());
-        surface->fill(Qt::white);
-    }
-    // The fonts are built before painting starts: the cache may grow and move its entries.
+void PageDrawer::buildFonts(std::span<const BlankRecord> elements) {
     // A blank uses a handful of fonts; a cache that has seen many blanks starts afresh.
     if (fonts_.size() > 64)
         fonts_.clear();
     for (const BlankRecord& e : elements)
         if (!e.isBlack() && e.text[0] != 0)
             font(e, e.isTemplate());
-    struct Side {
-        QPainter painter;
-        const Font* font = nullptr;
-    };
-    Side front;
-    Side back;
-    front.painter.begin(&front_);
-    back.painter.begin(&back_);
-    for (const BlankRecord& e : elements) {
-        const bool onBack = e.top > kBackTop;
-        Side& side = onBack ? back : front;
-        QPainter& p = side.painter;
-        const int x = e.left;
-        const int y = onBack ? e.top - kBackTop : e.top;
-        const QRect box(x, y, e.width, e.height);
-        if (e.isBlack()) {
-            p.fillRect(box, Qt::black);
-            continue;
+}
+
+ElementRows PageDrawer::rowsOf(const BlankRecord& e) {
+    const int y = e.top > kBackTop ? e.top - kBackTop : e.top;
+    ElementRows rows{y, y + e.height};
+    if (e.isBlack() || e.text[0] == 0)
+        return rows;
+    const int lineHeight = font(e, e.isTemplate()).spacing.lineHeight;
+    int lines = 0;
+    forEachLine(e.textString(), [&](QStringView, int) { ++lines; });
+    rows.first = std::min(rows.first, y - lineHeight);
+    rows.second = std::max(rows.second, y + (lines + 1) * lineHeight);
+    return rows;
+}
+
+bool PageDrawer::fitSurfaces(const QImage& frontPage, const QImage& backPage) {
+    // Text blends several times faster onto 32-bit pixels than onto the pages' 24-bit ones,
+    // which matters for a blank full of large letters: the drawing goes to 32-bit surfaces
+    // that are copied onto the pages.
+    bool made = false;
+    for (auto [page, surface] : {std::pair{&frontPage, &front_}, std::pair{&backPage, &back_}}) {
+        if (surface->size() != page->size()) {
+            *surface = QImage(page->size(), QImage::Format_RGB32);
+            made = true;
         }
-        p.fillRect(box, Qt::white);
-        if (e.text[0] == 0)
-            continue; // one empty line: nothing to draw
-        const bool italic = e.isTemplate();
-        const Font& f = font(e, italic);
-        if (side.font != &f) {
-            p.setFont(f.font);
-            p.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
-            side.font = &f;
-        }
-        drawLines(p, e.textString(), QPointF(x + 1, y), f.spacing);
+        surface->setDotsPerMeterX(page->dotsPerMeterX());
+        surface->setDotsPerMeterY(page->dotsPerMeterY());
     }
-    front.painter.end();
-    back.painter.end();
-    copyPage(front_, frontPage);
-    copyPage(back_, backPage);
+    return made;
+}
+
+void PageDrawer::paintSide(QImage& surface, bool back, std::span<const BlankRecord> elements,
+                           const RowSpans& rows, const std::vector<ElementRows>* reach) {
+    if (rows.isEmpty())
+        return;
+    QPainter p(&surface);
+    for (const auto& [from, to] : rows.spans()) {
+        const QRect box = band(surface, from, to);
+        if (box.isEmpty())
+            continue;
+        // Clipped to the band, every pixel in it comes out as a drawing of the whole page
+        // would leave it: white, then each element that reaches it, in record order.
+        if (box != surface.rect())
+            p.setClipRect(box);
+        p.fillRect(box, Qt::white);
+        const Font* current = nullptr;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const BlankRecord& e = elements[i];
+            if ((e.top > kBackTop) != back)
+                continue;
+            if (reach && ((*reach)[i].second <= from || (*reach)[i].first >= to))
+                continue;
+            const int y = back ? e.top - kBackTop : e.top;
+            const QRect element(e.left, y, e.width, e.height);
+            if (e.isBlack()) {
+                p.fillRect(element, Qt::black);
+                continue;
+            }
+            p.fillRect(element, Qt::white);
+            if (e.text[0] == 0)
+                continue; // one empty line: nothing to draw
+            const bool italic = e.isTemplate();
+            const Font& f = font(e, italic);
+            if (current != &f) {
+                p.setFont(f.font);
+                p.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
+                current = &f;
+            }
+            drawLines(p, e.textString(), QPointF(e.left + 1, y), f.spacing);
+        }
+    }
+}
+
+void PageDrawer::drawpages(std::span<const BlankRecord> elements, QImage& frontPage,
+                           QImage& backPage) {
+    fitSurfaces(frontPage, backPage);
+    buildFonts(elements);
+    const RowSpans all = RowSpans::every();
+    paintSide(front_, false, elements, all, nullptr);
+    paintSide(back_, true, elements, all, nullptr);
+    copyRows(front_, frontPage, all);
+    copyRows(back_, backPage, all);
+    drawn_.clear(); // what redrawpages would compare with is not known here
+    reach_.clear();
+}
+
+PageRows PageDrawer::redrawpages(std::span<const BlankRecord> elements, QImage& frontPage,
+                                 QImage& backPage) {
+    const bool made = fitSurfaces(frontPage, backPage);
+    buildFonts(elements);
+    std::vector<ElementRows> reach;
+    reach.reserve(elements.size());
+    for (const BlankRecord& e : elements)
+        reach.push_back(rowsOf(e));
+    PageRows changed;
+    if (made || drawn_.size() != elements.size()) {
+        changed = PageRows::every();
+    } else {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (drawnAlike(drawn_[i], elements[i]))
+                continue;
+            // Where it painted before and where it paints now, each on its own side.
+            const auto add = [&](const BlankRecord& e, ElementRows rows) {
+                (e.top > kBackTop ? changed.back : changed.front).add(rows.first, rows.second);
+            };
+            add(drawn_[i], reach_[i]);
+            add(elements[i], reach[i]);
+        }
+    }
+    paintSide(front_, false, elements, changed.front, &reach);
+    paintSide(back_, true, elements, changed.back, &reach);
+    copyRows(front_, frontPage, changed.front);
+    copyRows(back_, backPage, changed.back);
+    drawn_.assign(elements.begin(), elements.end());
+    reach_ = std::move(reach);
+    return changed;
 }
 
 void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
@@ -294,6 +386,41 @@ void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
         drawLines(painter, e.textString(), QPointF(0, 0), font->spacing);
         painter.setWorldTransform(deviceTransform);
     }
+}
+
+void redrawprintrows(QPainter& painter, std::span<const BlankRecord> elements,
+                     std::span<const ElementRows> reach, const PrintScale& scale, int printSide,
+                     const RowSpans& rows) {
+    // The device rows that blank rows [from, to) of the side's page can touch: their edges
+    // rounded outwards, and a pixel more for the smoothing of a magnified edge.
+    const auto deviceRows = [&](int from, int to) {
+        const double a = scale.sy * (double(from) - scale.oy);
+        const double b = scale.sy * (double(to) - scale.oy);
+        return std::pair{clampFar(qint64(std::floor(std::min(a, b))) - 1),
+                         clampFar(qint64(std::ceil(std::max(a, b))) + 1)};
+    };
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    const QTransform deviceTransform = painter.worldTransform();
+    std::vector<BlankRecord> within;
+    for (const auto& [from, to] : rows.spans()) {
+        const auto [top, bottom] = deviceRows(from, to);
+        const QRect box = QRect(0, int(top), device.width(), int(bottom - top)).intersected(device);
+        if (box.isEmpty())
+            continue;
+        within.clear();
+        for (std::size_t i = 0; i < elements.size() && i < reach.size(); ++i) {
+            const auto [first, last] = deviceRows(reach[i].first, reach[i].second);
+            if (last > box.top() && first <= box.bottom())
+                within.push_back(elements[i]);
+        }
+        painter.setWorldTransform(QTransform());
+        if (box != device)
+            painter.setClipRect(box);
+        painter.fillRect(box, Qt::white);
+        painter.setWorldTransform(deviceTransform);
+        drawprintpage(painter, within, scale, printSide);
+    }
+    painter.setClipping(false);
 }
 
 } // namespace zvq

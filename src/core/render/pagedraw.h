@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/blanks/blankrecord.h"
+#include "core/render/rowspans.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <span>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -45,6 +47,27 @@ struct LineSpacing {
 };
 LineSpacing linespacing(const QFont& pageFont);
 
+// The rows of each page that a drawing changed, in blank units (the back page's rows
+// counted from its own top).
+struct PageRows {
+    RowSpans front;
+    RowSpans back;
+
+    static PageRows every() { return {RowSpans::every(), RowSpans::every()}; }
+    void add(const PageRows& other) {
+        front.add(other.front);
+        back.add(other.back);
+    }
+    void clear() {
+        front.clear();
+        back.clear();
+    }
+    bool operator==(const PageRows&) const = default;
+};
+
+// The rows of its page, [first, second), that an element can paint on.
+using ElementRows = std::pair<int, int>;
+
 // Draws a blank's elements onto the two page surfaces. The elements are held to the sheet
 // (heldToSheet), as the render table holds them. Keeps the fonts it has built, so one
 // drawer serves render after render.
@@ -56,6 +79,17 @@ public:
     // centred. Templates (kind 2) are blue italics, everything else black and upright.
     void drawpages(std::span<const BlankRecord> elements, QImage& frontPage, QImage& backPage);
 
+    // The same picture as drawpages, brought about from the pages this drawer drew last
+    // (which must still show that drawing): where the elements are those drawn last in the
+    // same number, only the rows an element that changed painted or paints now are painted
+    // again, white and then every element that reaches into them; otherwise both pages are
+    // drawn whole. Gives the rows it painted.
+    PageRows redrawpages(std::span<const BlankRecord> elements, QImage& frontPage, QImage& backPage);
+    // The rows each element of the last drawing can paint on: its box, and each line of its
+    // text with a line's height of room above and below, for glyphs that reach beyond the
+    // font's ascent or descent and for the smoothing of their edges.
+    const std::vector<ElementRows>& elementRows() const { return reach_; }
+
 private:
     struct Font {
         QByteArray name;
@@ -66,10 +100,22 @@ private:
         LineSpacing spacing;
     };
     const Font& font(const BlankRecord& element, bool italic);
+    // Builds the fonts of the elements before painting starts: the cache may grow and move
+    // its entries.
+    void buildFonts(std::span<const BlankRecord> elements);
+    ElementRows rowsOf(const BlankRecord& element);
+    // Makes the surfaces the size of the pages; true when they were made anew.
+    bool fitSurfaces(const QImage& frontPage, const QImage& backPage);
+    // Paints, within `rows` of one side's surface, white and then every element of that
+    // side that reaches into them (every element when `reach` is null).
+    void paintSide(QImage& surface, bool back, std::span<const BlankRecord> elements,
+                   const RowSpans& rows, const std::vector<ElementRows>* reach);
 
     std::vector<Font> fonts_;
     QImage front_; // where the pages are drawn before they are copied
     QImage back_;
+    std::vector<BlankRecord> drawn_; // the elements the surfaces show, when redrawpages drew them
+    std::vector<ElementRows> reach_;
 };
 
 // How the 777 x 1095 units of a page map onto a printer sheet: scale factors and the
@@ -87,5 +133,12 @@ struct PrintScale {
 // by the scale, so it breaks and ends as on screen whatever the device's resolution.
 void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
                    const PrintScale& scale, int printSide);
+
+// Draws again the rows `rows` (blank units of the side's page) of a page that drawprintpage
+// drew: within them white, then every element that reaches into them (`reach` as
+// PageDrawer gives it for the elements); the rest of the page keeps what it shows.
+void redrawprintrows(QPainter& painter, std::span<const BlankRecord> elements,
+                     std::span<const ElementRows> reach, const PrintScale& scale, int printSide,
+                     const RowSpans& rows);
 
 } // namespace zvq

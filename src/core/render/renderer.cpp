@@ -51,13 +51,9 @@ Renderer::Renderer() : frontPage_(newpage()), backPage_(newpage()) { copy_.reser
 
 void Renderer::dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                         bool pristine) {
-    frontPage_.fill(Qt::white);
-    backPage_.fill(Qt::white);
     layout(blank, permit, options, pristine);
-    if (copy_.empty())
-        return;
     BusyGuard busy(busy_);
-    drawer_.drawpages(copy_, frontPage_, backPage_);
+    changed_ = drawer_.redrawpages(copy_, frontPage_, backPage_);
 }
 
 void Renderer::layout(const RenderTable& blank, const Permit& permit, const FillOptions& options,

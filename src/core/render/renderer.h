@@ -22,7 +22,9 @@ public:
     Renderer();
 
     // The render of one permit. The render table is never changed; substituted texts live in
-    // a working copy. `renderBusy` is set while it runs and cleared however it ends.
+    // a working copy. `renderBusy` is set while it runs and cleared however it ends. The
+    // pages come out as drawn whole, but only the rows where an element differs from the
+    // last render's are painted again.
     void dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                   bool pristine);
 
@@ -35,6 +37,11 @@ public:
     const std::vector<BlankRecord>& workingCopy() const { return copy_; }
     // What the last render could not show whole: families first, then one-line values.
     const std::vector<Overflow>& overflows() const { return overflows_; }
+
+    // The rows of the pages the last dorender painted again.
+    const PageRows& changedRows() const { return changed_; }
+    // The rows each element of the working copy can paint on, as of the last dorender.
+    const std::vector<ElementRows>& elementRows() const { return drawer_.elementRows(); }
 
     const QImage& frontPage() const { return frontPage_; }
     const QImage& backPage() const { return backPage_; }
@@ -52,6 +59,7 @@ private:
     QImage backPage_;
     std::vector<BlankRecord> copy_;
     std::vector<Overflow> overflows_;
+    PageRows changed_;
     bool busy_ = false;
 };
 

@@ -439,6 +439,7 @@ void PermitTab::afterPause() {
 
 void PermitTab::dorender() {
     renderer_.dorender(*blank_, pages_->permit(), settings_.fill, session_.pristine());
+    unshown_.add(renderer_.changedRows());
     showOverflows();
     previewPending_ = true;
     emit rendered();
@@ -446,7 +447,9 @@ void PermitTab::dorender() {
 
 void PermitTab::buildPreview() {
     previewPending_ = false;
-    preview_->buildPreview(renderer_.frontPage(), renderer_.backPage(), renderer_.workingCopy());
+    preview_->buildPreview(renderer_.frontPage(), renderer_.backPage(), renderer_.workingCopy(),
+                           renderer_.elementRows(), unshown_);
+    unshown_.clear();
 }
 
 void PermitTab::setViewMode(int mode) {

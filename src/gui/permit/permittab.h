@@ -143,6 +143,8 @@ private:
     Renderer renderer_;
     bool renderPending_ = false;
     bool previewPending_ = false;
+    // The rows of the pages renders changed since the preview was last built.
+    PageRows unshown_;
     std::function<qint64()> clock_;
     std::optional<qint64> lastChange_;
     QTimer pause_;

@@ -12,6 +12,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
 namespace zvq {
 
 PreviewPaintBox::PreviewPaintBox(QWidget* parent) : QWidget(parent) {
@@ -100,39 +104,98 @@ void PermitPreview::scaleview(bool reset) {
         img->setDevicePixelRatio(ratio_);
         img->fill(Qt::white);
     }
+    built_ = false;
     setScrollPosition(reset ? 0 : keptScroll(r.height(), previousHeight, previousScroll));
 }
 
+namespace {
+
+// Copies rows of a page onto a picture of its size and format.
+void copyRows(const QImage& page, QImage& picture, const RowSpans& rows) {
+    if (picture.size() != page.size() || picture.format() != page.format()) {
+        picture = page.copy();
+        return;
+    }
+    for (const auto& [from, to] : rows.spans())
+        for (int y = std::max(from, 0); y < std::min(to, page.height()); ++y)
+            std::memcpy(picture.scanLine(y), page.constScanLine(y), std::size_t(page.bytesPerLine()));
+}
+
+// The rows of a picture of `height` rows that rows of a page can touch once scaled.
+RowSpans scaledRows(const RowSpans& rows, int height) {
+    const double scale = double(height) / kPageHeight;
+    RowSpans scaled;
+    for (const auto& [from, to] : rows.spans())
+        scaled.add(int(std::floor(scale * std::max(from, 0))) - 1,
+                   int(std::ceil(scale * std::min(to, kPageHeight))) + 1);
+    return scaled;
+}
+
+} // namespace
+
 void PermitPreview::buildPreview(const QImage& frontPage, const QImage& backPage,
-                                 std::span<const BlankRecord> elements) {
+                                 std::span<const BlankRecord> elements,
+                                 std::span<const ElementRows> reach, const PageRows& changed) {
     QImage& f = paintBox_->frontPreview;
     QImage& b = paintBox_->backPreview;
+    const bool whole = !built_;
+    const PageRows rows = whole ? PageRows::every() : changed;
+    built_ = true;
+    // The rows of each picture, in its device pixels, that were built again.
+    RowSpans frontBuilt;
+    RowSpans backBuilt;
     if (ratio_ != 1) {
         // Both sides at once: the back side's drawing on a pool thread.
         const PrintScale scale{double(f.width()) / kPageWidth, double(f.height()) / kPageHeight, 0, 0};
         // Drawn in device pixels: a painter on a picture with a ratio would magnify the
         // drawing by it, and round the boxes' edges to whole logical pixels.
-        auto draw = [&scale, elements, ratio = ratio_](QImage& picture, int side) {
+        auto draw = [&](QImage& picture, int side, const RowSpans& sideRows) {
             picture.setDevicePixelRatio(1);
-            picture.fill(Qt::white);
+            if (whole)
+                picture.fill(Qt::white);
             {
                 QPainter p(&picture);
-                drawprintpage(p, elements, scale, side);
+                if (whole)
+                    drawprintpage(p, elements, scale, side);
+                else
+                    redrawprintrows(p, elements, reach, scale, side, sideRows);
             }
-            picture.setDevicePixelRatio(ratio);
+            picture.setDevicePixelRatio(ratio_);
         };
-        QFuture<void> back = QtConcurrent::run([&] { draw(b, 2); });
-        draw(f, 1);
+        QFuture<void> back = QtConcurrent::run([&] { draw(b, 2, rows.back); });
+        draw(f, 1, rows.front);
         back.waitForFinished();
+        frontBuilt = scaledRows(rows.front, f.height());
+        backBuilt = scaledRows(rows.back, b.height());
     } else if (mode_ == kAsIs || f.size() == frontPage.size()) {
-        f = frontPage.copy();
-        b = backPage.copy();
+        copyRows(frontPage, f, rows.front);
+        copyRows(backPage, b, rows.back);
+        frontBuilt = rows.front;
+        backBuilt = rows.back;
     } else {
         const Kernel k = mode_ == kByWidth && f.width() >= frontPage.width() ? Kernel::Triangle
                                                                              : Kernel::BSpline;
-        resamplePair(frontPage, f, backPage, b, k);
+        std::tie(frontBuilt, backBuilt) = resamplePair(frontPage, f, rows.front, backPage, b, rows.back, k);
     }
-    paintBox_->repaint();
+    if (whole) {
+        paintBox_->repaint();
+        return;
+    }
+    // Only what changed is painted again: the rows built, in the paint box's pixels.
+    QRegion dirty;
+    for (const auto& [picture, at, built] : {std::tuple{&f, paintBox_->p1, &frontBuilt},
+                                             std::tuple{&b, paintBox_->p2, &backBuilt}}) {
+        const qreal r = picture->devicePixelRatio();
+        const int width = int(std::ceil(picture->width() / r));
+        for (const auto& [from, to] : built->spans()) {
+            const int top = int(std::floor(std::max(from, 0) / r));
+            const int bottom = int(std::ceil(std::min(to, picture->height()) / r));
+            if (bottom > top)
+                dirty += QRect(at.x(), at.y() + top, width, bottom - top);
+        }
+    }
+    if (!dirty.isEmpty())
+        paintBox_->repaint(dirty);
 }
 
 bool PermitPreview::event(QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/render/pagedraw.h"
 #include "core/render/previewlayout.h"
 
 #include "core/blanks/blankrecord.h"
@@ -46,8 +47,12 @@ public:
     // Builds the preview pictures for the current mode and repaints: at a device pixel
     // ratio of 1 the page surfaces scaled to the view; at any other ratio the elements
     // drawn afresh at the device's resolution, since the 96-dpi surfaces enlarged are soft.
+    // Pictures built before since the last layout follow only the rows of the pages that
+    // changed since (`changed`; `reach` gives the rows each element can paint on), and
+    // only those rows are repainted.
     void buildPreview(const QImage& frontPage, const QImage& backPage,
-                      std::span<const BlankRecord> elements);
+                      std::span<const BlankRecord> elements, std::span<const ElementRows> reach,
+                      const PageRows& changed);
     // The device pixel ratio the preview pictures are laid out for.
     qreal pictureRatio() const { return ratio_; }
 
@@ -82,6 +87,7 @@ private:
     QActionGroup* modes_ = nullptr;
     int mode_ = kTwoSides;
     qreal ratio_ = 1;
+    bool built_ = false; // the pictures show the pages, not the blank of a new layout
     bool dragging_ = false;
     int dragScroll_ = 0;
     int dragY_ = 0;

@@ -79,7 +79,7 @@ TEST(Resample, FlatColoursStayExactAndThePairMatchesSingleCalls) {
 
     const QImage a = pageLike(777, 1095), b = pageLike(777, 1095).mirrored();
     QImage pa(400, 564, QImage::Format_RGB888), pb(400, 564, QImage::Format_RGB888);
-    resamplePair(a, pa, b, pb, Kernel::BSpline);
+    resamplePair(a, pa, RowSpans::every(), b, pb, RowSpans::every(), Kernel::BSpline);
     QImage sa(400, 564, QImage::Format_RGB888), sb(400, 564, QImage::Format_RGB888);
     resample(a, sa, Kernel::BSpline);
     resample(b, sb, Kernel::BSpline);
@@ -96,4 +96,53 @@ TEST(Resample, TinyAndDegenerateSizes) {
     }
     QImage empty;
     resample(page, empty, Kernel::BSpline); // nothing to do, no crash
+}
+
+// A picture resampled once, then again for the rows of its source that changed, is the
+// changed source resampled whole, shrunk or enlarged, with either kernel; the rows
+// written are those that read a changed row, a few, not the picture.
+TEST(Resample, RowsThatChangedGiveTheWholeResample) {
+    const QImage before = pageLike(777, 1095);
+    QImage after = before.copy();
+    {
+        QPainter p(&after);
+        p.fillRect(100, 400, 300, 14, Qt::blue);
+        p.fillRect(0, 1090, 777, 5, Qt::black); // the last rows, where the taps meet the edge
+    }
+    RowSpans changed;
+    changed.add(400, 414);
+    changed.add(1090, 1095);
+    for (const auto& [size, kernel] : {std::pair{QSize(636, 896), Kernel::BSpline},
+                                       std::pair{QSize(1200, 1691), Kernel::Triangle},
+                                       std::pair{QSize(300, 423), Kernel::BSpline}}) {
+        SCOPED_TRACE(size.width());
+        QImage incremental(size, QImage::Format_RGB888);
+        resample(before, incremental, kernel);
+        const RowSpans written = resample(after, incremental, kernel, changed);
+        QImage whole(size, QImage::Format_RGB888);
+        resample(after, whole, kernel);
+        EXPECT_EQ(incremental, whole);
+        int rows = 0;
+        for (const auto& [from, to] : written.spans())
+            rows += to - from;
+        EXPECT_LT(rows, size.height() / 10);
+        EXPECT_TRUE(written.intersects(size.height() - 1, size.height()));
+    }
+}
+
+TEST(RowSpans, SpansThatOverlapOrMeetBecomeOne) {
+    RowSpans rows;
+    rows.add(10, 20);
+    rows.add(30, 40);
+    rows.add(5, 5); // nothing
+    EXPECT_EQ(rows.spans(), (std::vector<std::pair<int, int>>{{10, 20}, {30, 40}}));
+    rows.add(20, 25); // meets the first
+    rows.add(38, 50); // overlaps the second
+    EXPECT_EQ(rows.spans(), (std::vector<std::pair<int, int>>{{10, 25}, {30, 50}}));
+    rows.add(0, 100); // covers both
+    EXPECT_EQ(rows.spans(), (std::vector<std::pair<int, int>>{{0, 100}}));
+    EXPECT_TRUE(rows.intersects(99, 200));
+    EXPECT_FALSE(rows.intersects(100, 200));
+    EXPECT_FALSE(rows.intersects(-10, 0));
+    EXPECT_FALSE(RowSpans().intersects(0, 10));
 }

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace zvq;
@@ -576,4 +578,79 @@ TEST_F(PermitWindowTest, PreviewFollowsTheScreensPixelRatio) {
     tab->afterPause();
     EXPECT_EQ(preview->pictureRatio(), 1);
     EXPECT_EQ(box->frontPreview, plain) << "back on the plain screen, the same picture as before";
+}
+
+// Edit after edit, a preview that follows only the rows that changed shows what a preview
+// built whole shows: scaled from the pages in three view modes, after a resize, and drawn
+// at the device's resolution on a screen with a pixel ratio of 2.
+TEST_F(PermitWindowTest, PreviewOfWhatChangedIsThePreviewBuiltWhole) {
+    auto w = start();
+    PermitTab* tab = w->permitTab();
+    PermitPreview* preview = tab->preview();
+    PreviewPaintBox* box = preview->paintBox();
+    tab->afterPause();
+    auto field = [&](Field f) { return w->findChild<QWidget*>(fieldDef(f).name); };
+    auto type = [&](Field f, const QString& text) {
+        QWidget* widget = field(f);
+        if (auto* picker = qobject_cast<Picker*>(widget))
+            widget = picker->textBox();
+        static_cast<QLineEdit*>(widget)->setText(text);
+    };
+    QScreen* hidpi = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == QStringLiteral("screen2"))
+            hidpi = s;
+    ASSERT_NE(hidpi, nullptr);
+
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } steps[] = {
+        {"the number", [&] { type(Field::Number, QStringLiteral("1578")); }},
+        {"the organisation", [&] { type(Field::Organisation, QStringLiteral("Центральные сети")); }},
+        {"a person", [&] { type(Field::Producer, QStringLiteral("Лебедев Д.И. гр. V")); }},
+        {"a brigade member", [&] { type(brigadeField(3), QStringLiteral("Орлов В.В. гр. III")); }},
+        {"the place", [&] { type(Field::Place, QStringLiteral("ПС 110 кВ \"Новая\", В1Т 110")); }},
+        {"an instruction", [&] { type(instructionField(2), QStringLiteral("Проверить отсутствие напряжения")); }},
+        {"a measure", [&] { type(measureField(2, 3), QStringLiteral("Заземлить ввод")); }},
+        {"the daily table", [&] { static_cast<QCheckBox*>(field(Field::Daily))->click(); }},
+        {"the start date", [&] { static_cast<QDateEdit*>(field(Field::StartDate))->setDate(QDate(2026, 12, 20)); }},
+        {"the start hour", [&] { static_cast<QComboBox*>(field(Field::StartHour))->setEditText(QStringLiteral("09")); }},
+        {"the banner", [&] { type(Field::Banner, QStringLiteral("Осторожно")); }},
+        {"by width", [&] {
+             preview->chooseMode(kByWidth);
+             type(Field::Number, QStringLiteral("15"));
+         }},
+        {"as is", [&] {
+             preview->chooseMode(kAsIs);
+             type(Field::Number, QStringLiteral("1"));
+         }},
+        {"two sides, resized", [&] {
+             preview->chooseMode(kTwoSides);
+             w->resize(w->width() - 90, w->height() - 40);
+             QApplication::processEvents();
+             tab->buildPreview();
+             type(Field::Number, QStringLiteral("12"));
+         }},
+        {"on the HiDPI screen", [&] {
+             w->windowHandle()->setScreen(hidpi);
+             QApplication::processEvents();
+             ASSERT_EQ(preview->pictureRatio(), 2);
+             tab->buildPreview();
+             type(Field::Organisation, QStringLiteral("Южные сети"));
+         }},
+        {"a family on the HiDPI screen", [&] { type(Field::Place, QStringLiteral("ПС 35 кВ \"Южная\"")); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        tab->dorender();
+        tab->buildPreview();
+        const QImage front = box->frontPreview.copy();
+        const QImage back = box->backPreview.copy();
+        preview->scaleview(false);
+        tab->buildPreview();
+        EXPECT_EQ(front, box->frontPreview);
+        EXPECT_EQ(back, box->backPreview);
+    }
 }
