@@ -31,10 +31,6 @@ qint64 numberAt(const PgResult& r, int row, int column) {
     return r.value(row, column).toByteArray().toLongLong();
 }
 
-QByteArray notice(const char* operation) {
-    return "pg_notify('" + QByteArray(kJournalChannel) + "', '" + operation + " ' || version || ' ' || record_id)";
-}
-
 } // namespace
 
 ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
@@ -333,12 +329,12 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
         return {JournalAnswer::Kind::Refused, away};
     qint64 position = 0, version = 0;
     QByteArray id;
-    const QByteArray insert = "WITH r AS (INSERT INTO journal (" + journalColumnList() + ") VALUES (" + [] {
+    const QByteArray insert = "INSERT INTO journal (" + journalColumnList() + ") VALUES (" + [] {
         QByteArray p;
         for (int k = 1; k <= kJournalFields; ++k)
             p += (k > 1 ? ", $" : "$") + QByteArray::number(k);
         return p;
-    }() + ") RETURNING position, version, record_id) SELECT position, version, " + notice("add") + " FROM r";
+    }() + ") RETURNING position, version";
     JournalAnswer answer;
     onLink([&] {
         PgConnection& c = link_->connection();
@@ -439,10 +435,7 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
             sets += ", " + journalColumn(k) + " = $" + QByteArray::number(params.size());
             written << journalColumn(k) << now;
         }
-        r = c.exec("WITH u AS (UPDATE journal SET " + sets +
-                       " WHERE record_id = $1 RETURNING version, record_id) SELECT version, " + notice("edit") +
-                       " FROM u",
-                   params, d);
+        r = c.exec("UPDATE journal SET " + sets + " WHERE record_id = $1 RETURNING version", params, d);
         if (!r.ok() || r.rows() != 1)
             return fail(r);
         ++version;
@@ -492,9 +485,7 @@ JournalAnswer ServerJournal::remove(const QString& id) {
         ServerLink::Deadline d = link_->deadline();
         PgResult r;
         bool lost = false;
-        if (link_->first("WITH g AS (DELETE FROM journal WHERE record_id = $1 RETURNING version, record_id) "
-                         "SELECT " + notice("delete") + " FROM g",
-                         {key}, d, notDeleted, &r, &answer, &lost)) {
+        if (link_->first("DELETE FROM journal WHERE record_id = $1", {key}, d, notDeleted, &r, &answer, &lost)) {
             answer = {};
             return;
         }
@@ -574,11 +565,8 @@ JournalAnswer ServerJournal::appendAll(const JournalTable& records, bool append,
         r = c.copyIn("COPY journal (" + journalColumnList() + ") FROM STDIN", data, d, link_->timeout());
         if (!r.ok())
             return fail(r);
-        // A large copy may take longer than the time-out; what follows gets its own.
+        // A large copy may take longer than the time-out; the commit gets its own.
         d = std::max(d, link_->deadline());
-        r = c.exec("SELECT pg_notify('" + QByteArray(kJournalChannel) + "', 'reload')", {}, d);
-        if (!r.ok())
-            return fail(r);
         r = c.exec("COMMIT", {}, d);
         if (r.answered()) {
             if (!r.ok())

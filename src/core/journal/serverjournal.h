@@ -24,8 +24,8 @@ struct ServerSync;
 // The journal on a PostgreSQL server, shared by every workstation that connects to it
 // (the tables: serverschema.h; values: servertext.h).
 //
-// This copy holds the whole journal in a JournalTable. Every change is one transaction
-// that also announces itself (NOTIFY), and every step with the server runs on the journal's
+// This copy holds the whole journal in a JournalTable. Every change is one transaction,
+// which the server announces (NOTIFY) whoever made it, and every step with the server runs on the journal's
 // own link thread (serverlink.h): each connection attempt and each wait for the server's
 // next bytes is bounded by the time-out, and when the answer to a commit is lost the link
 // connects again and looks whether the change happened.

@@ -126,7 +126,8 @@ QList<QByteArray> createdJournal() {
 
 // What lets a copy be brought up to date: the transaction that last wrote each row, set by
 // the server itself so that a change made with any SQL tool counts too; the deleted rows'
-// identifiers; and the journal's name, changed when it is emptied at one stroke.
+// identifiers; the journal's name, changed when it is emptied at one stroke; and the
+// announcement of every change.
 QList<QByteArray> followedJournal() {
     return {"ALTER TABLE journal ADD COLUMN changed xid8 NOT NULL DEFAULT '0'",
             "CREATE INDEX journal_changed ON journal (changed)",
@@ -147,7 +148,12 @@ QList<QByteArray> followedJournal() {
             "CREATE FUNCTION journal_renamed() RETURNS trigger LANGUAGE plpgsql AS $$\n"
             "BEGIN UPDATE journal_instance SET id = gen_random_uuid()::text; RETURN NULL; END $$",
             "CREATE TRIGGER journal_truncated AFTER TRUNCATE ON journal\n"
-            "  FOR EACH STATEMENT EXECUTE FUNCTION journal_renamed()"};
+            "  FOR EACH STATEMENT EXECUTE FUNCTION journal_renamed()",
+            // Whoever changes the journal, and however, every workstation hears of it.
+            "CREATE FUNCTION journal_announce() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+            "BEGIN PERFORM pg_notify('" + QByteArray(kJournalChannel) + "', 'changed'); RETURN NULL; END $$",
+            "CREATE TRIGGER journal_announced AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON journal\n"
+            "  FOR EACH STATEMENT EXECUTE FUNCTION journal_announce()"};
 }
 
 } // namespace

@@ -14,7 +14,8 @@ namespace zvq {
 // identifier and transaction in "journal_deleted", so a workstation's copy of the journal
 // is brought up to date by fetching what changed since it was made. "journal_instance"
 // names this journal: a journal made anew (or emptied by TRUNCATE) gets another name, and
-// copies of the old one are not used for it. "journal_schema" holds the schema version.
+// copies of the old one are not used for it. A trigger announces every change on the
+// channel below. "journal_schema" holds the schema version.
 inline constexpr int kJournalSchemaVersion = 3;
 // The channel every change announces itself on.
 inline constexpr char kJournalChannel[] = "zvq_journal";

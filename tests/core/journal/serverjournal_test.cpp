@@ -89,7 +89,7 @@ protected:
         bool ok = false;
         sql(QStringLiteral("DROP FUNCTION journal_value_fits(text); DROP INDEX journal_changed; "
                            "ALTER TABLE journal DROP COLUMN changed; DROP TABLE journal_deleted, journal_instance; "
-                           "DROP FUNCTION journal_mark_change, journal_note_delete, journal_renamed CASCADE; "
+                           "DROP FUNCTION journal_mark_change, journal_note_delete, journal_renamed, journal_announce CASCADE; "
                            "DELETE FROM journal_schema; INSERT INTO journal_schema VALUES (1)"),
             &ok);
         ASSERT_TRUE(ok);
@@ -821,7 +821,8 @@ TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtU
         QElapsedTimer clock;
         clock.start();
         std::vector<qint64> failed;
-        QObject::connect(&link, &ServerLink::catchUpFailed, [&] { failed.push_back(clock.elapsed()); });
+        QObject here; // the link emits on its own thread: taken up on this one
+        QObject::connect(&link, &ServerLink::catchUpFailed, &here, [&] { failed.push_back(clock.elapsed()); });
         link.follow({}, 0);
         QDeadlineTimer limit(20000);
         while (failed.size() < 5 && !limit.hasExpired())
