@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -67,5 +68,18 @@ private:
     QString after_;
     bool typed_ = false;
 };
+
+// The pause after a keystroke into `field`, timed: the render and the preview built from
+// it. The keystroke itself is out of the timing.
+inline void pauseToPreview(benchmark::State& state, PermitWindow& window, Field field) {
+    Keystrokes keys(window.textBox(field));
+    for (auto _ : state) {
+        state.PauseTiming();
+        keys.type();
+        state.ResumeTiming();
+        window.tab()->dorender();
+        window.tab()->buildPreview();
+    }
+}
 
 } // namespace zvq::bench

@@ -60,14 +60,7 @@ BENCHMARK(BM_PreviewPairStb)->Unit(benchmark::kMillisecond)->UseRealTime();
 // elements afresh.
 void BM_PauseToPreviewRatio2(benchmark::State& state) {
     zvq::bench::PermitWindow window(true);
-    zvq::bench::Keystrokes keys(window.textBox(zvq::Field(state.range(0))));
-    for (auto _ : state) {
-        state.PauseTiming();
-        keys.type();
-        state.ResumeTiming();
-        window.tab()->dorender();
-        window.tab()->buildPreview();
-    }
+    zvq::bench::pauseToPreview(state, window, zvq::Field(state.range(0)));
     state.counters["ratio"] = window.tab()->preview()->pictureRatio();
     state.counters["width"] = window.tab()->preview()->paintBox()->frontPreview.width();
 }

@@ -85,14 +85,7 @@ BENCHMARK(BM_RenderAfterOneValue)->Unit(benchmark::kMillisecond);
 // laid out anew.
 void BM_PauseToPreview(benchmark::State& state) {
     zvq::bench::PermitWindow window;
-    zvq::bench::Keystrokes keys(window.textBox(zvq::Field(state.range(0))));
-    for (auto _ : state) {
-        state.PauseTiming();
-        keys.type();
-        state.ResumeTiming();
-        window.tab()->dorender();
-        window.tab()->buildPreview();
-    }
+    zvq::bench::pauseToPreview(state, window, zvq::Field(state.range(0)));
 }
 BENCHMARK(BM_PauseToPreview)
     ->Arg(int(zvq::Field::Number))

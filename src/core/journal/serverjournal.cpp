@@ -439,17 +439,10 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
         if (!r.ok() || r.rows() != 1)
             return fail(r);
         ++version;
-        r = c.exec("COMMIT", {}, d);
-        if (r.answered()) {
-            if (!r.ok())
-                return fail(r);
-            answer = {};
-            return;
-        }
         QByteArray sql = "SELECT version";
         for (qsizetype i = 0; i < written.size(); i += 2)
             sql += ", " + written[i];
-        answer = link_->settle(sql + " FROM journal WHERE record_id = $1", {key},
+        answer = link_->commit(d, notChanged, sql + " FROM journal WHERE record_id = $1", {key},
                                [&](const PgResult& found) {
                                    if (found.rows() != 1 || numberAt(found, 0, 0) < version)
                                        return false;
@@ -458,7 +451,6 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
                                            return false;
                                    return true;
                                },
-                               c.error(), notChanged,
                                QStringLiteral("Неизвестно, изменена ли запись: "
                                               "проверьте журнал, когда связь восстановится.   "));
     });
@@ -567,20 +559,13 @@ JournalAnswer ServerJournal::appendAll(const JournalTable& records, bool append,
             return fail(r);
         // A large copy may take longer than the time-out; the commit gets its own.
         d = std::max(d, link_->deadline());
-        r = c.exec("COMMIT", {}, d);
-        if (r.answered()) {
-            if (!r.ok())
-                return fail(r);
-            answer = {};
-            return;
-        }
         // None of the identifiers was there before the copy: all of them there now means
         // the commit happened, none means it did not.
-        answer = link_->settle("SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])", {idArray},
+        answer = link_->commit(d, notCopied, "SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])",
+                               {idArray},
                                [&](const PgResult& found) {
                                    return found.rows() == 1 && numberAt(found, 0, 0) == ids.size();
                                },
-                               c.error(), notCopied,
                                QStringLiteral("Неизвестно, скопированы ли записи: "
                                               "проверьте журнал, когда связь восстановится.   "));
     });

@@ -469,6 +469,15 @@ JournalAnswer ServerLink::settle(const QByteArray& sql, const QList<QByteArray>&
     return unreachable(lostWhy, notDone);
 }
 
+JournalAnswer ServerLink::commit(Deadline d, const QString& outcome, const QByteArray& lookFor,
+                                 const QList<QByteArray>& params,
+                                 const std::function<bool(const PgResult&)>& happened, const QString& unknown) {
+    const PgResult r = conn_.exec("COMMIT", {}, d);
+    if (r.answered())
+        return r.ok() ? JournalAnswer{} : abandon(r, d, outcome);
+    return settle(lookFor, params, happened, conn_.error(), outcome, unknown);
+}
+
 // --- following ----------------------------------------------------------------------------
 
 void ServerLink::catchUpFollowing() {

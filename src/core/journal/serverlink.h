@@ -96,6 +96,11 @@ public:
     JournalAnswer settle(const QByteArray& sql, const QList<QByteArray>& params,
                          const std::function<bool(const PgResult&)>& happened, QString lostWhy,
                          const QString& notDone, const QString& unknown);
+    // Commits the transaction. When the answer is lost, settles it as settle() does, with
+    // the statement that looks for the change.
+    JournalAnswer commit(Deadline d, const QString& outcome, const QByteArray& lookFor,
+                         const QList<QByteArray>& params, const std::function<bool(const PgResult&)>& happened,
+                         const QString& unknown);
     // Loads the whole journal, or what changed since `mark` of journal `instance` (the
     // whole journal when the server's is another).
     JournalAnswer catchUp(const QByteArray& instance, quint64 mark, bool whole, ServerSync* out);
