@@ -332,6 +332,11 @@ TEST_F(ServerJournalTest, AWriterKilledInTheMiddleLeavesNoPartialRecord) {
 // the add did not happen, the message says so, and nothing else is lost.
 TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappened) {
     ServerJournal journal(conninfo);
+    // The lost insert is settled once the server is back; on a loaded machine its restart
+    // (crash recovery included) can take longer than the usual limit, and then "unknown"
+    // would be the right answer. The limit is lengthened so that the settling is what is
+    // tested.
+    journal.setTimeout(std::chrono::seconds(60));
     ASSERT_TRUE(test::done(journal.open()));
     JournalRecord kept = test::journalRecord().number(u"1");
     ASSERT_TRUE(test::done(journal.add(kept)));
