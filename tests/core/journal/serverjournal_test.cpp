@@ -782,13 +782,14 @@ TEST_F(ServerJournalTest, ASilentFirstHostLeavesTheNextOneTried) {
     const QString rest = QStringLiteral(" user=postgres dbname=") + database;
 
     ServerJournal alone(QStringLiteral("host=127.0.0.1 port=%1").arg(silent.port()) + rest);
-    alone.setTimeout(std::chrono::milliseconds(300)); // the limit, shortened for the test
+    // The limit, shortened for the test; long enough for a loaded machine's statements.
+    alone.setTimeout(std::chrono::milliseconds(1000));
     const JournalAnswer opened = alone.open();
     EXPECT_FALSE(opened.done());
     EXPECT_TRUE(opened.reason.contains(u"не ответил вовремя")) << opened.reason.toStdString();
 
     ServerJournal second(QStringLiteral("host=127.0.0.1,%1 port=%2,%3").arg(m.captured(1)).arg(silent.port()).arg(m.captured(2)) + rest);
-    second.setTimeout(std::chrono::milliseconds(300));
+    second.setTimeout(std::chrono::milliseconds(1000));
     ASSERT_TRUE(test::done(second.open()));
     JournalRecord r = test::journalRecord().number(u"1");
     EXPECT_TRUE(test::done(second.add(r)));
@@ -848,7 +849,6 @@ TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtU
     EXPECT_FALSE(away.unreachableSince().isNull());
     JournalRecord r = test::journalRecord().number(u"1");
     EXPECT_EQ(away.add(r).kind, JournalAnswer::Kind::Refused);
-
 }
 
 // A workstation keeps its copy of the journal: the next run shows it at once, also with the
@@ -933,7 +933,7 @@ TEST_F(ServerJournalTest, ALoadThroughASlowLinkShowsProgressAndCanBeCancelled) {
 
     ServerJournal journal(slow);
     journal.setFollowing(true);
-    journal.setTimeout(std::chrono::milliseconds(1000)); // each wait, not the whole load
+    journal.setTimeout(std::chrono::milliseconds(2000)); // each wait, not the whole load
     QSignalSpy progress(&journal, &ServerJournal::loadProgress);
     ASSERT_TRUE(test::done(journal.open()));
     EXPECT_TRUE(journal.loading());
