@@ -192,10 +192,7 @@ int add(const QStringList& args) {
         return 0;
     }
     Journal journal(place->folder);
-    switch (journal.update([&](JournalTable& t) {
-        t.append(record);
-        return true;
-    })) {
+    switch (journal.append(record)) {
     case JournalResult::Done:
         print(record.field(jf::id));
         return 0;

@@ -5,12 +5,15 @@
 #include "support/sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace zvq;
 
@@ -25,6 +28,10 @@ TEST(JournalAdd, ProcessesAddingAtOnceLoseNothing) {
     constexpr int kProcesses = 12;
     constexpr int kRounds = 3;
     QSet<QString> printed;
+    // The first round makes the file; every later add goes into it in place, so a
+    // 65,536-record journal is not written out whole for one record. Held open, the file
+    // of the first round would lose its name if another took its place.
+    QFile madeInFirstRound(dir + QStringLiteral("Journal.dat"));
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::unique_ptr<QProcess>> running;
         for (int n = 0; n < kProcesses; ++n) {
@@ -41,6 +48,12 @@ TEST(JournalAdd, ProcessesAddingAtOnceLoseNothing) {
             EXPECT_EQ(id.size(), 20) << id.toStdString();
             printed.insert(id);
         }
+        if (round == 0) {
+            ASSERT_TRUE(madeInFirstRound.open(QIODevice::ReadOnly));
+        }
+        struct stat held {};
+        ASSERT_EQ(::fstat(madeInFirstRound.handle(), &held), 0);
+        EXPECT_EQ(held.st_nlink, 1u) << "the journal file was replaced in round " << round;
     }
     ASSERT_EQ(printed.size(), kProcesses * kRounds);
 
