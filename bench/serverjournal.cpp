@@ -14,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -156,15 +155,11 @@ BENCHMARK(BM_server_copy_only)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_server_cold_open_2MBps(benchmark::State& state) {
     if (!ready(state))
         return;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(fixture().conninfo);
-    test::ThrottledLink link((m.captured(1) + QStringLiteral("/.s.PGSQL.") + m.captured(2)).toUtf8(), 2000000);
-    QString slow = fixture().conninfo;
-    slow.replace(m.captured(0), QStringLiteral("host=127.0.0.1 port=%1").arg(link.port()));
+    const test::ThrottledLink link(fixture().conninfo, 2000000);
     for (auto _ : state) {
         QTemporaryDir noCopy; // a first run on this workstation
         qputenv("XDG_CACHE_HOME", noCopy.path().toUtf8());
-        ServerJournal j(slow);
+        ServerJournal j(link.conninfo());
         j.setFollowing(true);
         int reports = 0;
         QObject::connect(&j, &ServerJournal::loadProgress, [&] { ++reports; });

@@ -5,6 +5,8 @@
 // paced to a number of bytes a second. For loads that take long enough to be watched,
 // cancelled and measured.
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,16 +26,21 @@ namespace zvq::test {
 
 class ThrottledLink {
 public:
-    ThrottledLink(const QByteArray& socketPath, long bytesPerSecond)
-        : target_(socketPath), rate_(bytesPerSecond), listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // For the server of `conninfo` ("host=SOCKETFOLDER port=N ..."), as a private server
+    // is reached.
+    ThrottledLink(const QString& conninfo, long bytesPerSecond)
+        : rate_(bytesPerSecond), listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(conninfo);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        if (!m.hasMatch() || listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
             ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
             return;
-        port_ = ntohs(a.sin_port);
+        target_ = (m.captured(1) + QStringLiteral("/.s.PGSQL.") + m.captured(2)).toUtf8();
+        conninfo_ = conninfo;
+        conninfo_.replace(m.captured(0), QStringLiteral("host=127.0.0.1 port=%1").arg(ntohs(a.sin_port)));
         acceptor_ = std::thread([this] { accept(); });
     }
     ~ThrottledLink() {
@@ -48,8 +55,8 @@ public:
     ThrottledLink(const ThrottledLink&) = delete;
     ThrottledLink& operator=(const ThrottledLink&) = delete;
 
-    // 0 when the port could not be opened.
-    quint16 port() const { return port_; }
+    // The connection string that goes through the link; empty when it could not be opened.
+    const QString& conninfo() const { return conninfo_; }
 
 private:
     void accept() {
@@ -114,9 +121,9 @@ private:
     }
 
     QByteArray target_;
+    QString conninfo_;
     long rate_;
     int listener_;
-    quint16 port_ = 0;
     std::atomic<bool> stop_ = false;
     std::thread acceptor_;
     std::vector<std::thread> relays_;

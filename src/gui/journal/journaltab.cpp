@@ -104,6 +104,14 @@ JournalTab::JournalTab(QWidget* parent) : QWidget(parent), session_(new JournalS
     column->addWidget(buildToolbar());
     column->addWidget(headerPanel_);
     column->addWidget(grid_, 1);
+    // A line of its own under the records, wide enough for the whole sentence at the
+    // window's design size, which the bottom bar's buttons would leave no room for.
+    offline_ = new QLabel(this);
+    offline_->setObjectName(QStringLiteral("ptoffline"));
+    offline_->setStyleSheet(QStringLiteral("color: #a00000; background: #fdecea; padding: 3px 6px"));
+    offline_->setWordWrap(true);
+    offline_->hide();
+    column->addWidget(offline_);
     column->addWidget(buildBottomBar());
 
     searchTimer_.setSingleShot(true);
@@ -207,17 +215,15 @@ QWidget* JournalTab::buildBottomBar() {
     }
     row->addStretch(1);
 
-    offline_ = new QLabel(bottomBar);
-    offline_->setObjectName(QStringLiteral("ptoffline"));
-    offline_->setStyleSheet(QStringLiteral("color: #a00000"));
-    offline_->hide();
-    row->addWidget(offline_);
-
-    // A whole load of a server journal: how far it is, and a way to end it.
+    // A whole load of a server journal: how far it is, and a way to end it. The bar takes
+    // what the buttons and the counts leave, so its text is short.
     loadProgress_ = new QProgressBar(bottomBar);
     loadProgress_->setObjectName(QStringLiteral("ptload"));
-    loadProgress_->setFixedWidth(300);
-    loadProgress_->setFormat(QStringLiteral("Загрузка журнала с сервера: %p%"));
+    loadProgress_->setMinimumWidth(110);
+    loadProgress_->setMaximumWidth(300);
+    loadProgress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    loadProgress_->setFormat(QStringLiteral("Загрузка: %p%"));
+    loadProgress_->setToolTip(QStringLiteral("Загрузка журнала с сервера"));
     loadProgress_->hide();
     row->addWidget(loadProgress_);
     cancelLoad_ = new QPushButton(QStringLiteral("Прервать"), bottomBar);

@@ -923,15 +923,11 @@ TEST_F(ServerJournalTest, ALoadThroughASlowLinkShowsProgressAndCanBeCancelled) {
         ServerJournal::AppendRefusal refusal;
         ASSERT_TRUE(test::done(filler.appendAll(records, false, &refusal)));
     }
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(conninfo);
-    ASSERT_TRUE(m.hasMatch());
     // About 2 MB on the wire at 400 kB/s.
-    test::ThrottledLink link((m.captured(1) + QStringLiteral("/.s.PGSQL.") + m.captured(2)).toUtf8(), 400000);
-    ASSERT_NE(link.port(), 0);
-    QString slow = conninfo;
-    slow.replace(m.captured(0), QStringLiteral("host=127.0.0.1 port=%1").arg(link.port()));
+    const test::ThrottledLink link(conninfo, 400000);
+    ASSERT_FALSE(link.conninfo().isEmpty());
 
-    ServerJournal journal(slow);
+    ServerJournal journal(link.conninfo());
     journal.setFollowing(true);
     journal.setTimeout(std::chrono::milliseconds(2000)); // each wait, not the whole load
     QSignalSpy progress(&journal, &ServerJournal::loadProgress);

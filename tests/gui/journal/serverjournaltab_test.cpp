@@ -1,18 +1,22 @@
 // The journal on a server as the user reaches it: the settings group that chooses it, the
 // password the server asks for, and another workstation's addition appearing in the tab.
 #include "core/journal/serverjournal.h"
+#include "core/workspace/settings.h"
 #include "gui/journal/journaltab.h"
 #include "gui/kit/dialogs.h"
 #include "gui/kit/msgbox.h"
 #include "gui/workspace/settingstab.h"
 
+#include "support/journalrecords.h"
 #include "support/privatepostgres.h"
 #include "support/serverjournals.h"
 #include "support/sandbox.h"
+#include "support/throttledlink.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -137,6 +141,12 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
     ASSERT_TRUE(until([&] { return !offline->isHidden(); }));
     EXPECT_EQ(offline->text(), QStringLiteral("Нет связи с сервером журнала с 15.03.2024 09:41:07; журнал "
                                               "показан на это время, связь восстанавливается"));
+    // Read whole at the window's smallest width.
+    tab.resize(Settings::kMinimumSize.width(), 500);
+    tab.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offline->width(), tab.width());
+    EXPECT_GE(offline->height(), offline->heightForWidth(offline->width()));
 
     ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
     ServerJournal other(conninfo);
@@ -146,6 +156,52 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
     ASSERT_TRUE(until([&] { return offline->isHidden(); }));
     ASSERT_TRUE(until([&] { return tab.session().view().size() == 1; }));
     EXPECT_EQ(tab.session().table().field(0, jf::number), QStringLiteral("12"));
+}
+
+// A whole load through a slow link, at the window's smallest width: the bar with its text,
+// its Cancel and the counts stand side by side, and Cancel ends the load.
+TEST_F(ServerJournalTabTest, ALongLoadShowsHowFarItIsAndIsCancelled) {
+    const QString conninfo = postgres().createDatabase(QStringLiteral("slowtab"));
+    {
+        JournalTable records;
+        for (int i = 0; i < 2000; ++i)
+            records.append(test::journalRecord().number(QString::number(i)).what(QString(200, u'ж')).id(QStringLiteral("S%1").arg(i)));
+        ServerJournal filler(conninfo);
+        ServerJournal::AppendRefusal refusal;
+        ASSERT_TRUE(test::done(filler.appendAll(records, false, &refusal)));
+    }
+    // About 2 MB on the wire at 200 kB/s.
+    const test::ThrottledLink link(conninfo, 200000);
+    ASSERT_FALSE(link.conninfo().isEmpty());
+    JournalTab tab;
+    tab.setDatapath(sandbox.path() + u'/');
+    tab.resize(Settings::kMinimumSize.width(), 500);
+    tab.show();
+    ASSERT_EQ(tab.setServer(link.conninfo()), QString());
+    tab.tabActivated();
+
+    auto* bar = tab.findChild<QProgressBar*>(QStringLiteral("ptload"));
+    auto* cancel = tab.findChild<QPushButton*>(QStringLiteral("bjournalcancel"));
+    auto* counts = tab.findChild<QLabel*>(QStringLiteral("ptstat"));
+    ASSERT_TRUE(bar && cancel && counts);
+    QDeadlineTimer limit(20000);
+    while (bar->value() <= 0 && !limit.hasExpired())
+        QSignalSpy(tab.session().server(), &ServerJournal::loadProgress).wait(200);
+    ASSERT_GT(bar->value(), 0);
+    EXPECT_FALSE(cancel->isHidden());
+    EXPECT_EQ(tab.width(), Settings::kMinimumSize.width()); // not pushed wider by the bar
+    qWarning() << tab.width() << bar->geometry() << cancel->geometry() << counts->geometry() << counts->parentWidget()->width();
+    EXPECT_LT(bar->geometry().right(), cancel->geometry().left());
+    EXPECT_LT(cancel->geometry().right(), counts->geometry().left());
+    EXPECT_LE(counts->geometry().right(), counts->parentWidget()->width());
+    EXPECT_LT(bar->fontMetrics().horizontalAdvance(bar->text()), bar->width()) << bar->text().toStdString();
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    while (!bar->isHidden() && !limit.hasExpired())
+        QSignalSpy(tab.session().server(), &ServerJournal::loadingChanged).wait(200);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(cancel->isHidden());
+    EXPECT_EQ(tab.session().table().count(), 0);
 }
 
 } // namespace
