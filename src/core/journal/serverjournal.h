@@ -25,10 +25,10 @@ struct ServerSync;
 // (the tables: serverschema.h; values: servertext.h).
 //
 // This copy holds the whole journal in a JournalTable. Every change is one transaction,
-// which the server announces (NOTIFY) whoever made it, and every step with the server runs on the journal's
-// own link thread (serverlink.h): each connection attempt and each wait for the server's
-// next bytes is bounded by the time-out, and when the answer to a commit is lost the link
-// connects again and looks whether the change happened.
+// which the server announces (NOTIFY) whoever made it, and every step with the server runs
+// on the journal's own link thread (serverlink.h): each connection attempt and each wait
+// for the server's next bytes is bounded by the time-out, and when the answer to a commit
+// is lost the link connects again and looks whether the change happened.
 //
 // Two ways of use. Once (the command line): open() and reload() read the journal and
 // return when they have. Following (the window, setFollowing): open() shows at once the

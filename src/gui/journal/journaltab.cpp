@@ -104,8 +104,8 @@ JournalTab::JournalTab(QWidget* parent) : QWidget(parent), session_(new JournalS
     column->addWidget(buildToolbar());
     column->addWidget(headerPanel_);
     column->addWidget(grid_, 1);
-    // A line of its own under the records, wide enough for the whole sentence at the
-    // window's design size, which the bottom bar's buttons would leave no room for.
+    // A line of its own under the records: the whole sentence is read even at the window's
+    // smallest width, where the bottom bar's buttons would leave no room for it.
     offline_ = new QLabel(this);
     offline_->setObjectName(QStringLiteral("ptoffline"));
     offline_->setStyleSheet(QStringLiteral("color: #a00000; background: #fdecea; padding: 3px 6px"));
