@@ -143,6 +143,7 @@ void ServerJournal::synced(const std::shared_ptr<const ServerSync>& sync) {
         return;
     }
     apply(*sync);
+    notLoaded_ = false;
     setLoading(false);
     setReachable(true);
     emit changed();
@@ -181,9 +182,11 @@ void ServerJournal::catchUpFailed(const JournalAnswer& answer) {
         setReachable(false);
         return;
     case JournalAnswer::Kind::Cancelled:
+        notLoaded_ = instance_.isEmpty();
         setLoading(false);
         return;
     default:
+        notLoaded_ = instance_.isEmpty();
         setLoading(false);
         emit refused(answer.reason);
         return;
@@ -198,6 +201,8 @@ void ServerJournal::setReachable(bool reachable) {
 }
 
 void ServerJournal::setLoading(bool loading) {
+    if (loading)
+        notLoaded_ = false;
     if (loading == loading_)
         return;
     loading_ = loading;

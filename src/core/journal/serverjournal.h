@@ -64,6 +64,10 @@ public:
     bool loading() const { return loading_; }
     // Ends the whole load under way; the table stays as it was. reload() starts again.
     void cancelLoad();
+    // The last whole load was ended by the user or refused by the server, and the table
+    // holds none of the journal; reload() loads it. Changes with loadingChanged() or
+    // changed().
+    bool notLoaded() const { return notLoaded_; }
 
     const JournalTable& table() const override { return table_; }
     quint64 revision() const override { return revision_; }
@@ -129,6 +133,7 @@ private:
     quint64 mark_ = 0;
 
     bool loading_ = false;
+    bool notLoaded_ = false;
     QDateTime unreachableSince_;
     int busy_ = 0; // operations waiting for the link
     std::vector<std::shared_ptr<const ServerSync>> pending_;

@@ -104,14 +104,14 @@ JournalTab::JournalTab(QWidget* parent) : QWidget(parent), session_(new JournalS
     column->addWidget(buildToolbar());
     column->addWidget(headerPanel_);
     column->addWidget(grid_, 1);
-    // A line of its own under the records: the whole sentence is read even at the window's
-    // smallest width, where the bottom bar's buttons would leave no room for it.
-    offline_ = new QLabel(this);
-    offline_->setObjectName(QStringLiteral("ptoffline"));
-    offline_->setStyleSheet(QStringLiteral("color: #a00000; background: #fdecea; padding: 3px 6px"));
-    offline_->setWordWrap(true);
-    offline_->hide();
-    column->addWidget(offline_);
+    // What the records shown are not: a line of its own under them, read whole even at the
+    // window's smallest width, where the bottom bar's buttons would leave no room for it.
+    serverLine_ = new QLabel(this);
+    serverLine_->setObjectName(QStringLiteral("ptoffline"));
+    serverLine_->setStyleSheet(QStringLiteral("color: #a00000; background: #fdecea; padding: 3px 6px"));
+    serverLine_->setWordWrap(true);
+    serverLine_->hide();
+    column->addWidget(serverLine_);
     column->addWidget(buildBottomBar());
 
     searchTimer_.setSingleShot(true);
@@ -336,7 +336,9 @@ void JournalTab::timeoutMessage() {
 QString JournalTab::setServer(const QString& conninfo) {
     const QString problem = session_->setServer(conninfo);
     if (ServerJournal* server = session_->server()) {
-        connect(server, &ServerJournal::reachabilityChanged, this, &JournalTab::showReachability);
+        connect(server, &ServerJournal::reachabilityChanged, this, &JournalTab::showServerState);
+        connect(server, &ServerJournal::changed, this, &JournalTab::showServerState);
+        connect(server, &ServerJournal::loadingChanged, this, &JournalTab::showServerState);
         connect(server, &ServerJournal::loadingChanged, this, &JournalTab::showLoading);
         connect(server, &ServerJournal::loadProgress, this, [this](qint64 received, qint64 expected) {
             // The size on the server is a guess: the bar waits at its end rather than run past it.
@@ -345,19 +347,23 @@ QString JournalTab::setServer(const QString& conninfo) {
         });
         connect(server, &ServerJournal::refused, this, &JournalTab::serverRefused);
     }
-    showReachability();
+    showServerState();
     showLoading();
     return problem;
 }
 
-void JournalTab::showReachability() {
+void JournalTab::showServerState() {
     const ServerJournal* server = session_->server();
-    const QDateTime since = server ? server->unreachableSince() : QDateTime();
-    offline_->setVisible(!since.isNull());
-    offline_->setText(since.isNull() ? QString()
-                                     : QStringLiteral("Нет связи с сервером журнала с %1; журнал показан "
-                                                      "на это время, связь восстанавливается")
-                                           .arg(since.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))));
+    QString line;
+    if (server && !server->unreachableSince().isNull())
+        line = QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время, связь "
+                              "восстанавливается")
+                   .arg(server->unreachableSince().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    else if (server && server->notLoaded())
+        line = QStringLiteral("Журнал не загружен с сервера, его записи не показаны. Загрузить: "
+                              "«Обновить» [F5]");
+    serverLine_->setVisible(!line.isEmpty());
+    serverLine_->setText(line);
 }
 
 void JournalTab::showLoading() {

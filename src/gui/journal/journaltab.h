@@ -119,8 +119,8 @@ private:
     // Follows the session: the rebuilt view, and the place in it.
     void showView();
     void showStatus();
-    // The line that says the server is out of reach, and since when.
-    void showReachability();
+    // The line under the records: the server out of reach, or the journal not loaded.
+    void showServerState();
     void showLoading();
     void serverRefused(const QString& reason);
     void searchChanged();
@@ -149,7 +149,7 @@ private:
     JournalHeader* header_ = nullptr;
     JournalGrid* grid_ = nullptr;
     QLabel* status_ = nullptr;
-    QLabel* offline_ = nullptr;
+    QLabel* serverLine_ = nullptr;
     QProgressBar* loadProgress_ = nullptr;
     QPushButton* cancelLoad_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -202,6 +202,16 @@ TEST_F(ServerJournalTabTest, ALongLoadShowsHowFarItIsAndIsCancelled) {
     EXPECT_TRUE(bar->isHidden());
     EXPECT_TRUE(cancel->isHidden());
     EXPECT_EQ(tab.session().table().count(), 0);
+    // An empty list that is not the journal says so.
+    auto* line = tab.findChild<QLabel*>(QStringLiteral("ptoffline"));
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), QStringLiteral("Журнал не загружен с сервера, его записи не показаны. "
+                                           "Загрузить: «Обновить» [F5]"));
+
+    tab.reload();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(line->isHidden());
 }
 
 } // namespace
