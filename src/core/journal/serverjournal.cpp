@@ -31,6 +31,16 @@ qint64 numberAt(const PgResult& r, int row, int column) {
     return r.value(row, column).toByteArray().toLongLong();
 }
 
+// How the reason of a change that did not happen ends.
+QString notDone(ServerJournal::Change change) {
+    switch (change) {
+    case ServerJournal::Change::Add: return QStringLiteral("Наряд не добавлен в журнал.   ");
+    case ServerJournal::Change::Edit: return QStringLiteral("Запись не изменена.   ");
+    case ServerJournal::Change::Delete: return QStringLiteral("Запись не удалена.   ");
+    }
+    return {};
+}
+
 } // namespace
 
 ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
@@ -209,13 +219,16 @@ void ServerJournal::setLoading(bool loading) {
     emit loadingChanged();
 }
 
-QString ServerJournal::refusalWhileAway(const QString& outcome) const {
+QString ServerJournal::refusalAtOnce(Change change) const {
+    QString why;
     if (loading_)
-        return QStringLiteral("Журнал ещё загружается с сервера.   \r\n") + outcome;
-    if (!unreachableSince_.isNull())
-        return QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время.   \r\n%2")
-            .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), outcome);
-    return {};
+        why = QStringLiteral("Журнал ещё загружается с сервера.   ");
+    else if (!unreachableSince_.isNull())
+        why = QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время.   ")
+                  .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    else
+        return {};
+    return why + QStringLiteral("\r\n") + notDone(change);
 }
 
 void ServerJournal::onLink(const std::function<void()>& step) {
@@ -329,8 +342,8 @@ void ServerJournal::saveCopy() {
 // --- changes ------------------------------------------------------------------------------
 
 JournalAnswer ServerJournal::add(JournalRecord& record) {
-    const QString notAdded = QStringLiteral("Наряд не добавлен в журнал.   ");
-    if (const QString away = refusalWhileAway(notAdded); !away.isEmpty())
+    const QString notAdded = notDone(Change::Add);
+    if (const QString away = refusalAtOnce(Change::Add); !away.isEmpty())
         return {JournalAnswer::Kind::Refused, away};
     qint64 position = 0, version = 0;
     QByteArray id;
@@ -396,8 +409,8 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
 }
 
 JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, const RecordEdit& shown) {
-    const QString notChanged = QStringLiteral("Запись не изменена.   ");
-    if (const QString away = refusalWhileAway(notChanged); !away.isEmpty())
+    const QString notChanged = notDone(Change::Edit);
+    if (const QString away = refusalAtOnce(Change::Edit); !away.isEmpty())
         return {JournalAnswer::Kind::Refused, away};
     const QByteArray key = toServerText(cp1251::encode(id));
     JournalRecord fresh;
@@ -471,8 +484,8 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
 }
 
 JournalAnswer ServerJournal::remove(const QString& id) {
-    const QString notDeleted = QStringLiteral("Запись не удалена.   ");
-    if (const QString away = refusalWhileAway(notDeleted); !away.isEmpty())
+    const QString notDeleted = notDone(Change::Delete);
+    if (const QString away = refusalAtOnce(Change::Delete); !away.isEmpty())
         return {JournalAnswer::Kind::Refused, away};
     const QByteArray key = toServerText(cp1251::encode(id));
     JournalAnswer answer;

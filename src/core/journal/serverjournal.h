@@ -69,6 +69,11 @@ public:
     // changed().
     bool notLoaded() const { return notLoaded_; }
 
+    enum class Change { Add, Edit, Delete };
+    // The message a change would be refused with at once, before anything is sent: while
+    // a whole load runs or the server is out of reach. Empty when changes are taken.
+    QString refusalAtOnce(Change change) const;
+
     const JournalTable& table() const override { return table_; }
     quint64 revision() const override { return revision_; }
     JournalAnswer open() override;
@@ -101,8 +106,6 @@ signals:
     void refused(const QString& reason);
 
 private:
-    // Changes refused at once: the reason, or empty.
-    QString refusalWhileAway(const QString& outcome) const;
     // The operation's step on the link; catch-ups that arrived meanwhile are applied first,
     // being older than what the step did.
     void onLink(const std::function<void()>& step);

@@ -333,6 +333,15 @@ void JournalTab::timeoutMessage() {
     msgbox(this, session_->faultText(), QStringLiteral("Ошибка"), MsgIcon::Warning);
 }
 
+bool JournalTab::refusedAtOnce(ServerJournal::Change change) {
+    const ServerJournal* server = session_->server();
+    const QString why = server ? server->refusalAtOnce(change) : QString();
+    if (why.isEmpty())
+        return false;
+    msgbox(this, why, QStringLiteral("Ошибка"), MsgIcon::Warning);
+    return true;
+}
+
 QString JournalTab::setServer(const QString& conninfo) {
     const QString problem = session_->setServer(conninfo);
     if (ServerJournal* server = session_->server()) {
@@ -486,6 +495,8 @@ void JournalTab::reload() {
 // --- record commands -------------------------------------------------------------------
 
 void JournalTab::addPermit(const Permit& permit) {
+    if (refusedAtOnce(ServerJournal::Change::Add))
+        return;
     if (msgbox(this, QStringLiteral("Этот наряд будет добавлен в журнал.   \r\nПродолжить?"),
                QStringLiteral("Подтверждение"), MsgIcon::Question,
                MsgButtons::YesNo) != MsgAnswer::Yes)
@@ -503,28 +514,32 @@ void JournalTab::addPermit(const Permit& permit) {
 }
 
 void JournalTab::editSelected() {
-    if (!selectedRowInSight())
+    if (!selectedRowInSight() || refusedAtOnce(ServerJournal::Change::Edit))
         return;
     // The record the dialog shows is the one changed, whatever the view does meanwhile.
     const QString id = session_->selectedId();
     const std::optional<RecordEdit> shown = session_->selectedEdit();
     if (!shown)
         return;
-    grid_->setPending(true);
-    recordDialog_->setValues(*shown);
-    const bool accepted = recordDialog_->exec() == QDialog::Accepted;
-    grid_->setPending(false);
-    if (!accepted)
-        return;
-
-    WaitCursor busy;
-    const JournalOutcome r =
-        withPassword([&] { return session_->edit(id, recordDialog_->values(), *shown); });
-    busy.release();
+    // A write that failed does not cost what was typed: the dialog comes back with it, to
+    // try again or to cancel.
+    RecordEdit typed = *shown;
+    JournalOutcome r = JournalOutcome::Failed;
+    while (r == JournalOutcome::Failed) {
+        grid_->setPending(true);
+        recordDialog_->setValues(typed);
+        const bool accepted = recordDialog_->exec() == QDialog::Accepted;
+        grid_->setPending(false);
+        if (!accepted)
+            return;
+        typed = recordDialog_->values();
+        WaitCursor busy;
+        r = withPassword([&] { return session_->edit(id, typed, *shown); });
+        busy.release();
+        if (r == JournalOutcome::Failed)
+            timeoutMessage();
+    }
     switch (r) {
-    case JournalOutcome::Failed:
-        timeoutMessage();
-        break;
     case JournalOutcome::Gone:
         msgbox(this,
                QStringLiteral("Изменение невозможно, запись была удалена другим пользователем!   "),
@@ -542,7 +557,7 @@ void JournalTab::editSelected() {
 }
 
 void JournalTab::deleteSelected() {
-    if (!selectedRowInSight())
+    if (!selectedRowInSight() || refusedAtOnce(ServerJournal::Change::Delete))
         return;
     // The record marked while the question is open is the one deleted.
     const QString id = session_->selectedId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal/journalsession.h"
+#include "core/journal/serverjournal.h"
 #include "core/output/exportfile.h"
 #include "core/permit/permit.h"
 #include "gui/kit/flash.h"
@@ -125,6 +126,9 @@ private:
     void serverRefused(const QString& reason);
     void searchChanged();
     void timeoutMessage();
+    // While the server journal takes no changes (still loading, or out of reach), a change
+    // is refused before the user confirms or types anything for it: true when it was.
+    bool refusedAtOnce(ServerJournal::Change change);
     // Runs an operation; when it failed because the server wants a password, asks for one
     // (kept for this run only) and runs it once more.
     JournalOutcome withPassword(const std::function<JournalOutcome()>& operation);

@@ -573,6 +573,40 @@ TEST_F(JournalTabTest, EditingChangesTheRecordTheDialogShowed) {
     EXPECT_EQ(selectedNumber(), QStringLiteral("2a"));
 }
 
+// The journal stays locked past the time-out while an edit is written: the user is told,
+// and the dialog comes back with what was typed, to be tried again or cancelled.
+TEST_F(JournalTabTest, AFailedEditKeepsWhatWasTyped) {
+    put({{u"1", u"01.03.24"}});
+    tab.tabActivated();
+    tab.grid()->setCurrentRow(0);
+    test::InstantClock clock;
+    tab.session().journal().setClock(clock.clock());
+    auto held = std::make_unique<FileLock>();
+    ASSERT_EQ(held->tryLock(dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
+              FileLock::State::Locked);
+    QString typedAgain;
+    whenShown<RecordDialog>([&](RecordDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("enum"))->setText(QStringLiteral("17/24"));
+        d->findChild<QDateEdit*>(QStringLiteral("dtp1"))->setDate(QDate(2024, 3, 9));
+        d->accept();
+        whenShown<RecordDialog>([&](RecordDialog* again) {
+            typedAgain = again->findChild<QLineEdit*>(QStringLiteral("enum"))->text();
+            EXPECT_EQ(again->findChild<QDateEdit*>(QStringLiteral("dtp1"))->date(), QDate(2024, 3, 9));
+            held.reset();
+            again->accept();
+        });
+    });
+    tab.editSelected();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].text, journalTimeoutText());
+    EXPECT_EQ(typedAgain, QStringLiteral("17/24"));
+    EXPECT_EQ(numbersOnDisk(), QStringList{"17/24"});
+    Journal j(dir);
+    ASSERT_EQ(j.readFile(), JournalResult::Done);
+    EXPECT_EQ(j.table().field(0, jf::startDate), QStringLiteral("09.03.24"));
+    EXPECT_FALSE(tab.grid()->pending());
+}
+
 // While the journal is read again the rows in sight keep what they showed, though the
 // table behind them is being replaced.
 TEST_F(JournalTabTest, RowsKeepTheirTextWhileTheJournalIsRead) {

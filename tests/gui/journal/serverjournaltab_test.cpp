@@ -2,6 +2,7 @@
 // password the server asks for, and another workstation's addition appearing in the tab.
 #include "core/journal/serverjournal.h"
 #include "core/workspace/settings.h"
+#include "gui/journal/journalgrid.h"
 #include "gui/journal/journaltab.h"
 #include "gui/kit/dialogs.h"
 #include "gui/kit/msgbox.h"
@@ -13,7 +14,9 @@
 #include "support/sandbox.h"
 #include "support/throttledlink.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,6 +24,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zvq;
@@ -130,6 +134,10 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
     auto* offline = tab.findChild<QLabel*>(QStringLiteral("ptoffline"));
     ASSERT_TRUE(offline);
     EXPECT_TRUE(offline->isHidden());
+    messages.answer(MsgAnswer::Yes);
+    tab.addPermit(Permit(QDate(2024, 3, 1)));
+    ASSERT_EQ(tab.session().view().size(), 1u);
+    tab.grid()->setCurrentRow(0);
 
     const auto until = [&](const std::function<bool()>& done) {
         QDeadlineTimer limit(30000);
@@ -148,14 +156,41 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
     EXPECT_EQ(offline->width(), tab.width());
     EXPECT_GE(offline->height(), offline->heightForWidth(offline->width()));
 
+    // Changes are refused at once, before a question is asked or a dialog opened for them.
+    const QString away = QStringLiteral("Нет связи с сервером журнала с 15.03.2024 09:41:07; журнал "
+                                        "показан на это время.   \r\n");
+    const std::pair<std::function<void()>, QString> changes[] = {
+        {[&] { tab.addPermit(Permit(QDate(2024, 3, 2))); }, QStringLiteral("Наряд не добавлен в журнал.   ")},
+        {[&] { tab.editSelected(); }, QStringLiteral("Запись не изменена.   ")},
+        {[&] { tab.deleteSelected(); }, QStringLiteral("Запись не удалена.   ")},
+    };
+    for (const auto& [change, outcome] : changes) {
+        const size_t before = messages.shown().size();
+        bool dialogOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialogOpened = true;
+                d->reject();
+            }
+        });
+        messages.answer(MsgAnswer::Yes);
+        change();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialogOpened) << outcome.toStdString();
+        ASSERT_EQ(messages.shown().size(), before + 1) << outcome.toStdString();
+        EXPECT_EQ(messages.shown().back().text, away + outcome);
+        EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
+    }
+    EXPECT_EQ(tab.session().view().size(), 1u);
+
     ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
     ServerJournal other(conninfo);
     JournalRecord r;
     r.setField(jf::number, u"12");
     ASSERT_TRUE(test::done(other.add(r)));
     ASSERT_TRUE(until([&] { return offline->isHidden(); }));
-    ASSERT_TRUE(until([&] { return tab.session().view().size() == 1; }));
-    EXPECT_EQ(tab.session().table().field(0, jf::number), QStringLiteral("12"));
+    ASSERT_TRUE(until([&] { return tab.session().view().size() == 2; }));
+    EXPECT_EQ(tab.session().table().field(1, jf::number), QStringLiteral("12"));
 }
 
 // A whole load through a slow link, at the window's smallest width: the bar with its text,
@@ -190,7 +225,6 @@ TEST_F(ServerJournalTabTest, ALongLoadShowsHowFarItIsAndIsCancelled) {
     ASSERT_GT(bar->value(), 0);
     EXPECT_FALSE(cancel->isHidden());
     EXPECT_EQ(tab.width(), Settings::kMinimumSize.width()); // not pushed wider by the bar
-    qWarning() << tab.width() << bar->geometry() << cancel->geometry() << counts->geometry() << counts->parentWidget()->width();
     EXPECT_LT(bar->geometry().right(), cancel->geometry().left());
     EXPECT_LT(cancel->geometry().right(), counts->geometry().left());
     EXPECT_LE(counts->geometry().right(), counts->parentWidget()->width());
