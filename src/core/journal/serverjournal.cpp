@@ -219,13 +219,19 @@ void ServerJournal::setLoading(bool loading) {
     emit loadingChanged();
 }
 
+QString ServerJournal::awayText() const {
+    if (unreachableSince_.isNull())
+        return {};
+    return QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время")
+        .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+}
+
 QString ServerJournal::refusalAtOnce(Change change) const {
     QString why;
     if (loading_)
         why = QStringLiteral("Журнал ещё загружается с сервера.   ");
     else if (!unreachableSince_.isNull())
-        why = QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время.   ")
-                  .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        why = awayText() + QStringLiteral(".   ");
     else
         return {};
     return why + QStringLiteral("\r\n") + notDone(change);

@@ -60,6 +60,9 @@ public:
     // Since when the server has been out of reach while following; null while it is
     // reached. The table is then as it was at that time.
     QDateTime unreachableSince() const { return unreachableSince_; }
+    // "No connection since …; the journal as it was then", for a message or a line in the
+    // window; empty while the server is reached.
+    QString awayText() const;
     // A whole load runs in the background: the table is not yet the journal.
     bool loading() const { return loading_; }
     // Ends the whole load under way; the table stays as it was. reload() starts again.

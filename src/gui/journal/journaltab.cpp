@@ -365,9 +365,7 @@ void JournalTab::showServerState() {
     const ServerJournal* server = session_->server();
     QString line;
     if (server && !server->unreachableSince().isNull())
-        line = QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время, связь "
-                              "восстанавливается")
-                   .arg(server->unreachableSince().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        line = server->awayText() + QStringLiteral(", связь восстанавливается");
     else if (server && server->notLoaded())
         line = QStringLiteral("Журнал не загружен с сервера, его записи не показаны. Загрузить: "
                               "«Обновить» [F5]");
