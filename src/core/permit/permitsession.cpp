@@ -44,14 +44,15 @@ void PermitSession::takeFromJournal(const Permit& permit) {
     replace(permit, QString(), kJournalPermitName, false);
 }
 
-bool PermitSession::save(const QString& path, const Permit& permit) {
-    if (!savepermit(path, permit))
-        return false;
+SaveResult PermitSession::save(const QString& path, const Permit& permit) {
+    const SaveResult saved = savepermit(path, permit);
+    if (!saved)
+        return saved;
     docpath_ = path;
     docname_ = permitDocName(path);
     modified_ = false;
     emit documentChanged();
-    return true;
+    return saved;
 }
 
 QString permitDocName(const QString& path) {
