@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zvq {
@@ -77,10 +79,13 @@ AppendResult appendInPlace(const QString& path, qsizetype recordsEnd, QByteArray
     bool stop = false;
 
     char mark[kMark];
-    if (!preadAll(fd, mark, kMark, recordsEnd) || std::memcmp(mark, kJournalEndMark, kMark) != 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !preadAll(fd, mark, kMark, recordsEnd) ||
+        std::memcmp(mark, kJournalEndMark, kMark) != 0) {
         closeFile();
         return {Outcome::NotInPlace};
     }
+    const qint64 oldSize = st.st_size;
 
     QByteArray tail;
     tail.reserve(record.size() + zeros);
@@ -89,7 +94,13 @@ AppendResult appendInPlace(const QString& path, qsizetype recordsEnd, QByteArray
     tail.append(zeros, '\0');
     const qsizetype newSize = recordsEnd + record.size() + kMark + zeros;
     // Before the join nothing a reader sees has changed: any failure means "not added".
+    // The old tail is put back as well as the disk allows, so the file is the old one.
     const auto notAdded = [&](int error) {
+        if (!stop) {
+            const QByteArray zeros(qsizetype(std::max<qint64>(oldSize - recordsEnd - kMark, 0)), '\0');
+            if (pwriteAll(fd, zeros.constData(), zeros.size(), recordsEnd + kMark))
+                (void)::ftruncate(fd, oldSize);
+        }
         closeFile();
         return AppendResult{Outcome::Failed, error};
     };
