@@ -179,16 +179,22 @@ void BM_logcell_screen(benchmark::State& state) {
 }
 BENCHMARK(BM_logcell_screen)->Unit(benchmark::kMicrosecond);
 
-// The bytes this process has handed to write() so far (the kernel's count, so the lock
-// file's mark and everything else a write costs is included).
-qint64 bytesWritten() {
+// The bytes this process has handed to write() or taken from read() so far (the kernel's
+// counts, so the lock files and everything else an operation costs are included).
+qint64 ioCount(QByteArrayView key) {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().toLongLong();
     return 0;
+}
+qint64 bytesWritten() {
+    return ioCount("wchar:");
+}
+qint64 bytesRead() {
+    return ioCount("rchar:");
 }
 
 // Adding one record to the unchanged journal: lock, stamp, write the record in place.
@@ -206,6 +212,34 @@ void BM_add(benchmark::State& state) {
         benchmark::Counter(double(bytesWritten() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_add)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A second workstation catching up after another one added a permit: with `wholeRead`
+// set, as a workstation of the earlier version did, by reading the whole file again;
+// otherwise by reading only the bytes added, which the change log in the lock file names.
+void BM_catchUpAfterOneAdd(benchmark::State& state) {
+    const bool wholeRead = state.range(0) != 0;
+    Journal writer(fixture().datapath);
+    Journal follower(fixture().datapath);
+    writer.readFile();
+    follower.readFile();
+    QRandomGenerator g(2);
+    qint64 read = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (writer.append(bench::permit(g, bench::kRecords)) != JournalResult::Done)
+            state.SkipWithError("add failed");
+        const qint64 before = bytesRead();
+        state.ResumeTiming();
+        const JournalResult r = wholeRead ? follower.readFile() : follower.reload();
+        state.PauseTiming();
+        read += bytesRead() - before;
+        if (r != JournalResult::Done || follower.table().count() != writer.table().count())
+            state.SkipWithError("the follower did not catch up");
+        state.ResumeTiming();
+    }
+    state.counters["bytes_read"] = benchmark::Counter(double(read), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_catchUpAfterOneAdd)->ArgName("whole_read")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

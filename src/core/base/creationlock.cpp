@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace zvq {
@@ -48,7 +50,7 @@ bool CreationLock::Holder::gone() const {
 }
 
 QString CreationLock::Holder::describe() const {
-    QString who = host.isEmpty() ? QStringLiteral("рабочее место без имени")
+    QString who = host.isEmpty() ? QStringLiteral("рабочее место, не назвавшее себя")
                                  : QStringLiteral("рабочее место %1").arg(host);
     if (pid > 0)
         who += QStringLiteral(" (процесс %1)").arg(pid);
@@ -75,33 +77,68 @@ CreationLock::State CreationLock::tryLock(const QString& path) {
         return State::Locked;
     holder_.reset();
     error_ = 0;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno != EEXIST) {
-            error_ = errno;
-            return State::Unavailable;
-        }
-        holder_ = readHolder(path);
-        if (!holder_) // given back between the two calls: the next attempt may have it
-            holder_ = Holder{};
-        return State::Busy;
-    }
+    const QByteArray token = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     const QByteArray bytes =
         "Zolvek journal writer\nhost=" + hostName().toUtf8() + "\nboot=" + bootId() +
         "\npid=" + QByteArray::number(qint64(::getpid())) + "\nsince=" +
-        QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\ntoken=" +
-        QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\ntoken=" + token + '\n';
+    const QByteArray name = QFile::encodeName(path);
+    // The file is written whole under a name of its own and then linked to the lock's name,
+    // which fails when the lock exists: a holder that dies never leaves a lock that does
+    // not name it. A share without hard links gets the file made exclusively and then
+    // written, the same lock with that one moment of an empty file.
+    const QByteArray draft = name + '.' + token;
+    int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool linkable = fd >= 0;
+    if (fd < 0)
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return refused(path, errno);
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        error_ = written ? errno : writeError;
-        ::unlink(name.constData());
-        return State::Unavailable;
+    const bool closed = ::close(fd) == 0;
+    const QByteArray& made = linkable ? draft : name;
+    if (!written || !closed) {
+        ::unlink(made.constData());
+        return refused(path, written ? errno : writeError);
+    }
+    if (linkable) {
+        const int linked = ::link(draft.constData(), name.constData());
+        const int linkError = errno;
+        struct stat st {};
+        // NFS may report a link its server made as failed; the draft's link count tells.
+        const bool ours = linked == 0 || (::stat(draft.constData(), &st) == 0 && st.st_nlink == 2);
+        ::unlink(draft.constData());
+        if (!ours) {
+            if (linkError == EEXIST)
+                return refused(path, EEXIST);
+            if (linkError != EPERM && linkError != ENOTSUP && linkError != ENOSYS && linkError != EMLINK)
+                return refused(path, linkError);
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return refused(path, errno);
+            const bool again = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+            if (::close(fd) != 0 || !again) {
+                const int e = errno;
+                ::unlink(name.constData());
+                return refused(path, e);
+            }
+        }
     }
     path_ = path;
     mine_ = bytes;
     return State::Locked;
+}
+
+CreationLock::State CreationLock::refused(const QString& path, int error) {
+    if (error != EEXIST) {
+        error_ = error;
+        return State::Unavailable;
+    }
+    holder_ = readHolder(path);
+    if (!holder_) // given back between the two calls: the next attempt may have it
+        holder_ = Holder{};
+    return State::Busy;
 }
 
 bool CreationLock::breakLeftBehind(const QString& path, const QByteArray& seen) {
@@ -122,6 +159,25 @@ bool CreationLock::breakLeftBehind(const QString& path, const QByteArray& seen) 
     else
         ::rename(aside.constData(), name.constData());
     return false;
+}
+
+bool CreationLock::writesMayArriveLate(const QString& folder) {
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE: sshfs and the like
+    case 0x00C36400: // Ceph
+    case 0x5346414F: // AFS
+    case 0x01021997: // 9P
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CreationLock::stillHeld() const {

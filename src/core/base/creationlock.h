@@ -8,7 +8,8 @@
 
 namespace zvq {
 
-// A lock taken by creating its file exclusively and given back by removing it. Advisory
+// A lock taken by creating its file exclusively (linking a complete file to its name, or
+// where the share has no hard links, creating it with O_EXCL) and given back by removing it. Advisory
 // locks do not reach the other workstations on every share (NFS mounted without a lock
 // service, SMB without byte-range locks, FUSE shares such as sshfs all grant each of them
 // the lock at once); exclusive creation is honoured by all of them, as git relies on for
@@ -62,7 +63,14 @@ public:
 
     static std::optional<Holder> readHolder(const QString& path);
 
+    // Whether what a process wrote into the folder may still arrive after the process
+    // ended: on a network or FUSE file system the writes travel after the call returned.
+    static bool writesMayArriveLate(const QString& folder);
+
 private:
+    // Busy when `error` says the lock exists, Unavailable otherwise.
+    State refused(const QString& path, int error);
+
     QString path_;
     QByteArray mine_; // what this lock wrote into its file; empty while not held
     std::optional<Holder> holder_;

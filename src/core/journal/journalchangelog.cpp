@@ -39,6 +39,12 @@ std::optional<JournalChangeLog::Reach> JournalChangeLog::reach(quint64 end, quin
     return std::nullopt;
 }
 
+std::optional<JournalChangeLog::Reach> JournalChangeLog::current(quint64 mark) const {
+    if (entries_.empty() || entries_.back().markAfter != mark)
+        return std::nullopt;
+    return Reach{entries_.back().endAfter, entries_.back().checksumAfter};
+}
+
 QByteArray JournalChangeLog::toBytes() const {
     QByteArray out(kMagic, sizeof kMagic);
     char n[4];

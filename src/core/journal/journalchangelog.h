@@ -21,6 +21,11 @@ class FileLock;
 // file now, every change since was an addition, and the bytes between the two ends are the
 // records added. Any other change (an edit, a delete, a writer of an earlier version that
 // only leaves its mark) breaks the chain, and the whole file is read as before.
+//
+// A writer that replaces the whole file leaves one entry that is no addition: what the
+// records are now. With the last entry's mark equal to the mark in the lock file, a copy
+// can tell whether what it read is the journal as its last writer left it, not an older
+// view that a network share's cache still gives.
 class JournalChangeLog {
 public:
     struct Entry {
@@ -37,6 +42,7 @@ public:
     };
     // How many additions are kept: a workstation that missed more reads the whole file.
     static constexpr int kCapacity = 16;
+    static constexpr quint64 kNotAnAddition = ~quint64(0);
 
     // Any bytes: what is not a log of ours is an empty log.
     static JournalChangeLog read(const FileLock& lock);
@@ -47,6 +53,12 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
 
     std::optional<Reach> reach(quint64 end, quint64 checksum, quint64 mark) const;
+    // What the records are after the last change, when its writer left `mark`.
+    std::optional<Reach> current(quint64 mark) const;
+    // The entry for a whole file written: no addition, only what the records are.
+    static Entry state(quint64 mark, quint64 end, quint64 checksum) {
+        return {mark, kNotAnAddition, kNotAnAddition, end, checksum};
+    }
 
     // The log as "Journal.lock" keeps it, after the mark.
     QByteArray toBytes() const;

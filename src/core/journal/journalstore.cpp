@@ -117,6 +117,10 @@ bool lasting(int error) {
     return error != 0 && error != ENOENT && error != ENOTDIR && !SaveResult(error, {}).mayPass();
 }
 
+// How long a lock on a network share whose holder's process ended on this machine is left
+// before it is broken.
+constexpr std::chrono::milliseconds kGoneGrace{1000};
+
 // The most bytes a catch-up reads: the additions the change log can hold, each a record at
 // its largest. Anything the lock file claims beyond that is not believed.
 constexpr qint64 kMostAdded = JournalChangeLog::kCapacity * qint64(kJournalFields) * 256;
@@ -182,6 +186,9 @@ Journal::Locked Journal::lockForWriting(Writer& w) const {
     Patience patience(kLogTimeout, clock_);
     std::optional<CreationLock::Holder> first; // the holder found at the first busy attempt
     bool sameHolder = true;
+    std::optional<std::pair<QByteArray, std::chrono::milliseconds>> gone; // a holder seen ended, since
+    const std::chrono::milliseconds grace =
+        CreationLock::writesMayArriveLate(datapath_) ? kGoneGrace : std::chrono::milliseconds(0);
     for (bool locked = false; !locked;) {
         switch (w.busy.tryLock(busyPath())) {
         case CreationLock::State::Locked:
@@ -189,9 +196,17 @@ Journal::Locked Journal::lockForWriting(Writer& w) const {
             continue;
         case CreationLock::State::Busy: {
             const CreationLock::Holder& h = *w.busy.holder();
-            if (h.gone() && CreationLock::breakLeftBehind(busyPath(), h.bytes)) {
-                out.broke = h.describe();
-                continue;
+            if (h.gone()) {
+                // What the ended process had sent on its way may still reach a network share
+                // after it ended: there it gets a moment first.
+                if (!gone || gone->first != h.bytes)
+                    gone.emplace(h.bytes, clock_.now());
+                if (clock_.now() - gone->second >= grace &&
+                    CreationLock::breakLeftBehind(busyPath(), h.bytes)) {
+                    out.broke = h.describe();
+                    gone.reset();
+                    continue;
+                }
             }
             if (!first)
                 first = h;
@@ -210,7 +225,7 @@ Journal::Locked Journal::lockForWriting(Writer& w) const {
         if (!patience.pause()) {
             // The same holder for the whole wait: a writer takes moments, so this one died
             // or lost the share. Its lock is broken once, and the wait is over.
-            if (first && sameHolder && !first->bytes.isEmpty() &&
+            if (first && sameHolder &&
                 CreationLock::breakLeftBehind(busyPath(), first->bytes) &&
                 w.busy.tryLock(busyPath()) == CreationLock::State::Locked) {
                 out.broke = first->describe();
@@ -324,13 +339,16 @@ JournalResult Journal::writeFile(Writer& w, quint64 previousMark) {
     const quint64 pending = newMark({previousMark});
     const quint64 mark = newMark({previousMark, pending});
     const QByteArray bytes = table_.isEmpty() ? QByteArray() : table_.toBytes(tailZeros());
+    // The records moved: no chain of additions leads here, only what they are now.
+    JournalChangeLog after;
+    after.add(JournalChangeLog::state(mark, quint64(table_.encodedSize()), checksum().value()));
     SaveResult saved;
     bool held = true;
     std::optional<Stamp> written;
     blocking([&] {
         const JournalChangeLog before = JournalChangeLog::read(w.lock);
         w.lock.writeWord(pending);
-        JournalChangeLog().write(w.lock); // the records moved: no chain of additions leads here
+        after.write(w.lock);
         Patience patience(kLogTimeout, clock_);
         for (;;) {
             held = w.busy.stillHeld();
@@ -355,15 +373,14 @@ JournalResult Journal::writeFile(Writer& w, quint64 previousMark) {
     if (!written)
         return failed(saved.mayPass() ? JournalResult::TimedOut : JournalResult::Failed,
                       saved.mayPass() ? journalTimeoutText() : saved.reason());
-    checksum_.reset();
     last_ = *written;
     return JournalResult::Done;
 }
 
 // As writeFile, for a table whose last record is new: only that record goes into the file,
 // and the change log tells the others so.
-JournalResult Journal::appendFile(Writer& w, quint64 previousMark, qsizetype recordsEnd,
-                                  const JournalChangeLog::Entry& entry) {
+std::optional<JournalResult> Journal::appendFile(Writer& w, quint64 previousMark, qsizetype recordsEnd,
+                                                 const JournalChangeLog::Entry& entry) {
     const quint64 pending = newMark({previousMark});
     const quint64 mark = newMark({previousMark, pending});
     const QByteArray record = table_.encodedRecord(table_.count() - 1).toByteArray();
@@ -398,8 +415,6 @@ JournalResult Journal::appendFile(Writer& w, quint64 previousMark, qsizetype rec
         // Unknown keeps the pending mark, which no chain reaches: every copy reads the
         // file whole and so sees whatever it holds.
     });
-    if (held && result == AppendResult::Outcome::NotInPlace)
-        return writeFile(w, previousMark);
     if (written) {
         last_ = *written;
         return JournalResult::Done;
@@ -407,6 +422,8 @@ JournalResult Journal::appendFile(Writer& w, quint64 previousMark, qsizetype rec
     table_.remove(table_.count() - 1);
     checksum_.reset();
     ++revision_;
+    if (held && result == AppendResult::Outcome::NotInPlace)
+        return std::nullopt;
     if (!held)
         return failed(JournalResult::Failed,
                       QStringLiteral("Наряд не добавлен в журнал: другое рабочее место сочло запись "
@@ -454,6 +471,8 @@ JournalResult Journal::reload() {
         return JournalResult::Unchanged;
     const quint64 before = revision_;
     const JournalResult r = catchUp(*now, lock);
+    if (r == JournalResult::Done && !asLastWriterLeftIt(*now, lock))
+        last_.reset(); // an older view of the file: the next reload reads it again
     return r == JournalResult::Done && revision_ == before ? JournalResult::Unchanged : r;
 }
 
@@ -473,8 +492,27 @@ JournalResult Journal::underWriterLock(const std::function<JournalResult(Writer&
         if (r != JournalResult::Done)
             return r;
     }
+    // A change is made only to the journal as its last writer left it: a network share's
+    // cache can give an older view of the file for a moment, and a change made to that
+    // would write the older journal back.
+    Patience patience(kLogTimeout, clock_);
+    while (!asLastWriterLeftIt(*locked.stamp, w.lock)) {
+        bool again = false;
+        blocking([&] { again = patience.pause(); });
+        if (!again) {
+            forget();
+            return failed(JournalResult::TimedOut, journalTimeoutText());
+        }
+        if (const JournalResult r = readFile(*locked.stamp); r != JournalResult::Done)
+            return r;
+    }
     ++revision_;
     return write(w, locked.stamp->mark);
+}
+
+bool Journal::asLastWriterLeftIt(const Stamp& seen, const FileLock& lock) {
+    const std::optional<JournalChangeLog::Reach> state = JournalChangeLog::read(lock).current(seen.mark);
+    return !state || (state->end == quint64(table_.encodedSize()) && state->checksum == checksum().value());
 }
 
 JournalResult Journal::update(const Change& change) {
@@ -496,25 +534,36 @@ JournalResult Journal::update(const Change& change) {
 
 JournalResult Journal::append(const JournalRecord& record) {
     return underWriterLock([&](Writer& w, quint64 mark) {
-        const qsizetype recordsEnd = table_.encodedSize();
-        // A journal without records is an empty file, with no end mark to write over.
-        if (recordsEnd == 0) {
-            table_.append(record);
-            const JournalResult r = writeFile(w, mark);
-            if (r != JournalResult::Done) {
-                table_.clear();
-                ++revision_;
+        for (int attempt = 0;; ++attempt) {
+            const qsizetype recordsEnd = table_.encodedSize();
+            // A journal without records is an empty file, with no end mark to write over;
+            // one whose end mark is not where the records read whole end is damaged, and
+            // is written anew.
+            if (recordsEnd == 0 || attempt == 2) {
+                table_.append(record);
+                checksum_.reset();
+                const JournalResult r = writeFile(w, mark);
+                if (r != JournalResult::Done) {
+                    table_.remove(table_.count() - 1);
+                    checksum_.reset();
+                    ++revision_;
+                }
+                return r;
             }
-            return r;
+            JournalChangeLog::Entry e;
+            e.endBefore = quint64(recordsEnd);
+            e.checksumBefore = checksum().value();
+            table_.append(record);
+            checksum_->add(table_.encodedRecord(table_.count() - 1));
+            e.endAfter = quint64(table_.encodedSize());
+            e.checksumAfter = checksum_->value();
+            if (const std::optional<JournalResult> r = appendFile(w, mark, recordsEnd, e))
+                return *r;
+            // The file does not end where this copy does: read it whole and try again.
+            const JournalResult read = readFile(stampNow(w.lock));
+            if (read != JournalResult::Done)
+                return read;
         }
-        JournalChangeLog::Entry e;
-        e.endBefore = quint64(recordsEnd);
-        e.checksumBefore = checksum().value();
-        table_.append(record);
-        checksum_->add(table_.encodedRecord(table_.count() - 1));
-        e.endAfter = quint64(table_.encodedSize());
-        e.checksumAfter = checksum_->value();
-        return appendFile(w, mark, recordsEnd, e);
     });
 }
 

@@ -149,8 +149,13 @@ private:
     // the table and write it (with the locks and the last writer's mark).
     JournalResult underWriterLock(const std::function<JournalResult(Writer&, quint64)>& write);
     JournalResult writeFile(Writer& writer, quint64 previousMark);
-    JournalResult appendFile(Writer& writer, quint64 previousMark, qsizetype recordsEnd,
-                             const JournalChangeLog::Entry& entry);
+    // Nothing when the file does not end where the table does (nothing written, the table
+    // as before).
+    std::optional<JournalResult> appendFile(Writer& writer, quint64 previousMark, qsizetype recordsEnd,
+                                            const JournalChangeLog::Entry& entry);
+    // Whether the table is the journal as the writer that left the mark in `seen` left it;
+    // true when that writer did not say.
+    bool asLastWriterLeftIt(const Stamp& seen, const FileLock& lock);
     JournalResult failed(JournalResult result, QString reason);
     const Checksum& checksum();
     void forget();

@@ -491,6 +491,12 @@ TEST(JournalAppend, AWriterStoppedAtAnyStepLeavesTheOldOrTheNewJournalWhole) {
         ThreeRecords f;
         const qsizetype end = test::readAll(f.journal()).indexOf(kEnd);
         const QByteArray record = journalBytes(fourth());
+        // A writer leaves a mark of its own in the lock file before it touches the journal.
+        FileLock lock;
+        ASSERT_EQ(lock.tryLock(f.dir + QStringLiteral("Journal.lock"), FileLock::Mode::Exclusive),
+                  FileLock::State::Locked);
+        lock.writeWord(0x5EED);
+        lock.unlock();
         appendInPlace(f.journal(), end, record, 2000, [&](AppendStep s) { return AppendFault{s == c.stop}; });
         EXPECT_EQ(f.numbers(), c.numbers);
 
