@@ -49,6 +49,10 @@ bool CreationLock::Holder::gone() const {
     return thisMachine && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+bool CreationLock::Holder::aliveHere() const {
+    return thisMachine && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 QString CreationLock::Holder::describe() const {
     QString who = host.isEmpty() ? QStringLiteral("рабочее место, не назвавшее себя")
                                  : QStringLiteral("рабочее место %1").arg(host);

@@ -36,6 +36,8 @@ public:
         bool thisMachine = false;
         // A process of this machine that no longer runs: its lock is left behind.
         bool gone() const;
+        // A process of this machine that still runs: its lock is held, however long.
+        bool aliveHere() const;
         // «рабочее место zvq-7 (процесс 4242), с 13.12.2026 03:12:45»
         QString describe() const;
     };

@@ -224,8 +224,9 @@ Journal::Locked Journal::lockForWriting(Writer& w) const {
         }
         if (!patience.pause()) {
             // The same holder for the whole wait: a writer takes moments, so this one died
-            // or lost the share. Its lock is broken once, and the wait is over.
-            if (first && sameHolder &&
+            // or lost the share, unless it is a process of this machine that still runs.
+            // Its lock is broken once, and the wait is over.
+            if (first && sameHolder && !first->aliveHere() &&
                 CreationLock::breakLeftBehind(busyPath(), first->bytes) &&
                 w.busy.tryLock(busyPath()) == CreationLock::State::Locked) {
                 out.broke = first->describe();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -568,5 +569,60 @@ TEST(JournalAppend, AFailureDuringAnAddIsSettledByWhatTheFileHolds) {
         ASSERT_EQ(j.append(journalRecord().number(u"5").id(u"5")), JournalResult::Done);
         EXPECT_EQ(f.numbers(), c.numbers + QStringList{"5"});
         EXPECT_EQ(j.table().count(), c.numbers.size() + 1);
+    }
+}
+
+// "Journal.busy" left behind by a writer that died: a lock naming another machine is
+// broken only once a writer has waited the whole time-out for the same holder, one naming
+// a process of this machine that ended at once; either way the writer says whose lock it
+// broke. A live holder, or a lock that changes hands during the wait, is never broken.
+TEST(JournalBusyLock, ALockLeftBehindIsBrokenOnlyByItsRuleAndSaidSo) {
+    const QByteArray elsewhere =
+        "Zolvek journal writer\nhost=zvq-7\nboot=0\npid=4242\nsince=2026-12-13T03:12:45Z\ntoken=1\n";
+    const QByteArray endedHere = "Zolvek journal writer\nhost=" + QSysInfo::machineHostName().toUtf8() +
+                                 "\nboot=" + test::readAll("/proc/sys/kernel/random/boot_id").trimmed() +
+                                 "\npid=999999999\nsince=2026-12-13T03:12:45Z\ntoken=2\n";
+    const QByteArray liveHere = "Zolvek journal writer\nhost=" + QSysInfo::machineHostName().toUtf8() +
+                                "\nboot=" + test::readAll("/proc/sys/kernel/random/boot_id").trimmed() +
+                                "\npid=" + QByteArray::number(qint64(::getpid())) + "\ntoken=3\n";
+    const struct {
+        const char* what;
+        QByteArray lock;
+        bool changesHands; // another writer takes it over during the wait
+        JournalResult result;
+        const char* notice;
+        std::chrono::milliseconds waited;
+    } cases[] = {
+        {"another machine", elsewhere, false, JournalResult::Done, "Снята блокировка журнала, которую оставило "
+         "рабочее место zvq-7 (процесс 4242), с ", kLogTimeout},
+        {"an empty lock", QByteArray(), false, JournalResult::Done, "рабочее место, не назвавшее себя", kLogTimeout},
+        {"a process of this machine that ended", endedHere, false, JournalResult::Done, "(процесс 999999999)",
+         std::chrono::milliseconds(0)},
+        {"a live process of this machine", liveHere, false, JournalResult::TimedOut, "", kLogTimeout},
+        {"changing hands", elsewhere, true, JournalResult::TimedOut, "", kLogTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeRecords f;
+        const QString busy = f.dir + QStringLiteral("Journal.busy");
+        f.put(busy, c.lock);
+        test::InstantClock clock;
+        WaitClock ticking = clock.clock();
+        int pauses = 0;
+        if (c.changesHands)
+            ticking.sleep = [&, inner = ticking.sleep](std::chrono::milliseconds d) {
+                inner(d);
+                if (++pauses == 3)
+                    f.put(busy, c.lock + "token=another\n");
+            };
+        Journal j(f.dir);
+        j.setClock(ticking);
+        EXPECT_EQ(j.append(fourth()), c.result);
+        EXPECT_TRUE(j.notice().contains(QString::fromUtf8(c.notice))) << j.notice().toStdString();
+        EXPECT_EQ(j.notice().isEmpty(), QByteArrayView(c.notice).isEmpty());
+        EXPECT_GE(clock.now(), c.waited);
+        EXPECT_EQ(f.numbers().size(), c.result == JournalResult::Done ? 4 : 3);
+        // A lock broken is gone; one kept is as it was.
+        EXPECT_EQ(QFile::exists(busy), c.result != JournalResult::Done);
     }
 }
