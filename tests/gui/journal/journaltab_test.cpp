@@ -13,6 +13,7 @@
 #include "support/gui.h"
 #include "support/instantclock.h"
 #include "support/journalrecords.h"
+#include "support/fulldisk.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
@@ -460,6 +461,28 @@ TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
     EXPECT_TRUE(tab.statusText().startsWith(u'0'));
     tab.deleteSelected(); // nothing to delete
     EXPECT_EQ(shown().size(), 4u);
+}
+
+// A delete on a full disk: the message names the disk, and the list and the file keep the
+// record.
+TEST_F(JournalTabTest, ADeleteOnAFullDiskSaysSoAndKeepsTheRecord) {
+    test::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a disk of the test's own needs root";
+    dir = disk.path();
+    tab.setDatapath(dir);
+    put({{u"1", u"01.03.24"}, {u"2", u"02.03.24"}, {u"3", u"03.03.24"}});
+    tab.tabActivated();
+    tab.grid()->setCurrentRow(1);
+    disk.fill();
+
+    messages.answer(MsgAnswer::Yes);
+    tab.deleteSelected();
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1].text, QStringLiteral("Недостаточно места на диске: ") + dir);
+    EXPECT_EQ(shown()[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(numbersOnDisk(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(shownNumbers(), (QStringList{"1", "2", "3"}));
 }
 
 TEST_F(JournalTabTest, EditAndDeleteNeedTheSelectedRowInSight) {
