@@ -13,6 +13,7 @@
 #include "gui/kit/waitcursor.h"
 #include "core/workspace/desktop.h"
 #include "core/workspace/firstrun.h"
+#include "core/workspace/folderwatch.h"
 #include "gui/workspace/settingstab.h"
 #include "core/workspace/workspace.h"
 
@@ -87,7 +88,7 @@ MainWindow::MainWindow() {
     // The cut-off marks belong to the printed permit: the state is written with the next
     // save of the settings.
     connect(settingsTab_, &SettingsTab::dashingChanged, permitTab_, &PermitTab::fieldChanged);
-    connect(settingsTab_, &SettingsTab::folderChanged, this, &MainWindow::saveSettings);
+    connect(settingsTab_, &SettingsTab::folderChanged, this, [this] { useWorkingFolder(settings_.datapath); });
     connect(settingsTab_, &SettingsTab::journalChanged, this, [this] {
         saveSettings();
         journal_->setServer(settings_.journaldb);
@@ -135,20 +136,25 @@ void MainWindow::start(const StartOptions& options) {
     move(settings_.window.topLeft());
     resize(settings_.window.size());
 
-    journal_->setDatapath(folders_.datapath);
+    // Books and blanks may come from the default folder while the configured one is away;
+    // the journal never does: records added elsewhere would be missing from the shared one.
+    if (folders_.datafallback) {
+        const QString configured = withTrailingSlash(workspace.unreachable);
+        journal_->setDatapath(configured);
+        folderWatch_ = new FolderWatch(configured, options.probe, options.folderWatchInterval, this);
+        journal_->setFolderAway(folderWatch_->since());
+        connect(folderWatch_, &FolderWatch::returned, this, [this, configured] { useWorkingFolder(configured); });
+    } else {
+        journal_->setDatapath(folders_.datapath);
+    }
     // A connection string that cannot be used is said when the journal is first used.
     journal_->setServer(settings_.journaldb);
     journal_->setExportFolder(folders_.optspath);
     extracttemplates(folders_.datapath);
     extractblank(folders_.datapath);
-    workspace.folders = folders_;
     QApplication::processEvents();
 
-    // The blank in use; a missing one falls back to the standard blank.
-    const QString blank = workspace.blankFile();
-    if (blank != blankpath(folders_.datapath, settings_.blank))
-        settings_.blank = kStandardBlankName;
-    permitTab_->loadBlank(blank, settings_.blank);
+    loadBlankInUse();
     books_.setDatapath(folders_.datapath);
     permitTab_->connectFolders(&folders_, &books_, bookList_, bookEditor_);
     session_.newPermit(); // both dates today before any file is loaded
@@ -169,8 +175,44 @@ void MainWindow::showWorkspaceWarning(const QString& unreachable, QWidget* splas
            QStringLiteral("Внимание!\r\n\r\nПапка: '") + unreachable +
                QStringLiteral("' - недоступна!   \r\n\r\n") +
                QStringLiteral("Вместо нее будет использована папка по умолчанию.\r\n"
-                              "Бланки, справочники, журнал - варианты по умолчанию!   "),
+                              "Бланки, справочники - варианты по умолчанию!   \r\n\r\n"
+                              "Журнал в этой папке не будет ни читаться, ни изменяться, пока она недоступна: "
+                              "программа проверяет её и продолжит работу с ней, как только она станет "
+                              "доступна.   "),
            QStringLiteral("Наряд"), MsgIcon::Warning);
+}
+
+void MainWindow::loadBlankInUse() {
+    Workspace w;
+    w.settings = settings_;
+    w.folders = folders_;
+    const QString blank = w.blankFile();
+    // The choice stays in the settings when this folder lacks its blank: another folder
+    // may have it.
+    permitTab_->loadBlank(blank, blank == blankpath(folders_.datapath, settings_.blank) ? settings_.blank
+                                                                                       : kStandardBlankName);
+}
+
+void MainWindow::useWorkingFolder(const QString& datapath) {
+    WaitCursor wait;
+    if (folderWatch_) { // another folder chosen meanwhile, or the watched one back
+        delete folderWatch_;
+        folderWatch_ = nullptr;
+        journal_->setFolderAway({});
+    }
+    folders_.datapath = withTrailingSlash(datapath);
+    folders_.datafallback = false;
+    settings_.datapath = folders_.datapath;
+    QDir().mkpath(folders_.datapath);
+    extracttemplates(folders_.datapath);
+    extractblank(folders_.datapath);
+    books_.setDatapath(folders_.datapath);
+    journal_->setDatapath(folders_.datapath);
+    loadBlankInUse();
+    permitTab_->dorender();
+    permitTab_->buildPreview();
+    showSettings();
+    saveSettings();
 }
 
 void MainWindow::showSettings() {

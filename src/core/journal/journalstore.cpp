@@ -145,6 +145,16 @@ QString journalTimeoutText() {
 
 Journal::Journal(const QString& datapath) : datapath_(datapath) {}
 
+void Journal::setDatapath(const QString& datapath) {
+    if (datapath == datapath_)
+        return;
+    datapath_ = datapath;
+    table_.clear();
+    checksum_.reset();
+    last_ = Stamp{};
+    ++revision_;
+}
+
 qint32 Journal::journalStamp() const {
     const FileStamp s = fileStamp(filePath());
     if (!s.exists)

@@ -340,9 +340,21 @@ void JournalTab::timeoutMessage() {
     msgbox(this, session_->faultText(), QStringLiteral("Ошибка"), MsgIcon::Warning);
 }
 
+void JournalTab::setDatapath(const QString& datapath) {
+    session_->setDatapath(datapath);
+    showServerState();
+}
+
+void JournalTab::setFolderAway(const QDateTime& since) {
+    session_->setFolderAway(since);
+    showServerState();
+}
+
 bool JournalTab::refusedAtOnce(ServerJournal::Change change) {
     const ServerJournal* server = session_->server();
-    const QString why = server ? server->refusalAtOnce(change) : QString();
+    QString why = server ? server->refusalAtOnce(change) : QString();
+    if (const QString away = session_->folderAwayText(); !away.isEmpty())
+        why = away + QStringLiteral(": ничего не изменено.   ");
     if (why.isEmpty())
         return false;
     msgbox(this, why, QStringLiteral("Ошибка"), MsgIcon::Warning);
@@ -370,8 +382,10 @@ QString JournalTab::setServer(const QString& conninfo) {
 
 void JournalTab::showServerState() {
     const ServerJournal* server = session_->server();
-    QString line;
-    if (server && !server->unreachableSince().isNull())
+    QString line = session_->folderAwayText();
+    if (!line.isEmpty())
+        line += QStringLiteral(", программа ждёт её");
+    else if (server && !server->unreachableSince().isNull())
         line = server->awayText() + QStringLiteral(", связь восстанавливается");
     else if (server && server->notLoaded())
         line = QStringLiteral("Журнал не загружен с сервера, его записи не показаны. Загрузить: "
@@ -477,7 +491,8 @@ void JournalTab::tabActivated() {
         busy.release();
         if (session_->isOpen())
             Flash::over(grid_->viewport(), flashTime_);
-        if (r == JournalOutcome::Failed)
+        // The line under the records already says that the working folder is away.
+        if (r == JournalOutcome::Failed && session_->folderAwayText().isEmpty())
             timeoutMessage();
         if (session_->isOpen())
             return;

@@ -49,8 +49,12 @@ public:
     ~JournalTab() override;
 
     JournalSession& session() { return *session_; }
-    // The working folder (ending with '/'); set once at start-up, before the tab is shown.
-    void setDatapath(const QString& datapath) { session_->setDatapath(datapath); }
+    // The working folder (ending with '/'): another folder's journal is read at the next
+    // visit of the tab.
+    void setDatapath(const QString& datapath);
+    // The working folder does not answer since `since` (null: it answers again): the line
+    // under the records says so, and the journal is neither read nor changed meanwhile.
+    void setFolderAway(const QDateTime& since);
     // Where the journal lives (the setting "journaldb"): empty for the working folder's
     // file, else a PostgreSQL connection string. The journal is read again at the next
     // visit of the tab. Returns why the string cannot be used, or empty.
@@ -120,14 +124,16 @@ private:
     // Follows the session: the rebuilt view, and the place in it.
     void showView();
     void showStatus();
-    // The line under the records: the server out of reach, or the journal not loaded.
+    // The line under the records: the working folder or the server out of reach, or the
+    // journal not loaded.
     void showServerState();
     void showLoading();
     void serverRefused(const QString& reason);
     void searchChanged();
     void timeoutMessage();
-    // While the server journal takes no changes (still loading, or out of reach), a change
-    // is refused before the user confirms or types anything for it: true when it was.
+    // While the journal takes no changes (the working folder away; the server journal still
+    // loading, or out of reach), a change is refused before the user confirms or types
+    // anything for it: true when it was.
     bool refusedAtOnce(ServerJournal::Change change);
     // Runs an operation; when it failed because the server wants a password, asks for one
     // (kept for this run only) and runs it once more.
