@@ -2,6 +2,7 @@
 
 #include "core/blanks/blankfile.h"
 #include "core/blanks/standardblank.h"
+#include "core/safety/safetyrules.h"
 #include "gui/journal/journaltab.h"
 #include "gui/permit/permittab.h"
 #include "gui/refbooks/bookeditor.h"
@@ -97,6 +98,7 @@ MainWindow::MainWindow() {
                        [this] { return permitTab_->changing(); }});
     connect(journal_, &JournalTab::showRequested, this, [this, journalPage] { tabs_->setCurrentWidget(journalPage); });
     connect(journal_, &JournalTab::openPermit, &session_, &PermitSession::takeFromJournal);
+    permitTab_->setJournal(&journal_->session());
     connect(bookList_, &BookList::sizeChanged, this, [this](QSize s) { settings_.list = s; });
 
     setAcceptDrops(true);
@@ -141,6 +143,14 @@ void MainWindow::start(const StartOptions& options) {
     journal_->setExportFolder(folders_.optspath);
     extracttemplates(folders_.datapath);
     extractblank(folders_.datapath);
+    extractrules(folders_.datapath);
+    const SafetyRulesRead rules = readSafetyRules(folders_.datapath + kSafetyRulesFileName);
+    permitTab_->setSafetyRules(rules.rules);
+    if (!rules.problem.isEmpty()) {
+        if (options.splash)
+            options.splash->close();
+        msgbox(this, rules.problem + QStringLiteral("   "), QStringLiteral("Внимание!"), MsgIcon::Warning);
+    }
     workspace.folders = folders_;
     QApplication::processEvents();
 

@@ -583,7 +583,7 @@ void JournalTab::openSelected() {
     const std::optional<Permit> permit =
         session_->selectedPermit(host_.permit ? host_.permit() : Permit());
     if (permit)
-        emit openPermit(*permit);
+        emit openPermit(*permit, session_->selectedId());
 }
 
 } // namespace zvq
