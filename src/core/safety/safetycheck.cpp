@@ -38,12 +38,7 @@ std::optional<int> numeralAt(QStringView text, qsizetype at) {
     qsizetype end = at;
     while (end < text.size() && text[end].isLetterOrNumber())
         ++end;
-    const QString word = text.sliced(at, end - at).toString().toUpper();
-    static const QStringList numerals = {"I", "II", "III", "IV", "V"};
-    for (int g = 1; g <= 5; ++g)
-        if (word == numerals[g - 1] || word == QString::number(g))
-            return g;
-    return std::nullopt;
+    return parseGroupNumeral(text.sliced(at, end - at));
 }
 
 // The name that tells one person in two fields: without blanks and case, and without the

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,15 +48,6 @@ struct Setting {
     std::function<bool(SafetyRules&, const QString&)> read;
 };
 
-std::optional<int> parseGroup(const QString& text) {
-    static const QStringList numerals = {"I", "II", "III", "IV", "V"};
-    const QString t = text.trimmed().toUpper();
-    for (int g = 1; g <= 5; ++g)
-        if (t == numerals[g - 1] || t == QString::number(g))
-            return g;
-    return std::nullopt;
-}
-
 std::optional<int> parseCount(const QString& text, int least, int most) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
@@ -71,7 +64,7 @@ const std::vector<Setting>& settings() {
                 s.push_back({kGroupsSection, groupKey(role, above),
                              [=](const SafetyRules& r) { return groupNumeral(r.leastGroup(role, above)); },
                              [=](SafetyRules& r, const QString& v) {
-                                 const std::optional<int> g = parseGroup(v);
+                                 const std::optional<int> g = parseGroupNumeral(QStringView(v).trimmed());
                                  if (g)
                                      r.setLeastGroup(role, above, *g);
                                  return g.has_value();
@@ -151,9 +144,15 @@ QString roleTitle(SafetyRole role) {
     return QStringLiteral("Член бригады");
 }
 
-QString groupNumeral(int group) {
-    static const QStringList numerals = {"I", "II", "III", "IV", "V"};
-    return group >= 1 && group <= 5 ? numerals[group - 1] : QString::number(group);
+const QStringList kNumerals = {"I", "II", "III", "IV", "V"};
+
+QString groupNumeral(int group) { return group >= 1 && group <= 5 ? kNumerals[group - 1] : QString::number(group); }
+
+std::optional<int> parseGroupNumeral(QStringView word) {
+    for (int g = 1; g <= 5; ++g)
+        if (word.compare(kNumerals[g - 1], Qt::CaseInsensitive) == 0 || word == QString::number(g))
+            return g;
+    return std::nullopt;
 }
 
 SafetyRules::SafetyRules() {

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <array>
+#include <optional>
 
 namespace zvq {
 
@@ -18,6 +20,8 @@ QString roleTitle(SafetyRole role);
 
 // The electrical safety group as the rules write it: "I" .. "V".
 QString groupNumeral(int group);
+// A group written as a Roman numeral I..V (in any case) or a digit 1..5.
+std::optional<int> parseGroupNumeral(QStringView word);
 
 // The rules a permit is checked against: the least group of each role above 1000 V and up
 // to 1000 V, how a brigade may be made up, which roles one person may hold at once and how
