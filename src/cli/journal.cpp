@@ -411,21 +411,22 @@ int checkJournal(const QStringList& args) {
     const SafetyCheck check = folderCheck(a);
     const JournalTable& t = v->journal->table();
     const QDate today = QDate::currentDate();
-    const JournalReview review = reviewJournal(t, v->view, check, today);
-    for (const JournalReview::Record& r : review.records) {
-        const QString number = t.field(r.record, jf::number).trimmed();
-        const QString stored = t.field(r.record, jf::startDate);
+    const auto report = [&](qsizetype record, const std::vector<SafetyRemark>& remarks) {
+        const QString number = t.field(record, jf::number).trimmed();
+        const QString stored = t.field(record, jf::startDate);
         const QDate start = parseJournalDate(stored, today.year());
-        print((number.isEmpty() ? QStringLiteral("Без номера") : QStringLiteral("№ ") + escape(number)) +
-              QStringLiteral(" от ") + (start.isValid() ? formatPermitDate(start) : escape(stored)));
-        for (const SafetyRemark& remark : r.remarks)
-            print(u'\t' + remarkLine(remark));
-    }
-    print(QStringLiteral("Проверено записей: %1, с замечаниями: %2").arg(review.checked).arg(review.records.size()));
+        QString lines = (number.isEmpty() ? QStringLiteral("Без номера") : QStringLiteral("№ ") + escape(number)) +
+                        QStringLiteral(" от ") + (start.isValid() ? formatPermitDate(start) : escape(stored));
+        for (const SafetyRemark& remark : remarks)
+            lines += QStringLiteral("\n\t") + remarkLine(remark);
+        print(lines);
+    };
+    const JournalReview review = reviewJournal(t, v->view, check, report, today);
+    print(QStringLiteral("Проверено записей: %1, с замечаниями: %2").arg(review.checked).arg(review.withRemarks));
     for (int rule = 0; rule < kSafetyRuleCount; ++rule)
         if (const qsizetype n = review.byRule[std::size_t(rule)])
             print(u'\t' + ruleTitle(SafetyRule(rule)) + QStringLiteral(": %1").arg(n));
-    return review.records.empty() ? 0 : 2;
+    return review.withRemarks == 0 ? 0 : 2;
 }
 
 int journal(const QStringList& args) {

@@ -1,29 +1,70 @@
 #include "core/safety/permitnumbers.h"
 
+#include "core/base/cp1251.h"
 #include "core/journal/journalrecord.h"
 #include "core/journal/journalview.h"
+
+#include <array>
 
 namespace zvq {
 namespace {
 
 // Organisations and departments are typed as often as picked: blanks and case do not make
-// another one. The number is compared as written, without blanks at either end.
-QString keyOf(const QString& organisation, const QString& department, const QString& number, int year) {
-    return organisation.simplified().toCaseFolded() + u'\n' + department.simplified().toCaseFolded() + u'\n' +
-           number.trimmed().toCaseFolded() + u'\n' + QString::number(year);
+// another one, nor do they make another number. Compared as the journal stores them, in
+// cp1251 bytes, so a journal of many thousand records is indexed without decoding them.
+uchar byteOf(char c) { return uchar(c); }
+uchar byteOf(QChar c) { return uchar(cp1251::encodeChar(c.unicode())); }
+
+// Appends the text's cp1251 bytes in lower case, runs of blanks and control characters as
+// one blank, none at either end.
+template <typename Text> void appendFolded(QByteArray& out, const Text& text) {
+    static const std::array<char, 256> lower = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = cp1251::encodeChar(cp1251::toLower(QChar(char16_t(cp1251::decodeChar(uchar(b))))).unicode());
+        return t;
+    }();
+    const qsizetype from = out.size();
+    bool blank = false;
+    for (auto c : text) {
+        const uchar b = byteOf(c);
+        if (b <= ' ') {
+            blank = out.size() > from;
+            continue;
+        }
+        if (blank) {
+            out += ' ';
+            blank = false;
+        }
+        out += lower[b];
+    }
+}
+
+template <typename Text>
+QByteArray keyOf(const Text& organisation, const Text& department, const Text& number, int year) {
+    QByteArray key;
+    key.reserve(organisation.size() + department.size() + number.size() + 8);
+    appendFolded(key, organisation);
+    key += '\n';
+    appendFolded(key, department);
+    key += '\n';
+    appendFolded(key, number);
+    key += '\n';
+    key += QByteArray::number(year);
+    return key;
 }
 
 } // namespace
 
 PermitNumbers::PermitNumbers(const JournalTable& table, int currentYear) {
     for (qsizetype i = 0; i < table.count(); ++i) {
-        if (table.bytes(i, jf::number).trimmed().isEmpty())
+        const JournalRow row = table.row(i, jf::startDate + 1);
+        if (row.bytes(jf::number).trimmed().isEmpty())
             continue;
-        const QDate start = parseJournalDate(table.field(i, jf::startDate), currentYear);
+        const QDate start = parseJournalDate(cp1251::decode(row.bytes(jf::startDate)), currentYear);
         if (!start.isValid())
             continue;
-        byKey_[keyOf(table.field(i, jf::organisation), table.field(i, jf::department), table.field(i, jf::number),
-                     start.year())]
+        byKey_[keyOf(row.bytes(jf::organisation), row.bytes(jf::department), row.bytes(jf::number), start.year())]
             .push_back({i, start});
     }
 }
@@ -32,7 +73,8 @@ std::optional<PermitNumbers::Entry> PermitNumbers::earlier(const QString& organi
                                                            const QString& number, int year, qsizetype self) const {
     if (number.trimmed().isEmpty())
         return std::nullopt;
-    const auto found = byKey_.constFind(keyOf(organisation, department, number, year));
+    const auto found =
+        byKey_.constFind(keyOf(QStringView(organisation), QStringView(department), QStringView(number), year));
     if (found == byKey_.constEnd())
         return std::nullopt;
     const Entry& first = found->front();

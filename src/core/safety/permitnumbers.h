@@ -31,7 +31,7 @@ public:
                                  int year, qsizetype self = -1) const;
 
 private:
-    QHash<QString, std::vector<Entry>> byKey_; // each in record order
+    QHash<QByteArray, std::vector<Entry>> byKey_; // each in record order
 };
 
 } // namespace zvq

@@ -3,6 +3,7 @@
 #include "core/permit/permitfile.h"
 
 #include <QDateTime>
+#include <QStringBuilder>
 
 #include <array>
 
@@ -44,14 +45,16 @@ std::optional<int> numeralAt(QStringView text, qsizetype at) {
 // The name that tells one person in two fields: without blanks and case, and without the
 // punctuation that ends it before the group.
 QString personKey(QStringView name) {
-    QString key;
-    key.reserve(name.size());
+    QString key(name.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    qsizetype n = 0;
     for (QChar c : name)
         if (!c.isSpace())
-            key.append(c.toCaseFolded());
-    while (!key.isEmpty() && (key.back() == u',' || key.back() == u';' || key.back() == u'-' ||
-                              key.back() == u'–' || key.back() == u':'))
-        key.chop(1);
+            out[n++] = c.toCaseFolded();
+    while (n > 0 && (out[n - 1] == u',' || out[n - 1] == u';' || out[n - 1] == u'-' || out[n - 1] == u'–' ||
+                     out[n - 1] == u':'))
+        --n;
+    key.truncate(n);
     return key;
 }
 
@@ -138,13 +141,29 @@ PersonText readPerson(QStringView text) {
     return {text.trimmed(), std::nullopt};
 }
 
+const std::vector<Field>& SafetyCheck::fieldsRead() {
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> f = {Field::Organisation, Field::Department, Field::Number,  Field::Issuer,
+                                Field::Manager,      Field::Admitter,   Field::Producer, Field::Observer};
+        for (int k = 1; k <= kBrigadeSize; ++k)
+            f.push_back(brigadeField(k));
+        f.insert(f.end(), {Field::Place, Field::StartDate, Field::StartHour, Field::StartMinute, Field::EndDate,
+                           Field::EndHour, Field::EndMinute, Field::DailyPlace});
+        for (int r = 1; r <= kMeasureRows; ++r)
+            f.push_back(measureField(1, r));
+        return f;
+    }();
+    return fields;
+}
+
 std::vector<SafetyRemark> SafetyCheck::check(const Permit& permit, const PermitNumbers* numbers,
                                              qsizetype self) const {
     std::vector<SafetyRemark> remarks;
+    remarks.reserve(8);
     const auto remark = [&](Field field, SafetyRule rule, const QString& text) {
         remarks.push_back({field, rule, text});
     };
-    const auto filled = [&](Field f) { return !permit.text(f).trimmed().isEmpty(); };
+    const auto filled = [&](Field f) { return !QStringView(permit.text(f)).trimmed().isEmpty(); };
 
     // The voltage class: from the place of work, the daily place and the installations of
     // the measures; without any, the stricter class.
@@ -171,7 +190,7 @@ std::vector<SafetyRemark> SafetyCheck::check(const Permit& permit, const PermitN
     // Who must be named.
     const auto unnamed = [&](SafetyRole role, Field f, const QString& why) {
         if (!filled(f))
-            remark(f, SafetyRule::Unnamed, roleTitle(role) + QStringLiteral(" не указан: ") + why);
+            remark(f, SafetyRule::Unnamed, roleTitle(role) % u" не указан: " % why);
     };
     unnamed(SafetyRole::Issuer, Field::Issuer, QStringLiteral("наряд выдаёт работник, которому это право дано"));
     if (above)
@@ -199,14 +218,15 @@ std::vector<SafetyRemark> SafetyCheck::check(const Permit& permit, const PermitN
         add(SafetyRole::BrigadeMember, brigadeField(k));
     for (const Person& p : persons) {
         const int least = rules_.leastGroup(p.role, above);
+        // Built by concatenation: a journal's review writes hundreds of thousands of these.
         if (!p.group)
             remark(p.field, SafetyRule::NoGroup,
-                   QStringLiteral("%1 %2: не указана группа по электробезопасности (нужна не ниже %3)")
-                       .arg(roleTitle(p.role), p.text, groupNumeral(least)));
+                   roleTitle(p.role) % u' ' % p.text % u": не указана группа по электробезопасности (нужна не ниже " %
+                       groupNumeral(least) % u')');
         else if (*p.group < least)
             remark(p.field, SafetyRule::LowGroup,
-                   QStringLiteral("%1 %2: для работ в электроустановках %3 нужна группа не ниже %4")
-                       .arg(roleTitle(p.role), p.text, installations, groupNumeral(least)));
+                   roleTitle(p.role) % u' ' % p.text % u": для работ в электроустановках " % installations %
+                       u" нужна группа не ниже " % groupNumeral(least));
     }
 
     // The brigade: the producer and the members besides. A member who is the producer
@@ -254,8 +274,8 @@ std::vector<SafetyRemark> SafetyCheck::check(const Permit& permit, const PermitN
             if (b.key.isEmpty() || a.key != b.key || a.role == b.role || rules_.allowsTogether(a.role, b.role))
                 continue;
             remark(b.field, SafetyRule::RolesTogether,
-                   QStringLiteral("%1 и %2 — одно лицо (%3): такое совмещение не допускается")
-                       .arg(roleTitle(a.role), roleTitle(b.role), b.text));
+                   roleTitle(a.role) % u" и " % roleTitle(b.role) % u" — одно лицо (" % b.text %
+                       u"): такое совмещение не допускается");
         }
 
     // How long the permit runs.

@@ -36,6 +36,8 @@ public:
     explicit SafetyCheck(SafetyRules rules = SafetyRules()) : rules_(rules) {}
 
     const SafetyRules& rules() const { return rules_; }
+    // The fields check() reads; the others may be left empty.
+    static const std::vector<Field>& fieldsRead();
 
     // `numbers`: the journal's numbers, when the repeated number is to be looked for; `self`:
     // the record of that journal the permit is, or -1 for a permit not in it.

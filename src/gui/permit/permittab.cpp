@@ -283,12 +283,18 @@ std::vector<SafetyRemark> PermitTab::checkPermit(bool addingToJournal) {
 
 void PermitTab::showRemarks() {
     remarksMenu_->clear();
+    QStringList texts;
     for (const SafetyRemark& r : remarks_) {
         QAction* a = remarksMenu_->addAction(r.text);
         a->setObjectName(fieldDef(r.field).name);
         a->setData(int(r.field));
+        texts << r.text;
     }
     remarksButton_->setText(QStringLiteral("Замечания: %1").arg(remarks_.size()));
+    // Read whole without opening the list, as a screen reader reads the toolbar.
+    const QString all = QStringLiteral("Замечания проверки по правилам:\n") + texts.join(u'\n');
+    remarksButton_->setToolTip(all);
+    remarksButton_->setAccessibleDescription(all);
     remarksButton_->setVisible(!remarks_.empty());
     layoutToolbar();
 }

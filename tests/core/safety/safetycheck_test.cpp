@@ -224,7 +224,15 @@ TEST(SafetyCheck, PermitsAndTheirRemarks) {
     for (const Case& c : cases) {
         Permit p = goodPermit();
         c.change(p);
-        EXPECT_EQ(found(check.check(p)), c.expected) << c.name;
+        const std::vector<SafetyRemark> remarks = check.check(p);
+        EXPECT_EQ(found(remarks), c.expected) << c.name;
+        // The journal's review reads no more of a record than the check says it reads.
+        Permit read(QDate(2000, 1, 1));
+        read.dtp1 = p.dtp1;
+        read.dtp2 = p.dtp2;
+        for (Field f : SafetyCheck::fieldsRead())
+            read.setText(f, p.text(f));
+        EXPECT_EQ(check.check(read), remarks) << c.name;
     }
 }
 

@@ -690,6 +690,7 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     const QString remark = QStringLiteral("Производитель Лебедев О.С. гр. III: для работ в электроустановках выше "
                                           "1000 В нужна группа не ниже IV");
     EXPECT_EQ(list->actions().first()->text(), remark);
+    EXPECT_EQ(remarks->accessibleDescription(), QStringLiteral("Замечания проверки по правилам:\n") + remark);
     tab->pages()->setCurrentIndex(1);
     list->actions().first()->trigger();
     EXPECT_EQ(tab->pages()->currentIndex(), 0);
