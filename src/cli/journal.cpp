@@ -21,12 +21,16 @@
 namespace zvq::cli {
 namespace {
 
-// The folder of the journal: --dir, or the working folder as the program would use it.
+// The working folder: --dir, or the one the program would use.
+QString workingFolder(const Args& a) {
+    return a.options.contains(QStringLiteral("--dir"))
+               ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
+               : resolveWorkspace({}).folders.datapath;
+}
+
+// The folder of the journal: the working folder, which must exist.
 std::optional<QString> journalFolder(const Args& a, int* exitCode) {
-    const QString dir =
-        a.options.contains(QStringLiteral("--dir"))
-            ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
-            : resolveWorkspace({}).folders.datapath;
+    const QString dir = workingFolder(a);
     if (!QFileInfo(dir).isDir()) {
         *exitCode = fail(QStringLiteral("нет папки %1").arg(dir));
         return std::nullopt;
@@ -349,13 +353,10 @@ int copy(const QStringList& args) {
     return 0;
 }
 
-// The rules of the working folder (--dir, or the program's); a rules file that cannot be
-// read is said on stderr, and the defaults apply.
+// The rules of the working folder; a rules file that cannot be read is said on stderr, and
+// the defaults apply.
 SafetyCheck folderCheck(const Args& a) {
-    const QString dir = a.options.contains(QStringLiteral("--dir"))
-                            ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
-                            : resolveWorkspace({}).folders.datapath;
-    const SafetyRulesRead read = readSafetyRules(dir + kSafetyRulesFileName);
+    const SafetyRulesRead read = readSafetyRules(workingFolder(a) + kSafetyRulesFileName);
     if (!read.problem.isEmpty())
         warn(QStringLiteral("zvq: ") + read.problem);
     return SafetyCheck(read.rules);

@@ -4,6 +4,7 @@
 #include "core/permit/permitfile.h"
 #include "core/safety/safetyrules.h"
 
+#include "permits.h"
 #include "support/cli.h"
 #include "support/sandbox.h"
 
@@ -11,31 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace zvq;
+using test::goodPermit;
+using test::lowProducerPermit;
 
 namespace {
-
-// A permit for a 110 kV substation with every role filled as the rules ask, five days long.
-Permit goodPermit() {
-    Permit p(QDate(2026, 3, 1));
-    p.dtp2 = QDate(2026, 3, 5);
-    p.setText(Field::Organisation, QStringLiteral("Центральные сети"));
-    p.setText(Field::Number, QStringLiteral("15"));
-    p.setText(Field::Issuer, QStringLiteral("Соколов А.В. гр. V"));
-    p.setText(Field::Manager, QStringLiteral("Морозов Н.П. гр. V"));
-    p.setText(Field::Admitter, QStringLiteral("Волков С.Г. гр. IV"));
-    p.setText(Field::Producer, QStringLiteral("Богданов К.Ю. гр. IV"));
-    p.setText(Field::Observer, QStringLiteral("Воробьев А.А. гр. III"));
-    p.setText(brigadeField(1), QStringLiteral("Федоров М.Е. гр. III"));
-    p.setText(Field::Place, QStringLiteral("ПС 110 кВ \"Новая\""));
-    return p;
-}
-
-Permit lowProducer() {
-    Permit p = goodPermit();
-    p.setText(Field::Number, QStringLiteral("16"));
-    p.setText(Field::Producer, QStringLiteral("Лебедев О.С. гр. III"));
-    return p;
-}
 
 const QString kLowProducerRemark = QStringLiteral(
     "cbmain08\tПроизводитель Лебедев О.С. гр. III: для работ в электроустановках выше 1000 В нужна группа не ниже IV");
@@ -64,7 +44,7 @@ struct Folder {
 TEST(SafetyCli, CheckSaysEachRemarkWithItsFieldAndExitsTwo) {
     Folder f;
     const QString good = f.permit("good.zvqp", goodPermit());
-    const QString low = f.permit("low.zvqp", lowProducer());
+    const QString low = f.permit("low.zvqp", lowProducerPermit());
 
     const test::CliRun clean = test::runZvq({"check", good, "--dir", f.dir});
     EXPECT_EQ(clean.code, 0) << clean.err.toStdString();
@@ -110,7 +90,7 @@ TEST(SafetyCli, JournalCheckReviewsEveryRecordAndCountsByRule) {
     Permit later = goodPermit();
     later.dtp1 = QDate(2026, 4, 1);
     later.dtp2 = QDate(2026, 4, 2);
-    f.journal({goodPermit(), lowProducer(), later});
+    f.journal({goodPermit(), lowProducerPermit(), later});
 
     const test::CliRun all = test::runZvq({"journal", "check", "--dir", f.dir});
     EXPECT_EQ(all.code, 2) << all.err.toStdString();
