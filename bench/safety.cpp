@@ -52,6 +52,17 @@ void BM_journal_numbers(benchmark::State& state) {
 }
 BENCHMARK(BM_journal_numbers)->Unit(benchmark::kMillisecond);
 
+// What the permit tab makes after the journal or the permit's number changed: the records
+// of one number.
+void BM_journal_numbers_of_one_number(benchmark::State& state) {
+    Journal j(fixture().datapath);
+    j.readFile();
+    const QString number = bench::filledPermit().text(Field::Number);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PermitNumbers(j.table(), number));
+}
+BENCHMARK(BM_journal_numbers_of_one_number)->Unit(benchmark::kMillisecond);
+
 // "zvq journal check" of 65,536 records: the journal read from its file and every record
 // checked (under 1 s).
 void BM_review_journal(benchmark::State& state) {

@@ -56,16 +56,34 @@ QByteArray keyOf(const Text& organisation, const Text& department, const Text& n
 
 } // namespace
 
+void PermitNumbers::add(const JournalRow& row, qsizetype record, int currentYear) {
+    if (row.bytes(jf::number).trimmed().isEmpty())
+        return;
+    const QDate start = parseJournalDate(cp1251::decode(row.bytes(jf::startDate)), currentYear);
+    if (!start.isValid())
+        return;
+    byKey_[keyOf(row.bytes(jf::organisation), row.bytes(jf::department), row.bytes(jf::number), start.year())]
+        .push_back({record, start});
+}
+
 PermitNumbers::PermitNumbers(const JournalTable& table, int currentYear) {
+    for (qsizetype i = 0; i < table.count(); ++i)
+        add(table.row(i, jf::startDate + 1), i, currentYear);
+}
+
+PermitNumbers::PermitNumbers(const JournalTable& table, const QString& number, int currentYear) {
+    QByteArray wanted;
+    appendFolded(wanted, QStringView(number));
+    if (wanted.isEmpty())
+        return;
+    QByteArray stored; // one buffer for every record's number
+    constexpr qsizetype kAhead = 16;
     for (qsizetype i = 0; i < table.count(); ++i) {
-        const JournalRow row = table.row(i, jf::startDate + 1);
-        if (row.bytes(jf::number).trimmed().isEmpty())
-            continue;
-        const QDate start = parseJournalDate(cp1251::decode(row.bytes(jf::startDate)), currentYear);
-        if (!start.isValid())
-            continue;
-        byKey_[keyOf(row.bytes(jf::organisation), row.bytes(jf::department), row.bytes(jf::number), start.year())]
-            .push_back({i, start});
+        table.prefetch(i + kAhead, 64); // the number stands in a record's first bytes
+        stored.clear();
+        appendFolded(stored, table.bytes(i, jf::number));
+        if (stored == wanted)
+            add(table.row(i, jf::startDate + 1), i, currentYear);
     }
 }
 

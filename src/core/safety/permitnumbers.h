@@ -19,6 +19,9 @@ public:
     PermitNumbers() = default;
     // `currentYear` reads the two-digit years of the stored dates, as the journal's view does.
     explicit PermitNumbers(const JournalTable& table, int currentYear = QDate::currentDate().year());
+    // Only the records with this number: what the check of one permit asks, made in one
+    // quick pass over the journal.
+    PermitNumbers(const JournalTable& table, const QString& number, int currentYear = QDate::currentDate().year());
 
     struct Entry {
         qsizetype record;
@@ -31,6 +34,8 @@ public:
                                  int year, qsizetype self = -1) const;
 
 private:
+    void add(const JournalRow& row, qsizetype record, int currentYear);
+
     QHash<QByteArray, std::vector<Entry>> byKey_; // each in record order
 };
 

@@ -270,15 +270,19 @@ void PermitTab::setJournal(const JournalSession* journal) {
 std::vector<SafetyRemark> PermitTab::checkPermit(bool addingToJournal) {
     if (session_.pristine())
         return {};
+    const Permit permit = pages_->permit();
     qsizetype self = -1;
     if (journal_) {
-        if (!numbers_)
-            numbers_.emplace(journal_->table());
+        const QString number = permit.text(Field::Number);
+        if (!numbers_ || numbersOf_ != number) {
+            numbers_.emplace(journal_->table(), number);
+            numbersOf_ = number;
+        }
         // The record the permit was opened from is the permit itself; a new record is not.
         if (!addingToJournal && !session_.journalRecordId().isEmpty())
             self = findRecord(journal_->table(), session_.journalRecordId());
     }
-    return check_.check(pages_->permit(), numbers_ ? &*numbers_ : nullptr, self);
+    return check_.check(permit, numbers_ ? &*numbers_ : nullptr, self);
 }
 
 void PermitTab::showRemarks() {

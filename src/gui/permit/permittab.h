@@ -180,8 +180,10 @@ private:
     QMenu* remarksMenu_ = nullptr;
     SafetyCheck check_;
     const JournalSession* journal_ = nullptr;
-    // The journal's numbers, made again after the journal changed.
+    // The journal's records with the permit's number, made again after the journal or the
+    // number changed.
     std::optional<PermitNumbers> numbers_;
+    QString numbersOf_;
     std::vector<SafetyRemark> remarks_;
     // The remarks the user last chose to go on with: not asked about again.
     std::vector<SafetyRemark> accepted_;

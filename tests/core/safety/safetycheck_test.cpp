@@ -279,4 +279,11 @@ TEST(SafetyCheck, RepeatedNumberNamesTheRecord) {
     Permit unnumbered = p;
     unnumbered.setText(Field::Number, QString());
     EXPECT_TRUE(check.check(unnumbered, &numbers).empty());
+
+    // The records of one number find the same, as the permit tab looks them up.
+    const PermitNumbers fifteen(t, QStringLiteral(" 15"), 2026);
+    EXPECT_EQ(check.check(p, &fifteen), remarks);
+    EXPECT_EQ(found(check.check(p, &fifteen, 4)), std::vector<Found>({{Field::Number, SafetyRule::RepeatedNumber}}));
+    const PermitNumbers sixteen(t, QStringLiteral("16"), 2026);
+    EXPECT_TRUE(check.check(p, &sixteen).empty()) << "the records of another number";
 }
