@@ -197,7 +197,14 @@ void MainWindow::saveSettings() {
     const bool maximized = isMaximized() || isFullScreen();
     if (!maximized)
         settings_.window = QRect(frameGeometry().topLeft(), size());
-    saveini(folders_.settingsFile(), settings_, folders_.datafallback, maximized);
+    const SaveResult saved = saveini(folders_.settingsFile(), settings_, folders_.datafallback, maximized);
+    if (saved || saved.reason() == settingsFault_) {
+        settingsFault_ = saved.reason();
+        return;
+    }
+    settingsFault_ = saved.reason();
+    msgbox(this, QStringLiteral("Настройки не сохранены!   \r\n") + settingsFault_ + QStringLiteral("   "),
+           QStringLiteral("Ошибка"), MsgIcon::Error);
 }
 
 void MainWindow::resizeEvent(QResizeEvent*) {

@@ -71,6 +71,8 @@ private:
     PermitSession session_;
     BookStore books_;
     bool loading_ = false; // the settings are being shown: nothing to save
+    // Why the settings file could not be written last time: said once, not at every option.
+    QString settingsFault_;
 
     QTabWidget* tabs_ = nullptr;
     PermitTab* permitTab_ = nullptr;

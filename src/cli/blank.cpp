@@ -71,8 +71,8 @@ int build(const QStringList& args) {
     if (parsed.tooMany)
         return fail(QStringLiteral("%1: больше %2 элементов").arg(args[0]).arg(kBlankSlots));
     const std::vector<BlankRecord>& records = parsed.records;
-    if (!saveFileAtomically(args[1], deflateblank(records)))
-        return fail(QStringLiteral("не удалось записать файл %1").arg(args[1]));
+    if (const SaveResult saved = saveFileAtomically(args[1], deflateblank(records)); !saved)
+        return fail(saved.reason());
     return 0;
 }
 

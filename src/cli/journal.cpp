@@ -126,11 +126,11 @@ std::optional<Viewed> readJournal(const Place& place, int* exitCode) {
     }
     v.file = std::make_unique<Journal>(place.folder);
     v.journal = std::make_unique<FileJournal>(*v.file);
-    if (v.file->convertlog() == JournalResult::TimedOut ||
-        v.file->reload() == JournalResult::TimedOut) {
-        *exitCode = fail(journalTimeoutText());
-        return std::nullopt;
-    }
+    for (const JournalResult r : {v.file->convertlog(), v.file->reload()})
+        if (r == JournalResult::TimedOut || r == JournalResult::Failed) {
+            *exitCode = fail(oneLine(v.file->reason()));
+            return std::nullopt;
+        }
     return v;
 }
 std::optional<Viewed> readView(const Args& a, int* exitCode) {
@@ -197,12 +197,17 @@ int add(const QStringList& args) {
         return 0;
     }
     Journal journal(place->folder);
-    switch (journal.append(record)) {
+    const JournalResult r = journal.append(record);
+    if (!journal.notice().isEmpty())
+        warn(journal.notice());
+    switch (r) {
     case JournalResult::Done:
         print(record.field(jf::id));
         return 0;
     case JournalResult::TimedOut:
-        return fail(journalTimeoutText());
+    case JournalResult::Failed:
+    case JournalResult::Unknown:
+        return fail(oneLine(journal.reason()));
     default:
         return fail(QStringLiteral("журнал %1 пропал во время записи").arg(journal.filePath()));
     }
@@ -235,8 +240,8 @@ int exportWorkbook(const QStringList& args) {
         QDir().mkpath(folder);
         out = newExportPath(ExportKind::journalWorkbook, folder, QDateTime::currentDateTime());
     }
-    if (!saveFileAtomically(out, *workbook))
-        return fail(QStringLiteral("не удалось записать %1").arg(out));
+    if (const SaveResult saved = saveFileAtomically(out, *workbook); !saved)
+        return fail(saved.reason());
     print(out);
     return 0;
 }
@@ -324,8 +329,10 @@ int copy(const QStringList& args) {
             written = t;
             return true;
         });
-        if (r == JournalResult::TimedOut)
-            return fail(journalTimeoutText());
+        if (!journal.notice().isEmpty())
+            warn(journal.notice());
+        if (r == JournalResult::TimedOut || r == JournalResult::Failed)
+            return fail(oneLine(journal.reason()));
         if (r == JournalResult::Missing)
             return fail(QStringLiteral("журнал %1 пропал во время записи").arg(journal.filePath()));
         switch (refusal) {

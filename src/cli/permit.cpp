@@ -126,8 +126,8 @@ int exportWord(const QStringList& args) {
         out = newExportPath(ExportKind::wordDocument, l->folders.optspath,
                             QDateTime::currentDateTime());
     }
-    if (!saveFileAtomically(out, *document))
-        return fail(QStringLiteral("не удалось записать %1").arg(out));
+    if (const SaveResult saved = saveFileAtomically(out, *document); !saved)
+        return fail(saved.reason());
     print(out);
     return 0;
 }

@@ -37,7 +37,7 @@ bool savePaperPdf(const QString& path, const PermitSource& source, Renderer& ren
     QFile written(draft);
     if (!written.open(QIODevice::ReadOnly))
         return false;
-    return saveFileAtomically(path, written.readAll());
+    return bool(saveFileAtomically(path, written.readAll()));
 }
 
 } // namespace zvq

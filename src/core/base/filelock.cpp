@@ -62,22 +62,53 @@ void FileLock::unlock() {
 }
 
 quint64 FileLock::readWord() const {
-    unsigned char b[8];
-    if (fd_ < 0 || ::pread(fd_, b, sizeof b, 0) != ssize_t(sizeof b))
+    const QByteArray b = read(0, 8);
+    if (b.size() != 8)
         return 0;
     quint64 v = 0;
     for (int i = 7; i >= 0; --i)
-        v = (v << 8) | b[i];
+        v = (v << 8) | static_cast<unsigned char>(b[i]);
     return v;
 }
 
 bool FileLock::writeWord(quint64 value) {
-    unsigned char b[8];
-    for (unsigned char& c : b) {
-        c = static_cast<unsigned char>(value);
+    char b[8];
+    for (char& c : b) {
+        c = static_cast<char>(value);
         value >>= 8;
     }
-    return fd_ >= 0 && ::pwrite(fd_, b, sizeof b, 0) == ssize_t(sizeof b);
+    return write(0, QByteArrayView(b, 8));
+}
+
+QByteArray FileLock::read(qint64 offset, qint64 size) const {
+    QByteArray out;
+    if (fd_ < 0 || size <= 0)
+        return out;
+    out.resize(qsizetype(size));
+    qsizetype got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd_, out.data() + got, size_t(out.size() - got), offset + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    out.resize(got);
+    return out;
+}
+
+bool FileLock::write(qint64 offset, QByteArrayView bytes) {
+    qsizetype done = 0;
+    while (fd_ >= 0 && done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, size_t(bytes.size() - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return fd_ >= 0;
 }
 
 } // namespace zvq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -36,6 +38,10 @@ public:
     // of an exclusive lock leave a mark in it that holders of any lock can read.
     quint64 readWord() const;
     bool writeWord(quint64 value);
+    // Bytes of the lock file beyond the word, for what the holders tell each other. A read
+    // gives what there is, up to `size` bytes.
+    QByteArray read(qint64 offset, qint64 size) const;
+    bool write(qint64 offset, QByteArrayView bytes);
 
 private:
     int fd_ = -1;

@@ -512,7 +512,7 @@ QStringList ProfileFile::keys(QStringView section) const {
     return out;
 }
 
-bool ProfileFile::save() const {
+SaveResult ProfileFile::save() const {
     return saveFileAtomically(path_, bytes());
 }
 

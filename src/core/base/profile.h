@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/savefile.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -42,7 +44,7 @@ public:
     QStringList keys(QStringView section) const;
 
     // Replaces the file atomically; false if it could not be written.
-    bool save() const;
+    SaveResult save() const;
 
     // Larger files (and bytes) are read only this far: a settings or permit file is never
     // that big.

@@ -1,22 +1,138 @@
 #include "core/base/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zvq {
+namespace {
 
-bool saveFileAtomically(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
+QString folderOf(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// fsync on a file system that cannot sync (some special and network file systems say
+// so) is no failure of the data.
+bool syncFile(int fd) {
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+} // namespace
+
+bool SaveResult::mayPass() const {
+    switch (error_) {
+    case EINTR:
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY:
+    case ESTALE:
+    case EIO:
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EHOSTDOWN:
+        return true;
+    default:
         return false;
     }
-    return file.commit();
+}
+
+QString SaveResult::fileWriteErrorText(int error, const QString& path) {
+    switch (error) {
+    case 0:
+        return {};
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Недостаточно места на диске: %1").arg(folderOf(path));
+    case EFBIG:
+        return QStringLiteral("Файл больше, чем допускает диск: %1").arg(path);
+    case EROFS:
+        return QStringLiteral("Диск доступен только для чтения: %1").arg(folderOf(path));
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Нет прав на запись: %1").arg(path);
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Папка недоступна: %1").arg(folderOf(path));
+    case EIO:
+        return QStringLiteral("Ошибка ввода-вывода при записи: %1").arg(path);
+    default: {
+        const char* name = ::strerrorname_np(error);
+        return QStringLiteral("Не удалось записать файл: %1 (%2)")
+            .arg(path, name ? QString::fromLatin1(name) : QString::number(error));
+    }
+    }
+}
+
+SaveResult saveFileAtomically(const QString& path, const QByteArray& data) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool existed = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+
+    // A name of our own beside the file, made exclusively, so that two workstations saving
+    // the same file at once never write into one temporary file.
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return SaveResult(errno, path);
+    }
+    if (fd < 0)
+        return SaveResult(EEXIST, path);
+
+    const auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        return SaveResult(error, path);
+    };
+    // Best effort: a share may keep its own permissions and refuse to change them.
+    if (existed)
+        (void)::fchmod(fd, old.st_mode & 07777);
+    if (!writeAll(fd, data.constData(), data.size()) || !syncFile(fd))
+        return fail(errno);
+    // Network file systems report a write the server refused at the latest here.
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 && errno != EINTR)
+        return fail(errno);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return fail(errno);
+    // The rename itself on the disk; a folder that cannot be synced is no failure of the file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
 }
 
 FileBytes readFileBounded(const QString& path, qint64 maxBytes) {

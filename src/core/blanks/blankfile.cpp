@@ -188,8 +188,13 @@ BlankSaveResult saveblank(const QString& path, std::span<const BlankElement> ele
     // file system would let replace it.
     const QFileInfo target(path);
     const bool readOnly = target.exists() && !(target.permissions() & QFile::WriteOwner);
-    if (readOnly || !saveFileAtomically(path, bytes)) {
+    if (readOnly) {
         result.status = BlankSave::noAccess;
+        return result;
+    }
+    if (const SaveResult saved = saveFileAtomically(path, bytes); !saved) {
+        result.status = BlankSave::noAccess;
+        result.reason = saved.reason();
         return result;
     }
     result.written = m;

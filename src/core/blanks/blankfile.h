@@ -82,6 +82,7 @@ struct BlankSaveResult {
     int written = 0;              // records in the file
     int skipped = 0;              // elements whose slot lies outside the table
     bool renderRefreshed = false; // the render table was read again: render the permit
+    QString reason;               // noAccess: why the file could not be written, if known
 };
 
 // The editor's writer. Each element fills the slot its number names (a later element with

@@ -2,19 +2,23 @@
 
 namespace zvq {
 
-JournalAnswer FileJournal::answer(JournalResult r) {
+JournalAnswer FileJournal::answer(JournalResult r) const {
     switch (r) {
     case JournalResult::Done:
-        return {};
+        return {JournalAnswer::Kind::Done, journal_.notice()};
     case JournalResult::Missing:
         return {JournalAnswer::Kind::Missing, {}};
     case JournalResult::TimedOut:
-        return {JournalAnswer::Kind::Unreachable, journalTimeoutText()};
+        return {JournalAnswer::Kind::Unreachable, journal_.reason()};
+    case JournalResult::Failed:
+        return {JournalAnswer::Kind::Refused, journal_.reason()};
+    case JournalResult::Unknown:
+        return {JournalAnswer::Kind::Unknown, journal_.reason()};
     case JournalResult::Unchanged:
     case JournalResult::Empty:
         break;
     }
-    return {JournalAnswer::Kind::Unchanged, {}};
+    return {JournalAnswer::Kind::Unchanged, journal_.notice()};
 }
 
 JournalAnswer FileJournal::add(JournalRecord& record) {
@@ -31,7 +35,7 @@ JournalAnswer FileJournal::edit(const QString& id, const RecordEdit& edited, con
         applyRecordEdit(t, at, edited, shown);
         return true;
     });
-    if (r != JournalResult::TimedOut && !found)
+    if ((r == JournalResult::Unchanged || r == JournalResult::Done) && !found)
         return {JournalAnswer::Kind::Conflict, {}};
     return answer(r);
 }

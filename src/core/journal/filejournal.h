@@ -18,7 +18,8 @@ public:
     JournalAnswer remove(const QString& id) override;
 
 private:
-    static JournalAnswer answer(JournalResult r);
+    // A Done or Unchanged answer carries the journal's notice, if it has one.
+    JournalAnswer answer(JournalResult r) const;
     Journal& journal_;
 };
 

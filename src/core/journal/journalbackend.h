@@ -9,7 +9,8 @@
 namespace zvq {
 
 // What became of one operation on the shared journal and, when it did not go through, why:
-// the reason is the text to show the user, the operation's own outcome included.
+// the reason is the text to show the user, the operation's own outcome included. A done
+// operation may carry a notice for the user in it (a lock another writer left, broken).
 struct JournalAnswer {
     enum class Kind {
         Done,        // done: the table holds the result

@@ -146,6 +146,15 @@ JournalOutcome JournalSession::outcomeOf(const JournalAnswer& answer) {
     fault_ = answer.reason;
     switch (answer.kind) {
     case JournalAnswer::Kind::Done:
+    case JournalAnswer::Kind::Unchanged:
+        if (!answer.reason.isEmpty())
+            emit noticed(answer.reason);
+        break;
+    default:
+        break;
+    }
+    switch (answer.kind) {
+    case JournalAnswer::Kind::Done:
         return JournalOutcome::Done;
     case JournalAnswer::Kind::Unchanged:
     case JournalAnswer::Kind::Cancelled:

@@ -132,6 +132,9 @@ signals:
     void recordAdded(const QString& id);
     // A wait for the shared file, or its reading or writing, began or ended.
     void busyChanged(bool busy);
+    // An operation went through with something the user should know (a lock another
+    // workstation left behind was broken).
+    void noticed(const QString& text);
 
 private:
     struct Place {

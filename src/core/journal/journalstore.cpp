@@ -1,15 +1,20 @@
 #include "core/journal/journalstore.h"
 
+#include "core/base/creationlock.h"
 #include "core/base/filelock.h"
 #include "core/base/filestamp.h"
 #include "core/base/largebuffer.h"
 #include "core/base/patience.h"
 #include "core/base/savefile.h"
-#include "core/journal/journalappend.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zvq {
 namespace {
@@ -19,29 +24,47 @@ struct Whole {
     QByteArray bytes;
 };
 
-// Reads a whole file, trying again while it cannot be opened or read. The buffer keeps
-// room for completing a cut-off record, so that the table can be parsed in place, and for
-// a few more records, so that the next read after another workstation's addition fits in
-// the same memory: `reuse` is the memory of the table read before, used when it fits and
-// is not much too large.
+// Reads a file to its end, trying again while it cannot be opened or read. The size the
+// directory entry gives only sizes the buffer: a network share may report an old size
+// for a while after another workstation's addition, and a read cut at it would take half
+// a record for the journal's end. The buffer keeps room for completing a cut-off record,
+// so that the table can be parsed in place, and for a few more records, so that the next
+// read after another workstation's addition fits in the same memory: `reuse` is the
+// memory of the table read before, used when it fits and is not much too large.
 Whole readWhole(const QString& path, Patience patience, QByteArray reuse) {
     Whole w;
     QByteArray buf = std::move(reuse);
+    const QByteArray name = QFile::encodeName(path);
     for (;;) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            const qint64 size = f.size();
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            const qint64 size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
             const qint64 need = size + kJournalFields;
             if (buf.capacity() < need || buf.capacity() > 2 * need)
                 buf = largeBuffer(need + size / 64);
-            buf.resize(size);
-            const qint64 got = size > 0 ? f.read(buf.data(), size) : 0;
-            if (got >= 0) {
-                buf.resize(got);
+            buf.resize(0);
+            bool ok = true;
+            for (;;) {
+                if (buf.capacity() - buf.size() < 64 * 1024)
+                    buf.reserve(buf.capacity() + std::max<qsizetype>(buf.capacity() / 2, 1 << 20));
+                const qsizetype at = buf.size();
+                buf.resize(buf.capacity());
+                const ssize_t n = ::read(fd, buf.data() + at, size_t(buf.size() - at));
+                buf.resize(at + std::max<ssize_t>(n, 0));
+                if (n == 0)
+                    break;
+                if (n < 0 && errno != EINTR) {
+                    ok = false;
+                    break;
+                }
+            }
+            ::close(fd);
+            if (ok) {
                 w.bytes = std::move(buf);
                 return w;
             }
-        } else if (!f.exists()) {
+        } else if (errno == ENOENT) {
             w.result = JournalResult::Missing;
             return w;
         }
@@ -52,6 +75,27 @@ Whole readWhole(const QString& path, Patience patience, QByteArray reuse) {
     }
 }
 
+// Bytes [from, from + size) of a file, or nothing when the file holds fewer.
+std::optional<QByteArray> readRange(const QString& path, qint64 from, qint64 size) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray out(qsizetype(size), '\0');
+    qsizetype got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + got, size_t(out.size() - got), from + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    if (got != out.size())
+        return std::nullopt;
+    return out;
+}
+
 // The number of zero bytes after the terminator: P - 1 with P = 100 + three draws from
 // 0..999. It makes two writes of the same journal differ in size, hence in stamp.
 qsizetype tailZeros() {
@@ -59,15 +103,37 @@ qsizetype tailZeros() {
     return 99 + g->bounded(1000) + g->bounded(1000) + g->bounded(1000);
 }
 
-// A writer's mark for the lock file: never 0 (no writer yet) nor the last writer's.
-quint64 newMark(quint64 previous) {
-    quint64 mark = 0;
-    while (mark == 0 || mark == previous)
-        mark = QRandomGenerator::global()->generate64();
-    return mark;
+// A writer's mark for the lock file: never 0 (no writer yet) nor one of `others`.
+quint64 newMark(std::initializer_list<quint64> others) {
+    for (;;) {
+        const quint64 mark = QRandomGenerator::global()->generate64();
+        if (mark != 0 && std::find(others.begin(), others.end(), mark) == others.end())
+            return mark;
+    }
 }
 
+// A failure that waiting will not mend: the folder is there, but full or not writable.
+bool lasting(int error) {
+    return error != 0 && error != ENOENT && error != ENOTDIR && !SaveResult(error, {}).mayPass();
+}
+
+// The most bytes a catch-up reads: the additions the change log can hold, each a record at
+// its largest. Anything the lock file claims beyond that is not believed.
+constexpr qint64 kMostAdded = JournalChangeLog::kCapacity * qint64(kJournalFields) * 256;
+
 } // namespace
+
+struct Journal::Writer {
+    CreationLock busy;
+    FileLock lock;
+};
+
+struct Journal::Locked {
+    std::optional<Stamp> stamp;
+    JournalResult failure = JournalResult::TimedOut;
+    int error = 0;
+    QString broke; // the holder whose left-behind lock was broken
+};
 
 QString journalTimeoutText() {
     return QStringLiteral("Время ожидания истекло. Проверьте доступность файла журнала!");
@@ -84,6 +150,9 @@ qint32 Journal::journalStamp() const {
     return qint32(sum);
 }
 
+// The advisory lock. A share that keeps no such locks (ENOLCK and the like) grants none:
+// readers then rely on the journal being replaced whole or added to in order, and writers
+// on "Journal.busy".
 bool Journal::acquire(FileLock& lock, Wait mode) const {
     const FileLock::Mode m =
         mode == Wait::Shared ? FileLock::Mode::Shared : FileLock::Mode::Exclusive;
@@ -91,10 +160,7 @@ bool Journal::acquire(FileLock& lock, Wait mode) const {
     for (;;) {
         switch (lock.tryLock(lockPath(), m)) {
         case FileLock::State::Locked:
-            return true;
         case FileLock::State::Unsupported:
-            // A share that keeps no locks: the file is still replaced whole, as without
-            // the lock, only two simultaneous changes may no longer both survive.
             return true;
         case FileLock::State::Unavailable:
             // A reader may work in a folder it cannot write; a writer cannot.
@@ -107,6 +173,56 @@ bool Journal::acquire(FileLock& lock, Wait mode) const {
         if (!patience.pause())
             return false;
     }
+}
+
+// "Journal.busy" first, then the advisory lock: writers of this version wait for each
+// other on the first, so none of them ever holds the second while waiting for the first.
+Journal::Locked Journal::lockForWriting(Writer& w) const {
+    Locked out;
+    Patience patience(kLogTimeout, clock_);
+    std::optional<CreationLock::Holder> first; // the holder found at the first busy attempt
+    bool sameHolder = true;
+    for (bool locked = false; !locked;) {
+        switch (w.busy.tryLock(busyPath())) {
+        case CreationLock::State::Locked:
+            locked = true;
+            continue;
+        case CreationLock::State::Busy: {
+            const CreationLock::Holder& h = *w.busy.holder();
+            if (h.gone() && CreationLock::breakLeftBehind(busyPath(), h.bytes)) {
+                out.broke = h.describe();
+                continue;
+            }
+            if (!first)
+                first = h;
+            else if (first->bytes != h.bytes)
+                sameHolder = false;
+            break;
+        }
+        case CreationLock::State::Unavailable:
+            if (lasting(w.busy.error())) {
+                out.failure = JournalResult::Failed;
+                out.error = w.busy.error();
+                return out;
+            }
+            break;
+        }
+        if (!patience.pause()) {
+            // The same holder for the whole wait: a writer takes moments, so this one died
+            // or lost the share. Its lock is broken once, and the wait is over.
+            if (first && sameHolder && !first->bytes.isEmpty() &&
+                CreationLock::breakLeftBehind(busyPath(), first->bytes) &&
+                w.busy.tryLock(busyPath()) == CreationLock::State::Locked) {
+                out.broke = first->describe();
+                break;
+            }
+            return out;
+        }
+    }
+    if (!acquire(w.lock, Wait::Exclusive))
+        return out;
+    out.stamp = stampNow(w.lock);
+    return out;
 }
 
 void Journal::blocking(const std::function<void()>& step) const {
@@ -128,8 +244,23 @@ Journal::Stamp Journal::stampNow(const FileLock& lock) const {
 
 void Journal::forget() {
     table_.clear();
+    checksum_.reset();
     last_.reset();
     ++revision_;
+}
+
+JournalResult Journal::failed(JournalResult result, QString reason) {
+    reason_ = std::move(reason);
+    return result;
+}
+
+const Checksum& Journal::checksum() {
+    if (!checksum_) {
+        checksum_.emplace();
+        for (qsizetype i = 0; i < table_.count(); ++i)
+            checksum_->add(table_.encodedRecord(i));
+    }
+    return *checksum_;
 }
 
 // With the lock held. The stamp was taken before the file is opened: a change that slips
@@ -141,6 +272,8 @@ JournalResult Journal::readFile(const Stamp& seen) {
     forget();
     Whole w;
     blocking([&] { w = readWhole(filePath(), Patience(kLogTimeout, clock_), std::move(memory)); });
+    if (w.result == JournalResult::TimedOut)
+        return failed(w.result, journalTimeoutText());
     if (w.result != JournalResult::Done)
         return w.result;
     table_ = JournalTable::fromBytes(std::move(w.bytes));
@@ -149,60 +282,146 @@ JournalResult Journal::readFile(const Stamp& seen) {
     return JournalResult::Done;
 }
 
-// With the exclusive lock held. The mark goes into the lock file before the journal is
-// replaced: a writer that dies between the two costs the others one needless read.
-JournalResult Journal::writeFile(FileLock& lock, quint64 previousMark) {
-    const quint64 mark = newMark(previousMark);
+JournalResult Journal::catchUp(const Stamp& seen, const FileLock& lock) {
+    if (seen.stamp != -1 && last_ && readAdded(seen, lock))
+        return JournalResult::Done;
+    return readFile(seen);
+}
+
+bool Journal::readAdded(const Stamp& seen, const FileLock& lock) {
+    const JournalChangeLog log = JournalChangeLog::read(lock);
+    if (log.entries().empty())
+        return false;
+    const qsizetype end = table_.encodedSize();
+    const auto reach = log.reach(quint64(end), checksum().value(), seen.mark);
+    if (!reach || reach->end < quint64(end) || reach->end - quint64(end) > quint64(kMostAdded))
+        return false;
+    const qint64 added = qint64(reach->end) - end;
+    if (added > 0) {
+        constexpr qint64 kMark = qint64(sizeof kJournalEndMark);
+        std::optional<QByteArray> bytes;
+        blocking([&] { bytes = readRange(filePath(), end, added + kMark); });
+        if (!bytes || !bytes->endsWith(QByteArrayView(kJournalEndMark, kMark)))
+            return false;
+        bytes->chop(kMark);
+        // The bytes must be exactly the ones the writers added: the file as a share
+        // caches it can lag behind the lock file.
+        Checksum after = checksum();
+        after.add(*bytes);
+        if (after.value() != reach->checksum || !table_.appendEncoded(*bytes))
+            return false;
+        checksum_ = std::move(after);
+        ++revision_;
+    }
+    last_ = seen;
+    return true;
+}
+
+// With the writer locks held. The mark goes into the lock file before the journal is
+// replaced and changes again once it is: a reader that read in between sees the second
+// change, and a writer that dies between costs the others one needless read.
+JournalResult Journal::writeFile(Writer& w, quint64 previousMark) {
+    const quint64 pending = newMark({previousMark});
+    const quint64 mark = newMark({previousMark, pending});
     const QByteArray bytes = table_.isEmpty() ? QByteArray() : table_.toBytes(tailZeros());
+    SaveResult saved;
+    bool held = true;
     std::optional<Stamp> written;
     blocking([&] {
-        lock.writeWord(mark);
+        const JournalChangeLog before = JournalChangeLog::read(w.lock);
+        w.lock.writeWord(pending);
+        JournalChangeLog().write(w.lock); // the records moved: no chain of additions leads here
         Patience patience(kLogTimeout, clock_);
-        while (!saveFileAtomically(filePath(), bytes)) {
-            if (!patience.pause()) {
-                lock.writeWord(previousMark); // the file is as it was
-                return;
-            }
+        for (;;) {
+            held = w.busy.stillHeld();
+            if (!held)
+                break;
+            saved = saveFileAtomically(filePath(), bytes);
+            if (saved || !saved.mayPass() || !patience.pause())
+                break;
         }
-        written = Stamp{journalStamp(), mark};
+        if (held && saved) {
+            w.lock.writeWord(mark);
+            written = Stamp{journalStamp(), mark};
+        } else {
+            w.lock.writeWord(previousMark); // the file is as it was
+            before.write(w.lock);
+        }
     });
+    if (!held)
+        return failed(JournalResult::Failed,
+                      QStringLiteral("Журнал не записан: другое рабочее место сочло запись "
+                                     "прерванной и сняло её блокировку. Повторите действие."));
     if (!written)
-        return JournalResult::TimedOut;
+        return failed(saved.mayPass() ? JournalResult::TimedOut : JournalResult::Failed,
+                      saved.mayPass() ? journalTimeoutText() : saved.reason());
+    checksum_.reset();
     last_ = *written;
     return JournalResult::Done;
 }
 
-// As writeFile, for a table whose last record is new: only that record goes into the file.
-JournalResult Journal::appendFile(FileLock& lock, quint64 previousMark, qsizetype recordsEnd) {
-    const quint64 mark = newMark(previousMark);
+// As writeFile, for a table whose last record is new: only that record goes into the file,
+// and the change log tells the others so.
+JournalResult Journal::appendFile(Writer& w, quint64 previousMark, qsizetype recordsEnd,
+                                  const JournalChangeLog::Entry& entry) {
+    const quint64 pending = newMark({previousMark});
+    const quint64 mark = newMark({previousMark, pending});
     const QByteArray record = table_.encodedRecord(table_.count() - 1).toByteArray();
+    AppendResult result;
+    bool held = true;
     std::optional<Stamp> written;
-    bool rewrite = false;
     blocking([&] {
-        lock.writeWord(mark);
+        const JournalChangeLog before = JournalChangeLog::read(w.lock);
+        JournalChangeLog after = before;
+        JournalChangeLog::Entry e = entry;
+        e.markAfter = mark;
+        after.add(e);
+        w.lock.writeWord(pending);
+        after.write(w.lock);
         Patience patience(kLogTimeout, clock_);
         for (;;) {
-            switch (appendInPlace(filePath(), recordsEnd, record, tailZeros())) {
-            case AppendResult::Done:
-                written = Stamp{journalStamp(), mark};
-                return;
-            case AppendResult::NotInPlace:
-                rewrite = true;
-                return;
-            case AppendResult::Failed:
-                if (!patience.pause()) {
-                    lock.writeWord(previousMark); // the file is as it was
-                    return;
-                }
-            }
+            held = w.busy.stillHeld();
+            if (!held)
+                break;
+            result = appendInPlace(filePath(), recordsEnd, record, tailZeros(), appendHook_);
+            if (result.outcome != AppendResult::Outcome::Failed ||
+                !SaveResult(result.error, {}).mayPass() || !patience.pause())
+                break;
         }
+        if (held && result == AppendResult::Outcome::Done) {
+            w.lock.writeWord(mark);
+            written = Stamp{journalStamp(), mark};
+        } else if (!held || result.outcome != AppendResult::Outcome::Unknown) {
+            w.lock.writeWord(previousMark); // the file is as it was
+            before.write(w.lock);
+        }
+        // Unknown keeps the pending mark, which no chain reaches: every copy reads the
+        // file whole and so sees whatever it holds.
     });
-    if (rewrite)
-        return writeFile(lock, previousMark);
-    if (!written)
-        return JournalResult::TimedOut;
-    last_ = *written;
-    return JournalResult::Done;
+    if (held && result == AppendResult::Outcome::NotInPlace)
+        return writeFile(w, previousMark);
+    if (written) {
+        last_ = *written;
+        return JournalResult::Done;
+    }
+    table_.remove(table_.count() - 1);
+    checksum_.reset();
+    ++revision_;
+    if (!held)
+        return failed(JournalResult::Failed,
+                      QStringLiteral("Наряд не добавлен в журнал: другое рабочее место сочло запись "
+                                     "прерванной и сняло её блокировку. Повторите действие."));
+    const QString why = SaveResult::fileWriteErrorText(result.error, filePath());
+    if (result.outcome == AppendResult::Outcome::Unknown) {
+        last_.reset(); // the next operation reads the file whole
+        return failed(JournalResult::Unknown,
+                      (why.isEmpty() ? QString() : why + QStringLiteral("\r\n")) +
+                          QStringLiteral("Неизвестно, добавлен ли наряд в журнал: проверьте журнал "
+                                         "(«Обновить» [F5]), когда файл журнала станет доступен."));
+    }
+    if (SaveResult(result.error, {}).mayPass())
+        return failed(JournalResult::TimedOut, journalTimeoutText());
+    return failed(JournalResult::Failed, why);
 }
 
 JournalResult Journal::readFile() {
@@ -211,7 +430,7 @@ JournalResult Journal::readFile() {
     blocking([&] { now = lockAndStamp(lock, Wait::Shared); });
     if (!now) {
         forget();
-        return JournalResult::TimedOut;
+        return failed(JournalResult::TimedOut, journalTimeoutText());
     }
     return readFile(*now);
 }
@@ -229,78 +448,119 @@ JournalResult Journal::reload() {
         return JournalResult::Missing;
     if (!now) {
         forget();
-        return JournalResult::TimedOut;
+        return failed(JournalResult::TimedOut, journalTimeoutText());
     }
     if (last_ && *now == *last_)
         return JournalResult::Unchanged;
-    return readFile(*now);
+    const quint64 before = revision_;
+    const JournalResult r = catchUp(*now, lock);
+    return r == JournalResult::Done && revision_ == before ? JournalResult::Unchanged : r;
 }
 
-JournalResult Journal::underWriterLock(const std::function<JournalResult(FileLock&, quint64)>& write) {
-    FileLock lock;
-    std::optional<Stamp> now;
-    blocking([&] { now = lockAndStamp(lock, Wait::Exclusive); });
-    if (!now)
-        return JournalResult::TimedOut;
-    if (!last_ || !(*now == *last_)) {
-        const JournalResult r = readFile(*now);
+JournalResult Journal::underWriterLock(const std::function<JournalResult(Writer&, quint64)>& write) {
+    notice_.clear();
+    Writer w;
+    Locked locked;
+    blocking([&] { locked = lockForWriting(w); });
+    if (!locked.broke.isEmpty())
+        notice_ = QStringLiteral("Снята блокировка журнала, которую оставило %1.").arg(locked.broke);
+    if (!locked.stamp)
+        return failed(locked.failure, locked.failure == JournalResult::Failed
+                                          ? SaveResult::fileWriteErrorText(locked.error, busyPath())
+                                          : journalTimeoutText());
+    if (!last_ || !(*locked.stamp == *last_)) {
+        const JournalResult r = catchUp(*locked.stamp, w.lock);
         if (r != JournalResult::Done)
             return r;
     }
     ++revision_;
-    return write(lock, now->mark);
+    return write(w, locked.stamp->mark);
 }
 
 JournalResult Journal::update(const Change& change) {
-    return underWriterLock([&](FileLock& lock, quint64 mark) {
+    return underWriterLock([&](Writer& w, quint64 mark) {
+        // What the file holds, for a write that does not happen: an edit or a delete
+        // rewrites the whole file anyway, so one copy of the table costs little beside it.
+        JournalTable before = table_;
         if (!change(table_))
             return JournalResult::Unchanged;
-        return writeFile(lock, mark);
+        checksum_.reset();
+        const JournalResult r = writeFile(w, mark);
+        if (r != JournalResult::Done) {
+            table_ = std::move(before);
+            ++revision_;
+        }
+        return r;
     });
 }
 
 JournalResult Journal::append(const JournalRecord& record) {
-    return underWriterLock([&](FileLock& lock, quint64 mark) {
+    return underWriterLock([&](Writer& w, quint64 mark) {
         const qsizetype recordsEnd = table_.encodedSize();
-        table_.append(record);
         // A journal without records is an empty file, with no end mark to write over.
-        if (recordsEnd == 0)
-            return writeFile(lock, mark);
-        return appendFile(lock, mark, recordsEnd);
+        if (recordsEnd == 0) {
+            table_.append(record);
+            const JournalResult r = writeFile(w, mark);
+            if (r != JournalResult::Done) {
+                table_.clear();
+                ++revision_;
+            }
+            return r;
+        }
+        JournalChangeLog::Entry e;
+        e.endBefore = quint64(recordsEnd);
+        e.checksumBefore = checksum().value();
+        table_.append(record);
+        checksum_->add(table_.encodedRecord(table_.count() - 1));
+        e.endAfter = quint64(table_.encodedSize());
+        e.checksumAfter = checksum_->value();
+        return appendFile(w, mark, recordsEnd, e);
     });
 }
 
 JournalResult Journal::convertlog() {
     const auto nothingToDo = [this] { return !QFile::exists(legacyPath()) || journalStamp() != -1; };
-    enum class Step { Nothing, TimedOut, Read } step = Step::Nothing;
-    FileLock lock;
-    quint64 mark = 0;
-    Whole w;
+    enum class Step { Nothing, Refused, Read } step = Step::Nothing;
+    Writer w;
+    Locked locked;
+    Whole whole;
+    notice_.clear();
     blocking([&] {
         if (nothingToDo())
             return;
-        if (!acquire(lock, Wait::Exclusive)) {
-            step = Step::TimedOut;
+        locked = lockForWriting(w);
+        if (!locked.stamp) {
+            step = Step::Refused;
             return;
         }
         if (nothingToDo()) // another workstation got there first
             return;
-        mark = lock.readWord();
         step = Step::Read;
-        w = readWhole(legacyPath(), Patience(kLogTimeout, clock_), {});
+        whole = readWhole(legacyPath(), Patience(kLogTimeout, clock_), {});
     });
-    if (step != Step::Read)
-        return step == Step::TimedOut ? JournalResult::TimedOut : JournalResult::Done;
-    forget();
-    if (w.result == JournalResult::Missing)
+    if (!locked.broke.isEmpty())
+        notice_ = QStringLiteral("Снята блокировка журнала, которую оставило %1.").arg(locked.broke);
+    if (step == Step::Refused)
+        return failed(locked.failure, locked.failure == JournalResult::Failed
+                                          ? SaveResult::fileWriteErrorText(locked.error, busyPath())
+                                          : journalTimeoutText());
+    if (step == Step::Nothing)
         return JournalResult::Done;
-    if (w.result != JournalResult::Done)
-        return w.result;
-    table_ = JournalTable::fromLegacyBytes(std::move(w.bytes));
+    forget();
+    if (whole.result == JournalResult::Missing)
+        return JournalResult::Done;
+    if (whole.result != JournalResult::Done)
+        return failed(whole.result, journalTimeoutText());
+    table_ = JournalTable::fromLegacyBytes(std::move(whole.bytes));
     ++revision_;
-    const JournalResult r = writeFile(lock, mark);
-    if (r != JournalResult::Done)
+    const JournalResult r = writeFile(w, locked.stamp->mark);
+    if (r != JournalResult::Done) {
+        // Nothing was converted, and there is still no journal: the next visit tries again.
+        table_.clear();
+        last_ = Stamp{};
+        ++revision_;
         return r;
+    }
     return table_.isEmpty() ? JournalResult::Empty : JournalResult::Done;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/base/checksum.h"
 #include "core/base/waitclock.h"
+#include "core/journal/journalappend.h"
+#include "core/journal/journalchangelog.h"
 #include "core/journal/journaltable.h"
 
 #include <QString>
@@ -18,7 +21,9 @@ enum class JournalResult {
     Unchanged, // nothing to read, or the change decided to write nothing
     Missing,   // there is no "Journal.dat"; nothing was done
     Empty,     // convertlog: the legacy journal held no records (an empty journal was made)
-    TimedOut,  // the file stayed locked or unreachable: show journalTimeoutText()
+    TimedOut,  // the file stayed locked or unreachable; nothing was done
+    Failed,    // the file could not be written (a full disk, no right): nothing was done
+    Unknown,   // an addition was written, but whether it reached the file is not known
 };
 
 // How long the journal waits for a file that another workstation holds.
@@ -29,20 +34,29 @@ QString journalTimeoutText();
 
 // The shared journal "Journal.dat" in the working folder and this program's copy of it.
 //
-// Several workstations use one file. Each keeps the whole journal in memory and rewrites
-// the whole file for every change; before a change it re-reads the file when its stamp
-// (last-write time and size) differs from the one this copy was read or written at.
-// Beyond that the file is kept safe in two ways:
-// - every write goes to a new file in the same folder that then replaces "Journal.dat" in
-//   one rename, so a reader sees the old or the new journal whole, and a writer that
-//   dies half-way leaves the old one in place;
-// - "Journal.lock" beside it carries an advisory lock: a change holds it exclusively from
-//   its stamp check to the end of its write, so a change made by another workstation in
-//   that time cannot be overwritten; readers hold it shared. Each writer also leaves a
-//   random mark in it, so a change is noticed even when the file's time and size happen
-//   to come out the same as before (coarse file times on network shares).
-// While the file is busy, each wait is retried with growing pauses (see Patience) until
-// the time-out.
+// Several workstations use one file; each keeps the whole journal in memory. An addition
+// writes only the new record into the file (appendInPlace); an edit or a delete writes a
+// new file that replaces "Journal.dat" in one rename, so a reader sees the old or the new
+// journal whole, and a writer that dies half-way leaves the old one in place. An edit or a
+// delete moves every record after it, so neither can be written in place without a risk
+// that a writer stopped half-way leaves a journal that is neither the old nor the new one:
+// they cost the whole file, for the writer and for every other workstation.
+//
+// Before a change, this copy is brought up to the file when the file's stamp (last-write
+// time and size) or the last writer's mark differs from what it was read or written at.
+// When every change since was an addition, only the added records are read (see
+// JournalChangeLog); otherwise the whole file.
+//
+// Writers take turns through two locks beside the journal:
+// - "Journal.busy", made by exclusive creation, which every share honours; it names its
+//   holder, and a holder that died is broken at once on its own machine, elsewhere only
+//   after another writer has waited the whole time-out for it (and says so);
+// - "Journal.lock", an advisory lock, which earlier versions of this program take alone:
+//   a writer holds it exclusively, a reader shared. It also carries each writer's random
+//   mark, so that a change is noticed even when the file's time and size come out the same
+//   as before (coarse file times on network shares), and the change log.
+// While a lock is busy, each wait is retried with growing pauses (see Patience) until the
+// time-out.
 class Journal {
 public:
     explicit Journal(const QString& datapath = {});
@@ -52,9 +66,12 @@ public:
     QString filePath() const { return datapath_ + QStringLiteral("Journal.dat"); }
     QString legacyPath() const { return datapath_ + QStringLiteral("Journ.dat"); }
     QString lockPath() const { return datapath_ + QStringLiteral("Journal.lock"); }
+    QString busyPath() const { return datapath_ + QStringLiteral("Journal.busy"); }
     // The clock the time-out (kLogTimeout) is measured by; tests give one whose pauses
     // take no time.
     void setClock(WaitClock clock) { clock_ = std::move(clock); }
+    // What tests make happen at the steps of an addition written in place.
+    void setAppendHook(AppendHook hook) { appendHook_ = std::move(hook); }
 
     // Runs the steps that may block for long: the waits for a file another workstation
     // holds, and the reading and writing of the whole file. A step never touches the
@@ -84,16 +101,24 @@ public:
     // stays as it is. Done also when there is nothing to convert.
     JournalResult convertlog();
 
-    // Every change of the journal: under the writer lock, re-read the file if it changed,
+    // Every change of the journal: under the writer locks, bring the table up to the file,
     // apply `change` to the fresh table, and write the table unless `change` returns
     // false. Missing: the journal this copy knew is gone (nothing done, nothing shown).
-    // When the write times out the change stays in the table only.
+    // When the write fails the table is what the file still holds.
     using Change = std::function<bool(JournalTable&)>;
     JournalResult update(const Change& change);
     // Adds a record the way update does, but writes only the record into the file (see
-    // appendInPlace) instead of the whole journal; a file that does not end where this
-    // copy expects is rewritten whole.
+    // appendInPlace); a file that does not end where this copy expects is rewritten whole.
+    // Unknown: the record may or may not be in the file; the table goes without it and
+    // the next operation reads the file again.
     JournalResult append(const JournalRecord& record);
+
+    // What to tell the user after TimedOut, Failed or Unknown: the time-out message, what
+    // the system said (a full disk named as such), or that an addition must be checked.
+    const QString& reason() const { return reason_; }
+    // Said once after the operation that broke a lock another writer left behind: who
+    // held it and since when. Empty otherwise.
+    const QString& notice() const { return notice_; }
 
     // A new record identifier: "ddmmyyhhnnzzz" of the local time, then seven random
     // capitals "A".."Y".
@@ -107,27 +132,43 @@ private:
             return stamp == o.stamp && (stamp == -1 || mark == o.mark);
         }
     };
+    struct Writer;
+    struct Locked;
     enum class Wait { Shared, Exclusive };
     void blocking(const std::function<void()>& step) const;
     bool acquire(FileLock& lock, Wait mode) const;
     std::optional<Stamp> lockAndStamp(FileLock& lock, Wait mode) const;
+    Locked lockForWriting(Writer& writer) const;
     Stamp stampNow(const FileLock& lock) const;
     JournalResult readFile(const Stamp& seen);
-    // Takes the writer lock and brings the table up to the file, then lets `write` change
-    // the table and write it (with the lock and the last writer's mark).
-    JournalResult underWriterLock(const std::function<JournalResult(FileLock&, quint64)>& write);
-    JournalResult writeFile(FileLock& lock, quint64 previousMark);
-    JournalResult appendFile(FileLock& lock, quint64 previousMark, qsizetype recordsEnd);
+    // With a lock held: the table brought up to the file whose stamp is `seen`, by reading
+    // only the records added since when it can.
+    JournalResult catchUp(const Stamp& seen, const FileLock& lock);
+    bool readAdded(const Stamp& seen, const FileLock& lock);
+    // Takes the writer locks and brings the table up to the file, then lets `write` change
+    // the table and write it (with the locks and the last writer's mark).
+    JournalResult underWriterLock(const std::function<JournalResult(Writer&, quint64)>& write);
+    JournalResult writeFile(Writer& writer, quint64 previousMark);
+    JournalResult appendFile(Writer& writer, quint64 previousMark, qsizetype recordsEnd,
+                             const JournalChangeLog::Entry& entry);
+    JournalResult failed(JournalResult result, QString reason);
+    const Checksum& checksum();
     void forget();
 
     QString datapath_;
     WaitClock clock_ = WaitClock::system();
     BlockingRunner runner_;
+    AppendHook appendHook_;
     JournalTable table_;
+    // Of the table's records as the file holds them; made when first needed after a
+    // change that was not an addition.
+    std::optional<Checksum> checksum_;
     quint64 revision_ = 0;
     // The stamp of the file the table was last read from or written to. Empty after a
     // failed read: the table holds nothing the file does, so no write may follow.
     std::optional<Stamp> last_ = Stamp{};
+    QString reason_;
+    QString notice_;
 };
 
 } // namespace zvq

@@ -80,6 +80,18 @@ void JournalTable::append(const JournalRecord& record) {
     store(count() - 1, encode(record));
 }
 
+bool JournalTable::appendEncoded(QByteArrayView records) {
+    const JournalTable added = parse(records.toByteArray(), kJournalFields);
+    if (added.arena_ != records)
+        return false;
+    reserveFor(records.size());
+    const qsizetype base = arena_.size();
+    arena_.append(records);
+    for (const Slot& s : added.slots_)
+        slots_.push_back({base + s.offset, s.size});
+    return true;
+}
+
 void JournalTable::setRecord(qsizetype i, const JournalRecord& record) {
     garbage_ += slots_[i].size;
     slots_[i] = {0, 0}; // so that a compaction on the way does not keep the old bytes

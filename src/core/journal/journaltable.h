@@ -56,6 +56,9 @@ public:
     JournalRecord record(qsizetype i) const;
 
     void append(const JournalRecord& record);
+    // Appends records as the file stores them; false, and nothing appended, unless the
+    // bytes are whole records that read back as they are.
+    bool appendEncoded(QByteArrayView records);
     void setRecord(qsizetype i, const JournalRecord& record);
     // The value is cut to 255 cp1251 bytes.
     void setField(qsizetype i, int k, QStringView value);

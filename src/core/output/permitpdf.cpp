@@ -27,7 +27,7 @@ bool saveElementsPdf(const QString& path, std::span<const BlankRecord> elements,
         if (!drawElementSheets(pdf, {1, 2}, elements))
             return false;
     }
-    return saveFileAtomically(path, buffer.data());
+    return bool(saveFileAtomically(path, buffer.data()));
 }
 
 } // namespace zvq

@@ -210,7 +210,7 @@ Permit readpermit(const ProfileFile& ini, QDate today) {
     return p;
 }
 
-bool savepermit(const QString& path, const Permit& permit) {
+SaveResult savepermit(const QString& path, const Permit& permit) {
     ProfileFile ini(path);
     QStringList multiline;
     for (const FieldDef& f : fieldCatalogue()) {

@@ -38,7 +38,7 @@ Permit readpermit(const ProfileFile& ini, QDate today = QDate::currentDate());
 
 // Writes the permit into the file, keeping the keys already there that are not the
 // permit's. Returns false when the file could not be written (the old one stays whole).
-bool savepermit(const QString& path, const Permit& permit);
+SaveResult savepermit(const QString& path, const Permit& permit);
 
 // "dd.mm.yyyy"; parsing accepts one- or two-digit days and months and gives a null date
 // for anything else.

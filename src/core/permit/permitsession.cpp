@@ -45,14 +45,15 @@ void PermitSession::takeFromJournal(const Permit& permit, const QString& recordI
     replace(permit, QString(), kJournalPermitName, false, recordId);
 }
 
-bool PermitSession::save(const QString& path, const Permit& permit) {
-    if (!savepermit(path, permit))
-        return false;
+SaveResult PermitSession::save(const QString& path, const Permit& permit) {
+    const SaveResult saved = savepermit(path, permit);
+    if (!saved)
+        return saved;
     docpath_ = path;
     docname_ = permitDocName(path);
     modified_ = false;
     emit documentChanged();
-    return true;
+    return saved;
 }
 
 QString permitDocName(const QString& path) {

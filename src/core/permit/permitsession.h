@@ -45,8 +45,9 @@ public:
     // "Наряд из журнала".
     void takeFromJournal(const Permit& permit, const QString& recordId = {});
     // Writes the permit; on success the document is that file and unmodified. A failed
-    // write keeps the old file whole, the document as it was and the changes marked.
-    bool save(const QString& path, const Permit& permit);
+    // write keeps the old file whole, the document as it was and the changes marked, and
+    // says why.
+    SaveResult save(const QString& path, const Permit& permit);
 
 signals:
     // The permit on screen is to be replaced by this one; the document state already

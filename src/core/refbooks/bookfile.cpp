@@ -111,7 +111,7 @@ BookLoad loadBook(const QString& path) {
     return parseBook(readFileBounded(path, kMaxBookBytes).data);
 }
 
-bool saveBook(const QString& path, const BookTree& tree) {
+SaveResult saveBook(const QString& path, const BookTree& tree) {
     return saveFileAtomically(path, serializeBook(tree));
 }
 

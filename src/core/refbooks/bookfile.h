@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/savefile.h"
 #include "core/refbooks/booktree.h"
 
 #include <QByteArray>
@@ -43,8 +44,8 @@ QByteArray serializeBook(const BookTree& tree);
 
 // A missing or unreadable file is an empty book without an error.
 BookLoad loadBook(const QString& path);
-// Replaces the file as a whole, or leaves the old one; false when it could not be written.
-bool saveBook(const QString& path, const BookTree& tree);
+// Replaces the file as a whole, or leaves the old one and says why.
+SaveResult saveBook(const QString& path, const BookTree& tree);
 
 // The lines of a book file as they are, tabs included (what the picker's completion reads).
 QStringList bookLines(QByteArrayView bytes);

@@ -2,6 +2,8 @@
 
 #include "core/base/savefile.h"
 
+#include <cerrno>
+
 namespace zvq {
 namespace {
 
@@ -69,16 +71,17 @@ const BookLines& BookStore::lines(int n) {
     return *e->lines;
 }
 
-bool BookStore::save(int n, const BookTree& tree) {
+SaveResult BookStore::save(int n, const BookTree& tree) {
     Entry* e = entry(n);
     if (!e || datapath_.isEmpty())
-        return false;
+        return SaveResult(ENOENT, bookPath(datapath_, n));
     const QByteArray bytes = serializeBook(tree);
-    if (!saveFileAtomically(bookPath(datapath_, n), bytes))
-        return false;
+    const SaveResult saved = saveFileAtomically(bookPath(datapath_, n), bytes);
+    if (!saved)
+        return saved;
     keep(*e, bytes);
     emit bookChanged(n);
-    return true;
+    return saved;
 }
 
 } // namespace zvq

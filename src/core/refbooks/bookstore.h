@@ -39,8 +39,8 @@ public:
 
     // Writes the tree as book n, replacing the file atomically. On success the store
     // holds what the file now holds and `bookChanged` follows; on failure the file and
-    // the store stay as they were.
-    bool save(int n, const BookTree& tree);
+    // the store stay as they were, and the result says why.
+    SaveResult save(int n, const BookTree& tree);
 
     // How many times a book file has been read: a missing book must not cost a read per
     // keystroke.

@@ -77,7 +77,7 @@ void loadini(const QString& file, Settings& s, const QSize& screen, const QStrin
     s.mode = mode >= 0 && mode < Settings::kModeCount ? mode : 2;
 }
 
-bool saveini(const QString& file, const Settings& s, bool datafallback, bool maximized) {
+SaveResult saveini(const QString& file, const Settings& s, bool datafallback, bool maximized) {
     ProfileFile ini(file);
     const auto put = [&](QStringView key, const QString& value) {
         if (s.admin.isLocked(key))

@@ -86,6 +86,6 @@ void loadini(const QString& file, Settings& s, const QSize& screen,
 // administrator changes later reaches the user. The working folder is not written when it
 // is a fallback for an unreachable one; the window bounds are not written while the window
 // is maximised. Returns false when the file could not be written.
-bool saveini(const QString& file, const Settings& s, bool datafallback, bool maximized);
+SaveResult saveini(const QString& file, const Settings& s, bool datafallback, bool maximized);
 
 } // namespace zvq

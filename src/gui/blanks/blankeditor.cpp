@@ -449,11 +449,15 @@ void BlankEditor::save() {
     inplace_->finish();
     dropGroup();
     const QString path = doc_.currentPath();
-    switch (doc_.save(path).status) {
+    const BlankSaveResult written = doc_.save(path);
+    switch (written.status) {
     case BlankSave::saved: break;
     case BlankSave::noAccess:
-        msgbox(this, QStringLiteral("Невозможно сохранить - нет доступа!   "), QStringLiteral("Ошибка"),
-               MsgIcon::Error);
+        msgbox(this,
+               written.reason.isEmpty()
+                   ? QStringLiteral("Невозможно сохранить - нет доступа!   ")
+                   : QStringLiteral("Невозможно сохранить бланк!   \r\n") + written.reason + QStringLiteral("   "),
+               QStringLiteral("Ошибка"), MsgIcon::Error);
         return;
     case BlankSave::readOnly:
         msgbox(this, QStringLiteral("Бланк открыт только для просмотра: сохранение обрезало бы его.   "),

@@ -74,6 +74,13 @@ JournalTab::JournalTab(QWidget* parent) : QWidget(parent), session_(new JournalS
         emit showRequested();
         showLast();
     });
+    // Once the operation has finished and the view shows its result.
+    connect(
+        session_, &JournalSession::noticed, this,
+        [this](const QString& text) {
+            msgbox(this, text + QStringLiteral("   "), QStringLiteral("Внимание!"), MsgIcon::Information);
+        },
+        Qt::QueuedConnection);
 
     auto* reloadAction = new QAction(QIcon::fromTheme(QStringLiteral("view-refresh")),
                                      QStringLiteral("Обновить журнал из файла"), this);

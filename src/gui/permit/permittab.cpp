@@ -655,8 +655,10 @@ void PermitTab::savePermitAs() {
 }
 
 void PermitTab::writeFile(const QString& path) {
-    if (!session_.save(path, pages_->permit()))
-        msgbox(this, QStringLiteral("Не удалось сохранить наряд:\r\n") + path + QStringLiteral("   "),
+    if (const SaveResult saved = session_.save(path, pages_->permit()); !saved)
+        msgbox(this,
+               QStringLiteral("Не удалось сохранить наряд:\r\n") + path + QStringLiteral("   \r\n") +
+                   saved.reason() + QStringLiteral("   "),
                QStringLiteral("Ошибка"), MsgIcon::Error);
 }
 

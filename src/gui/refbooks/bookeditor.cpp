@@ -286,8 +286,9 @@ bool BookEditor::writeBook() {
     if (bookNumber_ < 0)
         return false;
     tree_->finishEditing(); // a name being typed is saved with the rest
-    if (!store_->save(bookNumber_, book_)) {
-        msgbox(this, QStringLiteral("Не удалось сохранить справочник!   "),
+    if (const SaveResult saved = store_->save(bookNumber_, book_); !saved) {
+        msgbox(this, QStringLiteral("Не удалось сохранить справочник!   \r\n") + saved.reason() +
+                         QStringLiteral("   "),
                QStringLiteral("Ошибка"), MsgIcon::Error);
         return false;
     }

@@ -491,7 +491,7 @@ TEST(JournalAppend, AWriterStoppedAtAnyStepLeavesTheOldOrTheNewJournalWhole) {
         ThreeRecords f;
         const qsizetype end = test::readAll(f.journal()).indexOf(kEnd);
         const QByteArray record = journalBytes(fourth());
-        appendInPlace(f.journal(), end, record, 2000, [&](AppendStep s) { return s != c.stop; });
+        appendInPlace(f.journal(), end, record, 2000, [&](AppendStep s) { return AppendFault{s == c.stop}; });
         EXPECT_EQ(f.numbers(), c.numbers);
 
         Journal next(f.dir);
@@ -505,7 +505,62 @@ TEST(JournalAppend, AFileThatDoesNotEndWhereExpectedIsLeftAlone) {
     const QByteArray before = test::readAll(f.journal());
     const qsizetype end = before.indexOf(kEnd);
     for (const qsizetype wrong : {end - 1, end + 1, before.size() - 1, before.size() + 10})
-        EXPECT_EQ(appendInPlace(f.journal(), wrong, journalBytes(fourth()), 100), AppendResult::NotInPlace);
-    EXPECT_EQ(appendInPlace(f.dir + "missing.dat", 0, journalBytes(fourth()), 100), AppendResult::NotInPlace);
+        EXPECT_EQ(appendInPlace(f.journal(), wrong, journalBytes(fourth()), 100).outcome,
+                  AppendResult::Outcome::NotInPlace);
+    EXPECT_EQ(appendInPlace(f.dir + "missing.dat", 0, journalBytes(fourth()), 100).outcome,
+              AppendResult::Outcome::NotInPlace);
     EXPECT_EQ(test::readAll(f.journal()), before);
+}
+
+// A system call that fails during an add, as a network share reports a write its server
+// refused, at the sync or at the close: the outcome is what the file holds, read back,
+// never a guess. A failure that may pass is tried again; one that will not is said.
+TEST(JournalAppend, AFailureDuringAnAddIsSettledByWhatTheFileHolds) {
+    using enum AppendStep;
+    const struct {
+        const char* what;
+        std::vector<std::pair<AppendStep, int>> faults; // each fails once
+        JournalResult result;
+        QStringList numbers;
+        const char* reason;
+    } cases[] = {
+        {"full disk before the join", {{Tail, ENOSPC}}, JournalResult::Failed, {"1", "2", "3"},
+         "Недостаточно места на диске: "},
+        {"sync of the tail refused", {{TailDurable, EDQUOT}}, JournalResult::Failed, {"1", "2", "3"},
+         "Недостаточно места на диске: "},
+        {"join not written, then tried again", {{Joining, EIO}}, JournalResult::Done, {"1", "2", "3", "4"}, ""},
+        {"join written but reported failed", {{Joined, EIO}}, JournalResult::Done, {"1", "2", "3", "4"}, ""},
+        {"sync after the join failed", {{JoinedDurable, EIO}}, JournalResult::Done, {"1", "2", "3", "4"}, ""},
+        {"close after the join failed", {{Closed, ENOSPC}}, JournalResult::Done, {"1", "2", "3", "4"}, ""},
+        {"nothing to read back", {{JoinedDurable, EIO}, {ReadBack, EIO}}, JournalResult::Unknown,
+         {"1", "2", "3", "4"}, "Неизвестно, добавлен ли наряд в журнал"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeRecords f;
+        test::InstantClock clock;
+        Journal j(f.dir);
+        j.setClock(clock.clock());
+        ASSERT_EQ(j.readFile(), JournalResult::Done);
+        auto faults = c.faults;
+        j.setAppendHook([&](AppendStep s) {
+            for (auto it = faults.begin(); it != faults.end(); ++it)
+                if (it->first == s) {
+                    const int error = it->second;
+                    faults.erase(it);
+                    return AppendFault{false, error};
+                }
+            return AppendFault{};
+        });
+        EXPECT_EQ(j.append(fourth()), c.result);
+        EXPECT_TRUE(j.reason().contains(QString::fromUtf8(c.reason))) << j.reason().toStdString();
+        EXPECT_EQ(f.numbers(), c.numbers);
+        // The table is what the file holds, or (unknown) is read again before anything else.
+        if (c.result != JournalResult::Unknown)
+            EXPECT_EQ(j.table().count(), c.numbers.size());
+        j.setAppendHook({});
+        ASSERT_EQ(j.append(journalRecord().number(u"5").id(u"5")), JournalResult::Done);
+        EXPECT_EQ(f.numbers(), c.numbers + QStringList{"5"});
+        EXPECT_EQ(j.table().count(), c.numbers.size() + 1);
+    }
 }

@@ -1,0 +1,143 @@
+#include "core/base/creationlock.h"
+
+#include "core/base/savefile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zvq {
+namespace {
+
+// A lock file is a few lines; anything longer is not one of ours.
+constexpr qint64 kMostBytes = 4096;
+
+QByteArray bootId() {
+    static const QByteArray id = [] {
+        const FileBytes f = readFileBounded(QStringLiteral("/proc/sys/kernel/random/boot_id"), 64);
+        return f.data.trimmed();
+    }();
+    return id;
+}
+
+QString hostName() {
+    static const QString name = QSysInfo::machineHostName();
+    return name;
+}
+
+QByteArray valueOf(const QByteArray& bytes, QByteArrayView key) {
+    for (const QByteArray& line : bytes.split('\n'))
+        if (line.startsWith(key) && line.size() > key.size() && line[key.size()] == '=')
+            return line.mid(key.size() + 1);
+    return {};
+}
+
+} // namespace
+
+CreationLock::~CreationLock() {
+    unlock();
+}
+
+bool CreationLock::Holder::gone() const {
+    return thisMachine && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+QString CreationLock::Holder::describe() const {
+    QString who = host.isEmpty() ? QStringLiteral("рабочее место без имени")
+                                 : QStringLiteral("рабочее место %1").arg(host);
+    if (pid > 0)
+        who += QStringLiteral(" (процесс %1)").arg(pid);
+    if (since.isValid())
+        who += QStringLiteral(", с %1").arg(since.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    return who;
+}
+
+std::optional<CreationLock::Holder> CreationLock::readHolder(const QString& path) {
+    const FileBytes f = readFileBounded(path, kMostBytes);
+    if (!f.ok)
+        return std::nullopt;
+    Holder h;
+    h.bytes = f.data;
+    h.host = QString::fromUtf8(valueOf(f.data, "host"));
+    h.pid = valueOf(f.data, "pid").toLongLong();
+    h.since = QDateTime::fromString(QString::fromLatin1(valueOf(f.data, "since")), Qt::ISODate);
+    h.thisMachine = !h.host.isEmpty() && h.host == hostName() && valueOf(f.data, "boot") == bootId();
+    return h;
+}
+
+CreationLock::State CreationLock::tryLock(const QString& path) {
+    if (!mine_.isEmpty())
+        return State::Locked;
+    holder_.reset();
+    error_ = 0;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno != EEXIST) {
+            error_ = errno;
+            return State::Unavailable;
+        }
+        holder_ = readHolder(path);
+        if (!holder_) // given back between the two calls: the next attempt may have it
+            holder_ = Holder{};
+        return State::Busy;
+    }
+    const QByteArray bytes =
+        "Zolvek journal writer\nhost=" + hostName().toUtf8() + "\nboot=" + bootId() +
+        "\npid=" + QByteArray::number(qint64(::getpid())) + "\nsince=" +
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\ntoken=" +
+        QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        error_ = written ? errno : writeError;
+        ::unlink(name.constData());
+        return State::Unavailable;
+    }
+    path_ = path;
+    mine_ = bytes;
+    return State::Locked;
+}
+
+bool CreationLock::breakLeftBehind(const QString& path, const QByteArray& seen) {
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray aside =
+        name + ".broken-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    if (::rename(name.constData(), aside.constData()) != 0)
+        return errno == ENOENT; // given back meanwhile
+    const FileBytes taken = readFileBounded(QFile::decodeName(aside), kMostBytes);
+    if (taken.ok && taken.data == seen) {
+        ::unlink(aside.constData());
+        return true;
+    }
+    // A live workstation took the lock between our look and the rename: give it back
+    // without replacing a lock made since.
+    if (::link(aside.constData(), name.constData()) == 0)
+        ::unlink(aside.constData());
+    else
+        ::rename(aside.constData(), name.constData());
+    return false;
+}
+
+bool CreationLock::stillHeld() const {
+    if (mine_.isEmpty())
+        return false;
+    const FileBytes now = readFileBounded(path_, kMostBytes);
+    return now.ok && now.data == mine_;
+}
+
+void CreationLock::unlock() {
+    if (mine_.isEmpty())
+        return;
+    if (stillHeld())
+        ::unlink(QFile::encodeName(path_).constData());
+    mine_.clear();
+    path_.clear();
+}
+
+} // namespace zvq
