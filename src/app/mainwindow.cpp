@@ -2,6 +2,7 @@
 
 #include "core/blanks/blankfile.h"
 #include "core/blanks/standardblank.h"
+#include "core/safety/safetyrules.h"
 #include "gui/journal/journaltab.h"
 #include "gui/permit/permittab.h"
 #include "gui/refbooks/bookeditor.h"
@@ -98,6 +99,7 @@ MainWindow::MainWindow() {
                        [this] { return permitTab_->changing(); }});
     connect(journal_, &JournalTab::showRequested, this, [this, journalPage] { tabs_->setCurrentWidget(journalPage); });
     connect(journal_, &JournalTab::openPermit, &session_, &PermitSession::takeFromJournal);
+    permitTab_->setJournal(&journal_->session());
     connect(bookList_, &BookList::sizeChanged, this, [this](QSize s) { settings_.list = s; });
 
     setAcceptDrops(true);
@@ -152,6 +154,7 @@ void MainWindow::start(const StartOptions& options) {
     journal_->setExportFolder(folders_.optspath);
     extracttemplates(folders_.datapath);
     extractblank(folders_.datapath);
+    loadSafetyRules(options.splash);
     QApplication::processEvents();
 
     loadBlankInUse();
@@ -193,6 +196,17 @@ void MainWindow::loadBlankInUse() {
                                                                                        : kStandardBlankName);
 }
 
+void MainWindow::loadSafetyRules(QWidget* splash) {
+    extractrules(folders_.datapath);
+    const SafetyRulesRead rules = readSafetyRules(folders_.datapath + kSafetyRulesFileName);
+    permitTab_->setSafetyRules(rules.rules);
+    if (!rules.problem.isEmpty()) {
+        if (splash)
+            splash->close();
+        msgbox(this, rules.problem + QStringLiteral("   "), QStringLiteral("Внимание!"), MsgIcon::Warning);
+    }
+}
+
 void MainWindow::useWorkingFolder(const QString& datapath) {
     WaitCursor wait;
     if (folderWatch_) { // another folder chosen meanwhile, or the watched one back
@@ -209,6 +223,7 @@ void MainWindow::useWorkingFolder(const QString& datapath) {
     books_.setDatapath(folders_.datapath);
     journal_->setDatapath(folders_.datapath);
     loadBlankInUse();
+    loadSafetyRules(nullptr);
     permitTab_->dorender();
     permitTab_->buildPreview();
     showSettings();

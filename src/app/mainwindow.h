@@ -74,6 +74,9 @@ private:
     void useWorkingFolder(const QString& datapath);
     // The blank the working folder offers for the chosen one, shown and rendered.
     void loadBlankInUse();
+    // The working folder's safety rules (written there first if missing); a file that
+    // cannot be read is said, closing the splash first when there is one.
+    void loadSafetyRules(QWidget* splash);
 
     Settings settings_;
     Folders folders_;

@@ -605,7 +605,7 @@ void JournalTab::openSelected() {
     const std::optional<Permit> permit =
         session_->selectedPermit(host_.permit ? host_.permit() : Permit());
     if (permit)
-        emit openPermit(*permit);
+        emit openPermit(*permit, session_->selectedId());
 }
 
 } // namespace zvq

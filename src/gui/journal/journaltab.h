@@ -108,9 +108,10 @@ public:
 signals:
     // A permit was added: the journal tab should become the active page.
     void showRequested();
-    // "Открыть": the main window shows this permit as "Наряд из журнала" (the unsaved
-    // changes of the permit on screen have been asked about already).
-    void openPermit(const zvq::Permit& permit);
+    // "Открыть": the main window shows this permit, the record with this identifier, as
+    // "Наряд из журнала" (the unsaved changes of the permit on screen have been asked about
+    // already).
+    void openPermit(const zvq::Permit& permit, const QString& recordId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
