@@ -228,6 +228,8 @@ void MainWindow::useWorkingFolder(const QString& datapath) {
     permitTab_->buildPreview();
     showSettings();
     saveSettings();
+    if (tabs_->currentIndex() == 1) // the journal shown: the folder's journal, read now
+        journal_->tabActivated();
 }
 
 void MainWindow::showSettings() {
