@@ -44,7 +44,7 @@ QString notDone(ServerJournal::Change change) {
 } // namespace
 
 ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
-    : QObject(parent), conninfo_(conninfo.toUtf8()), link_(std::make_unique<ServerLink>(conninfo_)) {
+    : QObject(parent), conninfo_(conninfo.toUtf8()), link_(ServerLink::open(conninfo_)) {
     connect(link_.get(), &ServerLink::synced, this, &ServerJournal::synced);
     connect(link_.get(), &ServerLink::loading, this, [this](qint64 received, qint64 expected) {
         // A whole load after the server came back shows as one again.
@@ -97,6 +97,10 @@ void ServerJournal::setTimeout(std::chrono::milliseconds timeout) {
 
 void ServerJournal::setReconnectInterval(std::chrono::milliseconds interval) {
     link_->setReconnectInterval(interval);
+}
+
+void ServerJournal::setListenerCheckInterval(std::chrono::milliseconds interval) {
+    link_->setListenerCheckInterval(interval);
 }
 
 void ServerJournal::cancelLoad() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal/journalbackend.h"
+#include "core/journal/serverlink.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,8 +19,6 @@ class QTimer;
 
 namespace zvq {
 
-class ServerLink;
-struct ServerSync;
 
 // The journal on a PostgreSQL server, shared by every workstation that connects to it
 // (the tables: serverschema.h; values: servertext.h).
@@ -54,6 +53,10 @@ public:
     // How long to wait before connecting again after the server was lost; each failed
     // attempt doubles the pause, up to 30 s.
     void setReconnectInterval(std::chrono::milliseconds interval);
+    // How often, while following, the server is asked whether it still answers when no
+    // announcement has come: a connection that went deaf is noticed within this time and
+    // the time-out.
+    void setListenerCheckInterval(std::chrono::milliseconds interval);
     void setFollowing(bool following) { following_ = following; }
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
@@ -125,7 +128,7 @@ private:
     void saveCopy();
 
     QByteArray conninfo_;
-    std::unique_ptr<ServerLink> link_;
+    ServerLink::Handle link_;
     bool following_ = false;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
 

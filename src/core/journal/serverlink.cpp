@@ -6,7 +6,9 @@
 #include "core/journal/serverschema.h"
 #include "core/journal/servertext.h"
 
+#include <QDeadlineTimer>
 #include <QPromise>
+#include <QThread>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -44,27 +47,78 @@ qint64 numberAt(QByteArrayView text) {
 
 } // namespace
 
-ServerLink::ServerLink(const QByteArray& conninfo) : conninfo_(conninfo) {
-    thread_.setObjectName(QStringLiteral("journal server"));
-    moveToThread(&thread_);
-    thread_.start();
+// The threads of links given up. Each ends by itself soon after (its waits are abandoned);
+// kept here to be deleted once it has, and waited for a moment when the program ends.
+class EndingThreads {
+public:
+    static EndingThreads& instance() {
+        static EndingThreads threads;
+        return threads;
+    }
+    ~EndingThreads() { waitAll(std::chrono::milliseconds(2000)); }
+    void add(QThread* thread) {
+        const std::lock_guard lock(mutex_);
+        deleteEnded();
+        threads_.push_back(thread);
+    }
+    bool waitAll(std::chrono::milliseconds limit) {
+        const QDeadlineTimer until(limit);
+        const std::lock_guard lock(mutex_);
+        for (QThread* t : threads_)
+            t->wait(until);
+        deleteEnded();
+        return threads_.empty();
+    }
+
+private:
+    void deleteEnded() {
+        std::erase_if(threads_, [](QThread* t) {
+            if (!t->isFinished())
+                return false;
+            t->wait();
+            delete t;
+            return true;
+        });
+    }
+    std::mutex mutex_;
+    std::vector<QThread*> threads_;
+};
+
+ServerLink::Handle ServerLink::open(const QByteArray& conninfo) {
+    return Handle(new ServerLink(conninfo));
 }
 
-ServerLink::~ServerLink() {
-    cancelLoad();
-    // What lives on the thread goes with it: the timer, the notifier, the connections.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notifier_.reset();
-            delete reconnect_;
-            reconnect_ = nullptr;
-            listener_.reset();
-            conn_.close();
-        },
-        Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+bool ServerLink::waitForEndedLinks(std::chrono::milliseconds limit) {
+    return EndingThreads::instance().waitAll(limit);
+}
+
+ServerLink::ServerLink(const QByteArray& conninfo)
+    : abandonment_(std::make_shared<Abandonment>()), conninfo_(conninfo) {
+    conn_.setAbandonment(abandonment_);
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("journal server"));
+    moveToThread(thread);
+    thread->start();
+}
+
+ServerLink::~ServerLink() = default;
+
+void ServerLink::release() {
+    // The owner is going: nothing said from now on reaches it, the wait under way ends at
+    // once, and the steps still queued do nothing.
+    disconnect();
+    cancel_ = true;
+    abandonment_->abandon();
+    QThread* thread = this->thread();
+    // What lives on the thread goes with it: the timers, the notifier, the connections.
+    QMetaObject::invokeMethod(this, [this] {
+        notifier_.reset();
+        listener_.reset();
+        conn_.close();
+        deleteLater();
+        QThread::currentThread()->quit();
+    });
+    EndingThreads::instance().add(thread);
 }
 
 void ServerLink::run(const std::function<void()>& step) {
@@ -92,6 +146,10 @@ void ServerLink::setReconnectInterval(std::chrono::milliseconds interval) {
         reconnectFirst_ = interval;
         reconnectPause_ = interval;
     });
+}
+
+void ServerLink::setListenerCheckInterval(std::chrono::milliseconds interval) {
+    QMetaObject::invokeMethod(this, [this, interval] { listenerCheckEvery_ = interval; });
 }
 
 void ServerLink::follow(const QByteArray& instance, quint64 mark) {
@@ -441,7 +499,7 @@ JournalAnswer ServerLink::settle(const QByteArray& sql, const QList<QByteArray>&
     JournalAnswer ignored;
     // A server that restarts comes back within moments: it is given the time-out.
     while (!ready(d, {}, &ignored)) {
-        if (PgConnection::Clock::now() + kRetryPause >= d)
+        if (PgConnection::Clock::now() + kRetryPause >= d || abandonment_->abandoned())
             return unknownAnswer();
         std::this_thread::sleep_for(kRetryPause);
     }
@@ -481,7 +539,7 @@ JournalAnswer ServerLink::commit(Deadline d, const QString& outcome, const QByte
 // --- following ----------------------------------------------------------------------------
 
 void ServerLink::catchUpFollowing() {
-    if (!following_ || paused_)
+    if (!following_ || paused_ || abandonment_->abandoned())
         return;
     if (reconnect_)
         reconnect_->stop();
@@ -508,8 +566,10 @@ bool ServerLink::listen(JournalAnswer* answer) {
     if (listener_ && listener_->isOpen())
         return true;
     notifier_.reset();
-    if (!listener_)
+    if (!listener_) {
         listener_ = std::make_unique<PgConnection>();
+        listener_->setAbandonment(abandonment_);
+    }
     if (!listener_->connect(conninfo_, password_, timeout_)) {
         *answer = connectFailure(*listener_, QStringLiteral("Журнал не прочитан.   "));
         return false;
@@ -521,10 +581,32 @@ bool ServerLink::listen(JournalAnswer* answer) {
     }
     notifier_ = std::make_unique<QSocketNotifier>(listener_->socket(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &ServerLink::readNotifications);
+    if (!listenerCheck_) {
+        listenerCheck_ = new QTimer(this);
+        connect(listenerCheck_, &QTimer::timeout, this, &ServerLink::checkListener);
+    }
+    listenerCheck_->start(listenerCheckEvery_);
     return true;
 }
 
+// A listener only ever receives: a connection that a firewall or a NAT forgot between
+// offices stays open and deaf, and no announcement comes. Asked now and then, a server
+// that does not answer is taken as lost, as when the connection breaks.
+void ServerLink::checkListener() {
+    if (!listener_ || !listener_->isOpen() || abandonment_->abandoned())
+        return;
+    if (!listener_->exec("SELECT 1", {}, deadline()).ok()) {
+        lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
+        return;
+    }
+    // Announcements that came with the answer were kept aside by libpq.
+    if (!listener_->notifications().empty())
+        askCatchUp();
+}
+
 void ServerLink::readNotifications() {
+    if (abandonment_->abandoned())
+        return;
     if (!listener_->readInput()) {
         notifier_.reset();
         lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
@@ -537,6 +619,10 @@ void ServerLink::readNotifications() {
 
 void ServerLink::lostServer(const JournalAnswer& answer) {
     notifier_.reset();
+    if (listenerCheck_)
+        listenerCheck_->stop();
+    if (abandonment_->abandoned())
+        return;
     if (listener_)
         listener_->close();
     if (answer.kind == JournalAnswer::Kind::Refused) {

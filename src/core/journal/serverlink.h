@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal/abandonment.h"
 #include "core/journal/journalbackend.h"
 #include "core/journal/pgconnection.h"
 
@@ -7,7 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +16,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class QThread;
 class QTimer;
 
 namespace zvq {
@@ -46,14 +47,24 @@ struct ServerSync {
 // since the last catch-up's mark, or the whole journal when it has none), then again
 // whenever another workstation announces a change, and, when the server is out of reach,
 // again after pauses growing from the reconnect interval to 30 s.
+//
+// The owner never waits for the link to end: giving it up (Handle's deleter) abandons the
+// connect or statement under way, and the thread ends in the background; nothing the link
+// says afterwards reaches the owner.
 class ServerLink : public QObject {
     Q_OBJECT
 public:
     using Deadline = PgConnection::Deadline;
 
-    explicit ServerLink(const QByteArray& conninfo);
-    // Waits for the step under way, abandons a load, and ends the thread.
-    ~ServerLink() override;
+    struct Release {
+        void operator()(ServerLink* link) const { link->release(); }
+    };
+    using Handle = std::unique_ptr<ServerLink, Release>;
+    // A link to the server of `conninfo`, its thread started.
+    static Handle open(const QByteArray& conninfo);
+    // Waits until the thread of every link given up has ended; false when one still runs
+    // after `limit`.
+    static bool waitForEndedLinks(std::chrono::milliseconds limit);
 
     // --- from the owner's thread -------------------------------------------------------
     // Runs the step on the link's thread once what was asked before has run, and returns
@@ -62,6 +73,8 @@ public:
     void setPassword(const QByteArray& password);
     void setTimeout(std::chrono::milliseconds timeout);
     void setReconnectInterval(std::chrono::milliseconds interval);
+    // How often the idle listener is asked whether the server still answers.
+    void setListenerCheckInterval(std::chrono::milliseconds interval);
     // Starts following from the catch-up mark of the journal named `instance` (empty: a
     // whole load first).
     void follow(const QByteArray& instance, quint64 mark);
@@ -115,6 +128,9 @@ signals:
     void catchUpFailed(JournalAnswer answer);
 
 private:
+    explicit ServerLink(const QByteArray& conninfo);
+    ~ServerLink() override;
+    void release();
     // Why a connection attempt failed: a password the server wants or refused, or no way
     // to the server.
     JournalAnswer connectFailure(const PgConnection& c, const QString& outcome);
@@ -125,9 +141,10 @@ private:
     void askCatchUp();
     bool listen(JournalAnswer* answer);
     void readNotifications();
+    void checkListener();
     void lostServer(const JournalAnswer& answer);
 
-    QThread thread_;
+    std::shared_ptr<Abandonment> abandonment_;
     QByteArray conninfo_;
     QByteArray password_;
     std::atomic<bool> needsPassword_ = false;
@@ -145,6 +162,8 @@ private:
     quint64 mark_ = 0;
     std::unique_ptr<PgConnection> listener_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer* listenerCheck_ = nullptr;
+    std::chrono::milliseconds listenerCheckEvery_{20000};
     QTimer* reconnect_ = nullptr;
     std::chrono::milliseconds reconnectFirst_{1000};
     std::chrono::milliseconds reconnectPause_{1000};

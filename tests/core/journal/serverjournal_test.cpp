@@ -30,6 +30,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -753,6 +754,11 @@ public:
     }
     bool bound() const { return bound_; }
     quint16 port() const { return port_; }
+    // A connection came and waits in the backlog (TCP), within `limit`.
+    bool connectionWaits(std::chrono::milliseconds limit) const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, int(limit.count())) == 1;
+    }
 
 private:
     int fd_;
@@ -821,15 +827,15 @@ TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtU
     ASSERT_TRUE(silent.bound());
     const QString nowhere = QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port());
     {
-        ServerLink link(nowhere.toUtf8());
-        link.setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
-        link.setReconnectInterval(std::chrono::milliseconds(100));
+        const ServerLink::Handle link = ServerLink::open(nowhere.toUtf8());
+        link->setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
+        link->setReconnectInterval(std::chrono::milliseconds(100));
         QElapsedTimer clock;
         clock.start();
         std::vector<qint64> failed;
         QObject here; // the link emits on its own thread: taken up on this one
-        QObject::connect(&link, &ServerLink::catchUpFailed, &here, [&] { failed.push_back(clock.elapsed()); });
-        link.follow({}, 0);
+        QObject::connect(link.get(), &ServerLink::catchUpFailed, &here, [&] { failed.push_back(clock.elapsed()); });
+        link->follow({}, 0);
         QDeadlineTimer limit(20000);
         while (failed.size() < 5 && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -849,6 +855,36 @@ TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtU
     EXPECT_FALSE(away.unreachableSince().isNull());
     JournalRecord r = test::journalRecord().number(u"1");
     EXPECT_EQ(away.add(r).kind, JournalAnswer::Kind::Refused);
+}
+
+// Closing the window, or choosing another server in the settings, while the journal's link
+// waits for a server that never answers: both return at once, and the link's thread ends
+// soon after instead of after the connection's time.
+TEST_F(ServerJournalTest, GivingUpAServerNeverWaitsForIt) {
+    const struct {
+        const char* what;
+        std::function<void(std::unique_ptr<JournalSession>&)> giveUp;
+    } cases[] = {
+        {"closing", [](std::unique_ptr<JournalSession>& s) { s.reset(); }},
+        {"another server", [&](std::unique_ptr<JournalSession>& s) { s->setServer(conninfo); }},
+    };
+    for (const auto& c : cases) {
+        const SilentSocket silent(SOCK_STREAM, 0);
+        ASSERT_TRUE(silent.bound());
+        const QString nowhere =
+            QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port());
+        auto session = std::make_unique<JournalSession>();
+        ASSERT_EQ(session->setServer(nowhere), QString());
+        session->server()->setTimeout(std::chrono::seconds(60));
+        ASSERT_EQ(session->open(), JournalOutcome::Done);
+        ASSERT_TRUE(silent.connectionWaits(std::chrono::seconds(20))) << c.what;
+        QElapsedTimer clock;
+        clock.start();
+        c.giveUp(session);
+        // Far below the connection's 60 s, with room for a loaded machine.
+        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        EXPECT_TRUE(ServerLink::waitForEndedLinks(std::chrono::seconds(5))) << c.what;
+    }
 }
 
 // A workstation keeps its copy of the journal: the next run shows it at once, also with the
@@ -907,6 +943,37 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
     EXPECT_EQ(rebuilt->table().count(), 0);
     ASSERT_TRUE(test::loaded(*rebuilt));
     EXPECT_EQ(rebuilt->table().count(), 2);
+}
+
+// A link that goes silent without closing, as a connection a firewall between offices
+// forgot: the view says the server is out of reach within the listener's check and the
+// time-out, and catches up with what was written meanwhile once the link carries again.
+TEST_F(ServerJournalTest, ALinkThatGoesSilentIsNoticedAndCaughtUpWith) {
+    test::ThrottledLink link(conninfo, 50000000);
+    ASSERT_FALSE(link.conninfo().isEmpty());
+    ServerJournal journal(link.conninfo());
+    journal.setFollowing(true);
+    // Shortened for the test; long enough for a loaded machine's statements.
+    journal.setTimeout(std::chrono::milliseconds(1000));
+    journal.setReconnectInterval(std::chrono::milliseconds(100));
+    journal.setListenerCheckInterval(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::done(journal.open()));
+    ASSERT_TRUE(test::loaded(journal));
+
+    link.setSilent(true);
+    QDeadlineTimer limit(20000);
+    while (journal.unreachableSince().isNull() && !limit.hasExpired())
+        QSignalSpy(&journal, &ServerJournal::reachabilityChanged).wait(100);
+    ASSERT_FALSE(journal.unreachableSince().isNull()) << "the silence was not noticed";
+
+    sql(QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('AWAY', '1')"));
+    link.setSilent(false);
+    ASSERT_TRUE(test::loaded(journal));
+    QDeadlineTimer caught(20000);
+    while (journal.table().count() != 1 && !caught.hasExpired())
+        QSignalSpy(&journal, &ServerJournal::changed).wait(100);
+    ASSERT_EQ(journal.table().count(), 1);
+    EXPECT_EQ(journal.table().field(0, jf::id), QStringLiteral("AWAY"));
 }
 
 // Through a slow link the whole load goes on as long as bytes keep coming, saying how far
