@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -16,7 +15,12 @@
 #include <xxh_x86dispatch.h>
 #endif
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -78,6 +82,34 @@ bool makeOwnerOnlyFolder(const QString& dir) {
            QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The copy's folder and the one above it are this user's own and closed to others: in a
+// folder another user may write to, the copy could be swapped for a link to another file.
+// A folder of another user, or a link in a folder's place, is refused; one open to
+// others is closed.
+bool ownFolder(const QString& dir) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(QFile::encodeName(dir).constData(), 0700) == 0;
+}
+
+// Opens the copy for reading only when it is what this program writes: a regular file of
+// this user, neither followed through a link nor waited for (a FIFO in its place would
+// block the open), and holding every byte it claims (a sparse file could claim any size).
+int openOwnCopy(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_size > 0 && ::lseek(fd, 0, SEEK_HOLE) < st.st_size) || ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Why the snapshot cannot be written so that it reads back as it is; empty when it can.
 QString refusal(const JournalSnapshot& s) {
     const size_t n = size_t(s.table.count());
@@ -96,8 +128,15 @@ QString refusal(const JournalSnapshot& s) {
 // The reads of one copy, each part added to the checksum as it arrives.
 class CopyReader {
 public:
-    explicit CopyReader(const QString& path) : file_(path) {}
-    bool open() { return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool open(const QString& path) {
+        const int fd = openOwnCopy(path);
+        if (fd < 0)
+            return false;
+        if (file_.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+            return true;
+        ::close(fd);
+        return false;
+    }
     qint64 size() const { return file_.size(); }
     // Reads exactly `size` bytes.
     bool take(char* into, qint64 size) {
@@ -145,21 +184,23 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
         return QStringLiteral("Копия журнала не записана: не найдена папка для неё.");
     if (const QString why = refusal(snapshot); !why.isEmpty())
         return why;
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!makeOwnerOnlyFolder(dir))
-        return QStringLiteral("Копия журнала не записана: не удалось создать папку «%1».").arg(dir);
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    if (!makeOwnerOnlyFolder(dir) || !ownFolder(dir) || !ownFolder(QFileInfo(dir).absolutePath()))
+        return QStringLiteral("Копия журнала не записана: папка «%1» не создана или не принадлежит "
+                              "только пользователю.").arg(dir);
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    const auto failed = [&] {
+    // A new file of its own, owner-only from the start, that takes the copy's name only
+    // when whole: whatever stood under the name (a link, a FIFO, an older copy) is replaced
+    // as a name, never written through.
+    QByteArray temporary = QFile::encodeName(dir + u'/' + u'.' + info.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const auto failed = [&](int error) {
         return QStringLiteral("Копия журнала не записана в «%1»: %2.")
-            .arg(path, file.errorString());
+            .arg(path, QString::fromLocal8Bit(std::strerror(error)));
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    // Before any name is written: the new file takes the place of the old one as it is.
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return failed();
+    if (fd < 0)
+        return failed(errno);
 
     const JournalTable& t = snapshot.table;
     QByteArray head(kMagic, sizeof kMagic);
@@ -171,10 +212,25 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
     putNumber<quint64>(head, quint64(t.encodedSize()));
 
     Checksum sum;
-    bool written = true;
+    int error = 0;
+    QByteArray pending; // written in large pieces, not record by record
+    const auto flush = [&] {
+        for (qsizetype at = 0; error == 0 && at < pending.size();) {
+            const ssize_t n = ::write(fd, pending.constData() + at, size_t(pending.size() - at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                error = n < 0 ? errno : ENOSPC;
+            else
+                at += n;
+        }
+        pending.clear();
+    };
     const auto put = [&](QByteArrayView bytes) {
         sum.add(bytes.data(), bytes.size());
-        written = written && file.write(bytes.data(), bytes.size()) == bytes.size();
+        pending.append(bytes);
+        if (pending.size() >= kPiece)
+            flush();
     };
     put(head);
     put(identity);
@@ -185,15 +241,24 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
     put(littleEndian(snapshot.versions));
     QByteArray tail;
     putNumber<quint64>(tail, sum.value());
-    written = written && file.write(tail) == tail.size();
-    if (!written || !file.commit())
-        return failed();
+    pending.append(tail);
+    flush();
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return failed(error);
+    }
     return {};
 }
 
 std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteArray& identity) {
-    CopyReader in(path);
-    if (path.isEmpty() || !in.open())
+    CopyReader in;
+    if (path.isEmpty() || !in.open(path))
         return std::nullopt;
     char head[kHeaderSize];
     if (in.size() < kHeaderSize + kChecksumSize || !in.take(head, kHeaderSize) ||

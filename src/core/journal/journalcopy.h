@@ -46,8 +46,11 @@ inline constexpr quint32 kJournalCopyVersion = 1;
 QString journalCopyPath(const QByteArray& identity);
 
 // Writes the copy atomically (it completes or leaves the old file whole); missing folders
-// are made owner-only and the file is readable by its owner alone, as it holds people's
-// names. Returns an empty string on success, else why it failed. A snapshot the copy could
+// are made owner-only, the copy's folder and the one above it are closed to others (and
+// refused when they are another user's or links), and the file is readable by its owner
+// alone, as it holds people's names. Whatever stands under the copy's name (a link, a
+// FIFO) is replaced, never written through. Returns an empty string on success, else why
+// it failed. A snapshot the copy could
 // not give back as it is (counts that differ, positions not strictly increasing, a field
 // that reads as the journal's end mark) is refused.
 QString writeJournalCopy(const QString& path, const QByteArray& identity,
@@ -55,7 +58,9 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
 
 // Reads a copy written for this identity. Nothing for any file that is not a whole,
 // undamaged copy written for this identity in this format version, whatever its bytes;
-// the memory taken stays close to the file's size.
+// nothing for anything but a regular file of this user (a link is not followed, a FIFO
+// not waited for) or for a file with holes; the memory taken stays close to the bytes the
+// file really holds.
 std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteArray& identity);
 
 // The checksum a copy ends with, of the bytes before it; for building copies by hand.

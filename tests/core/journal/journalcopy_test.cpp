@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zvq;
@@ -285,6 +286,82 @@ TEST(JournalCopy, AnythingButAWholeCopyForThisIdentityReadsAsNothing) {
     QFile::remove(cache.path);
     QDir().mkpath(cache.path);
     EXPECT_TRUE(readJournalCopy(cache.path, kIdentity) == std::nullopt) << "a folder in its place";
+}
+
+// What another user, or a program gone wrong, may put where the copy belongs: none of it
+// is read, none of it blocks or takes memory beyond the file's own bytes, and the next
+// write puts a copy of this user's own in its place without touching what a link points to.
+TEST(JournalCopy, OnlyTheUsersOwnRegularFileIsTakenAndAnythingElseIsReplaced) {
+    const JournalSnapshot s = typicalSnapshot();
+    const QByteArray good = CopyParts(s).bytes();
+    const struct {
+        const char* name;
+        std::function<void(const Cache&, const QString& elsewhere)> plant;
+    } cases[] = {
+        {"a link to a good copy", [&](const Cache& c, const QString& elsewhere) {
+             ASSERT_TRUE(QFile::link(elsewhere, c.path));
+         }},
+        {"a FIFO", [](const Cache& c, const QString&) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(c.path).constData(), 0600), 0);
+         }},
+        {"a sparse file claiming 64 GB of records", [&](const Cache& c, const QString&) {
+             constexpr qint64 kClaimed = qint64(64) << 30;
+             CopyParts p(snapshot({}));
+             p.recordsSize = quint64(kClaimed);
+             const QByteArray head = p.bytes().first(52 + p.identity.size() + p.instance.size());
+             c.put(head);
+             ASSERT_TRUE(QFile::resize(c.path, head.size() + kClaimed + 8));
+         }},
+        {"another user's copy", [&](const Cache& c, const QString&) {
+             if (::geteuid() != 0)
+                 GTEST_SKIP() << "only root can give a file away";
+             c.put(good);
+             ASSERT_EQ(::chown(QFile::encodeName(c.path).constData(), 65534, 65534), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cache cache;
+        QDir().mkpath(QFileInfo(cache.path).path());
+        // A stand-in for a file such as /etc/shadow.
+        const QString elsewhere = cache.sandbox.write("shadow", good);
+        c.plant(cache, elsewhere);
+        EXPECT_TRUE(readJournalCopy(cache.path, kIdentity) == std::nullopt);
+
+        ASSERT_EQ(writeJournalCopy(cache.path, kIdentity, snapshot({})), "");
+        EXPECT_EQ(test::readAll(elsewhere), good) << "the file a link pointed to was written";
+        EXPECT_FALSE(QFileInfo(cache.path).isSymLink());
+        const std::optional<JournalSnapshot> read = readJournalCopy(cache.path, kIdentity);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->table.count(), 0);
+    }
+}
+
+// Folders that others may write to, where one could plant a link, are closed when the
+// copy is written; a folder of another user, or a link in a folder's place, is not used.
+TEST(JournalCopy, ItsFoldersAreTheUsersAlone) {
+    Cache cache;
+    const QString folder = QFileInfo(cache.path).path();
+    const QString parent = QFileInfo(folder).path();
+    QDir().mkpath(folder);
+    for (const QString& f : {folder, parent})
+        QFile::setPermissions(f, QFile::Permissions(0x7777));
+    ASSERT_EQ(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
+    for (const QString& f : {folder, parent})
+        EXPECT_EQ(permissions(f), ownerOnly(true)) << f.toStdString();
+
+    const QString real = cache.sandbox.path() + "/elsewhere";
+    QDir().mkpath(real);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(real, folder));
+    EXPECT_NE(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
+    EXPECT_TRUE(QDir(real).isEmpty());
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QFile::remove(folder));
+        QDir().mkpath(folder);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        EXPECT_NE(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
+    }
 }
 
 TEST(JournalCopy, ASnapshotThatWouldNotReadBackIsRefused) {
