@@ -29,8 +29,8 @@ namespace zvq {
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'V', 'Q', 'J', 'C', 'O', 'P', 'Y'};
-// The magic, the version and five u64 sizes and numbers.
-constexpr qsizetype kHeaderSize = 8 + 4 + 5 * 8;
+// The magic, the version and six 64-bit sizes and numbers.
+constexpr qsizetype kHeaderSize = 8 + 4 + 6 * 8;
 constexpr qsizetype kChecksumSize = 8;
 // The records are read in pieces that the checksum takes while they are still in the
 // processor's cache.
@@ -178,21 +178,21 @@ QString journalCopyPath(const QByteArray& identity) {
                QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
 }
 
-QString writeJournalCopy(const QString& path, const QByteArray& identity,
-                         const JournalSnapshot& snapshot) {
+namespace {
+
+// Writes a file of this user's own through `produce`, which hands its bytes to the function
+// it is given: a new owner-only file beside it takes the name only when whole, so whatever
+// stood under the name (a link, a FIFO, an older file) is replaced as a name, never
+// written through, and a failure leaves the old file whole. The folder and the one above
+// it are closed to others. Empty on success, else why not.
+QString writeOwnFile(const QString& path, const std::function<void(const std::function<void(QByteArrayView)>&)>& produce) {
     if (path.isEmpty())
         return QStringLiteral("Копия журнала не записана: не найдена папка для неё.");
-    if (const QString why = refusal(snapshot); !why.isEmpty())
-        return why;
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
     if (!makeOwnerOnlyFolder(dir) || !ownFolder(dir) || !ownFolder(QFileInfo(dir).absolutePath()))
         return QStringLiteral("Копия журнала не записана: папка «%1» не создана или не принадлежит "
                               "только пользователю.").arg(dir);
-
-    // A new file of its own, owner-only from the start, that takes the copy's name only
-    // when whole: whatever stood under the name (a link, a FIFO, an older copy) is replaced
-    // as a name, never written through.
     QByteArray temporary = QFile::encodeName(dir + u'/' + u'.' + info.fileName()) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     const auto failed = [&](int error) {
@@ -201,17 +201,6 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
     };
     if (fd < 0)
         return failed(errno);
-
-    const JournalTable& t = snapshot.table;
-    QByteArray head(kMagic, sizeof kMagic);
-    putNumber<quint32>(head, kJournalCopyVersion);
-    putNumber<quint64>(head, quint64(identity.size()));
-    putNumber<quint64>(head, quint64(snapshot.instance.size()));
-    putNumber<quint64>(head, snapshot.syncMark);
-    putNumber<quint64>(head, quint64(t.count()));
-    putNumber<quint64>(head, quint64(t.encodedSize()));
-
-    Checksum sum;
     int error = 0;
     QByteArray pending; // written in large pieces, not record by record
     const auto flush = [&] {
@@ -226,22 +215,11 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
         }
         pending.clear();
     };
-    const auto put = [&](QByteArrayView bytes) {
-        sum.add(bytes.data(), bytes.size());
+    produce([&](QByteArrayView bytes) {
         pending.append(bytes);
         if (pending.size() >= kPiece)
             flush();
-    };
-    put(head);
-    put(identity);
-    put(snapshot.instance);
-    for (qsizetype i = 0; i < t.count(); ++i)
-        put(t.encodedRecord(i));
-    put(littleEndian(snapshot.positions));
-    put(littleEndian(snapshot.versions));
-    QByteArray tail;
-    putNumber<quint64>(tail, sum.value());
-    pending.append(tail);
+    });
     flush();
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
@@ -256,6 +234,66 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
     return {};
 }
 
+constexpr char kAddressMagic[8] = {'Z', 'V', 'Q', 'J', 'A', 'D', 'D', 'R'};
+// An identity is a few dozen bytes; anything longer is not an address file of ours.
+constexpr qint64 kAddressMax = 4096;
+
+} // namespace
+
+QString writeJournalCopy(const QString& path, const QByteArray& identity,
+                         const JournalSnapshot& snapshot) {
+    if (const QString why = refusal(snapshot); !why.isEmpty())
+        return why;
+    const JournalTable& t = snapshot.table;
+    QByteArray head(kMagic, sizeof kMagic);
+    putNumber<quint32>(head, kJournalCopyVersion);
+    putNumber<quint64>(head, quint64(identity.size()));
+    putNumber<quint64>(head, quint64(snapshot.instance.size()));
+    putNumber<quint64>(head, snapshot.syncMark);
+    putNumber<qint64>(head, snapshot.currentAt.isValid() ? snapshot.currentAt.toMSecsSinceEpoch() : 0);
+    putNumber<quint64>(head, quint64(t.count()));
+    putNumber<quint64>(head, quint64(t.encodedSize()));
+    return writeOwnFile(path, [&](const std::function<void(QByteArrayView)>& write) {
+        Checksum sum;
+        const auto put = [&](QByteArrayView bytes) {
+            sum.add(bytes.data(), bytes.size());
+            write(bytes);
+        };
+        put(head);
+        put(identity);
+        put(snapshot.instance);
+        for (qsizetype i = 0; i < t.count(); ++i)
+            put(t.encodedRecord(i));
+        put(littleEndian(snapshot.positions));
+        put(littleEndian(snapshot.versions));
+        QByteArray tail;
+        putNumber<quint64>(tail, sum.value());
+        write(tail);
+    });
+}
+
+QString journalCopyAddressPath(const QByteArray& address) {
+    const QString path = journalCopyPath(address);
+    return path.isEmpty() ? path : path + QStringLiteral(".address");
+}
+
+QString writeJournalCopyAddress(const QString& path, const QByteArray& identity) {
+    return writeOwnFile(path, [&](const std::function<void(QByteArrayView)>& write) {
+        write(QByteArrayView(kAddressMagic, sizeof kAddressMagic));
+        write(identity);
+    });
+}
+
+QByteArray readJournalCopyAddress(const QString& path) {
+    CopyReader in;
+    if (path.isEmpty() || !in.open(path) || in.size() < qint64(sizeof kAddressMagic) || in.size() > kAddressMax)
+        return {};
+    const std::optional<QByteArray> bytes = in.bytes(quint64(in.size()));
+    if (!bytes || !bytes->startsWith(QByteArrayView(kAddressMagic, sizeof kAddressMagic)))
+        return {};
+    return bytes->mid(sizeof kAddressMagic);
+}
+
 std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteArray& identity) {
     CopyReader in;
     if (path.isEmpty() || !in.open(path))
@@ -268,8 +306,9 @@ std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteA
     const auto number = [&](int k) { return qFromLittleEndian<quint64>(head + 12 + 8 * k); };
     const quint64 identitySize = number(0);
     const quint64 instanceSize = number(1);
-    const quint64 count = number(3);
-    const quint64 recordsSize = number(4);
+    const qint64 currentAt = qint64(number(3));
+    const quint64 count = number(4);
+    const quint64 recordsSize = number(5);
     if (identitySize != quint64(identity.size()))
         return std::nullopt;
     // Every part must fit in what the file holds before any memory is taken for it.
@@ -288,6 +327,8 @@ std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteA
         return std::nullopt;
     JournalSnapshot s;
     s.syncMark = number(2);
+    if (currentAt != 0)
+        s.currentAt = QDateTime::fromMSecsSinceEpoch(currentAt, Qt::UTC);
     std::optional<QByteArray> instance = in.bytes(instanceSize);
     if (!instance)
         return std::nullopt;

@@ -113,21 +113,29 @@ void ServerJournal::cancelLoad() {
 JournalAnswer ServerJournal::open() {
     if (!following_)
         return loadOnce();
-    copyPath_ = journalCopyPath(conninfo_);
-    // What this workstation saw last is shown at once; a copy that does not read back
-    // whole is not trusted, and the journal is loaded anew.
-    if (std::optional<JournalSnapshot> copy = readJournalCopy(copyPath_, conninfo_)) {
+    // What this workstation saw last through this connection text is shown at once; a copy
+    // that does not read back whole is not trusted, and the journal is loaded anew. The
+    // copy belongs to a cluster and database: once the server answers, a copy of another
+    // is not caught up but replaced.
+    addressPath_ = journalCopyAddressPath(conninfo_);
+    identity_ = readJournalCopyAddress(addressPath_);
+    std::optional<JournalSnapshot> copy;
+    if (!identity_.isEmpty())
+        copy = readJournalCopy(journalCopyPath(identity_), identity_);
+    if (copy) {
         table_ = std::move(copy->table);
         positions_ = std::move(copy->positions);
         versions_ = std::move(copy->versions);
         instance_ = std::move(copy->instance);
         mark_ = copy->syncMark;
+        currentAt_ = copy->currentAt;
         indexed_ = false;
         ++revision_;
     } else {
+        identity_.clear();
         setLoading(true);
     }
-    link_->follow(instance_, mark_);
+    link_->follow(identity_, instance_, mark_);
     return {};
 }
 
@@ -144,7 +152,7 @@ JournalAnswer ServerJournal::reload() {
 JournalAnswer ServerJournal::loadOnce() {
     ServerSync sync;
     JournalAnswer answer;
-    onLink([&] { answer = link_->catchUp(instance_, mark_, false, &sync); });
+    onLink([&] { answer = link_->catchUp(identity_, instance_, mark_, false, &sync); });
     if (answer.done())
         apply(sync);
     return answer;
@@ -177,8 +185,11 @@ void ServerJournal::apply(const ServerSync& sync) {
         for (qsizetype i = 0; i < sync.rows.table.count(); ++i)
             placeRow(sync.rows.positions[size_t(i)], sync.rows.versions[size_t(i)], sync.rows.table.record(i));
     }
+    identity_ = sync.identity;
     instance_ = sync.instance;
     mark_ = sync.mark;
+    current_ = true;
+    currentAt_ = now_();
     // A change that left no trace here (rows deleted while the triggers were off): the
     // journal is read whole once more.
     if (sync.count >= 0 && table_.count() != sync.count && following_)
@@ -211,6 +222,10 @@ void ServerJournal::setReachable(bool reachable) {
     if (reachable == unreachableSince_.isNull())
         return;
     unreachableSince_ = reachable ? QDateTime() : now_();
+    // A table that followed the server until now is the journal as it was at this moment.
+    if (!reachable && current_)
+        currentAt_ = unreachableSince_;
+    current_ = current_ && reachable;
     emit reachabilityChanged();
 }
 
@@ -226,8 +241,18 @@ void ServerJournal::setLoading(bool loading) {
 QString ServerJournal::awayText() const {
     if (unreachableSince_.isNull())
         return {};
-    return QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время")
-        .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    // The journal shown is the copy kept from an earlier run, when the server has not been
+    // reached since: its own age is said, not the time the server was found away.
+    QString shown;
+    if (currentAt_ == unreachableSince_)
+        shown = QStringLiteral("журнал показан на это время");
+    else if (currentAt_.isValid())
+        shown = QStringLiteral("журнал показан на %1")
+                    .arg(currentAt_.toLocalTime().toString(QStringLiteral("dd.MM.yy hh:mm")));
+    else
+        shown = QStringLiteral("журнал не загружен");
+    return QStringLiteral("Нет связи с сервером журнала с %1; %2")
+        .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), shown);
 }
 
 QString ServerJournal::refusalAtOnce(Change change) const {
@@ -324,7 +349,7 @@ void ServerJournal::dropRow(const QString& id) {
 // --- the copy in the cache folder ---------------------------------------------------------
 
 void ServerJournal::touched() {
-    if (copyPath_.isEmpty())
+    if (addressPath_.isEmpty() || identity_.isEmpty())
         return;
     copyStale_ = true;
     if (!copyTimer_) {
@@ -341,11 +366,17 @@ void ServerJournal::saveCopy() {
         return;
     }
     copyStale_ = false;
-    JournalSnapshot snapshot{instance_, mark_, table_, positions_, versions_};
+    // While the server is followed, the table is the journal as it is now.
+    const QDateTime currentAt = current_ && unreachableSince_.isNull() ? now_() : currentAt_;
+    JournalSnapshot snapshot{instance_, mark_, currentAt, table_, positions_, versions_};
     // Written beside the work of the window; a copy that fails to be written is only slower
-    // to open next time, and the old one stays whole.
-    saving_ = QtConcurrent::run([path = copyPath_, identity = conninfo_, snapshot = std::move(snapshot)] {
-        return writeJournalCopy(path, identity, snapshot);
+    // to open next time, and the old one stays whole. The address is written after the
+    // copy it leads to.
+    saving_ = QtConcurrent::run([address = addressPath_, identity = identity_, snapshot = std::move(snapshot)] {
+        QString why = writeJournalCopy(journalCopyPath(identity), identity, snapshot);
+        if (why.isEmpty())
+            why = writeJournalCopyAddress(address, identity);
+        return why;
     });
 }
 

@@ -63,8 +63,9 @@ public:
     // Since when the server has been out of reach while following; null while it is
     // reached. The table is then as it was at that time.
     QDateTime unreachableSince() const { return unreachableSince_; }
-    // "No connection since …; the journal as it was then", for a message or a line in the
-    // window; empty while the server is reached.
+    // "No connection since …; the journal as it was then" (or as it was at the time the
+    // copy from an earlier run was last current), for a message or a line in the window;
+    // empty while the server is reached.
     QString awayText() const;
     // A whole load runs in the background: the table is not yet the journal.
     bool loading() const { return loading_; }
@@ -147,8 +148,11 @@ private:
     int busy_ = 0; // operations waiting for the link
     std::vector<std::shared_ptr<const ServerSync>> pending_;
 
-    // The copy kept in the cache folder.
-    QString copyPath_;
+    // The copy kept in the cache folder, for the cluster and database `identity_`.
+    QByteArray identity_;
+    QString addressPath_;
+    bool current_ = false;  // the table follows the server now
+    QDateTime currentAt_;   // when the table was last the journal as the server held it
     bool copyStale_ = false;
     QTimer* copyTimer_ = nullptr;
     QFuture<QString> saving_;

@@ -152,11 +152,12 @@ void ServerLink::setListenerCheckInterval(std::chrono::milliseconds interval) {
     QMetaObject::invokeMethod(this, [this, interval] { listenerCheckEvery_ = interval; });
 }
 
-void ServerLink::follow(const QByteArray& instance, quint64 mark) {
-    QMetaObject::invokeMethod(this, [this, instance, mark] {
+void ServerLink::follow(const QByteArray& identity, const QByteArray& instance, quint64 mark) {
+    QMetaObject::invokeMethod(this, [this, identity, instance, mark] {
         following_ = true;
         counted_ = false;
         paused_ = false;
+        identity_ = identity;
         instance_ = instance;
         mark_ = mark;
         askCatchUp();
@@ -433,7 +434,8 @@ bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bo
     return true;
 }
 
-JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool whole, ServerSync* out) {
+JournalAnswer ServerLink::catchUp(const QByteArray& identity, const QByteArray& instance, quint64 mark,
+                                  bool whole, ServerSync* out) {
     const QString notRead = QStringLiteral("Журнал не прочитан.   ");
     JournalAnswer answer;
     Deadline d = deadline();
@@ -443,13 +445,17 @@ JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool
     if (!first("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, d, notRead, &r, &answer))
         return answer;
     r = conn_.exec("SELECT pg_snapshot_xmin(pg_current_snapshot()), (SELECT id FROM journal_instance), "
-                   "pg_table_size('journal')",
+                   "pg_table_size('journal'), pg_snapshot_xmax(pg_current_snapshot()), "
+                   "'cluster ' || (SELECT system_identifier FROM pg_control_system()) || "
+                   "' database ' || current_database()",
                    {}, d);
     if (!r.ok() || r.rows() != 1)
         return abandon(r, d, notRead);
     out->mark = quint64(numberAt(r.value(0, 0)));
     out->instance = r.value(0, 1).toByteArray();
-    out->whole = whole || instance.isEmpty() || out->instance != instance;
+    out->identity = r.value(0, 4).toByteArray();
+    out->whole = whole || instance.isEmpty() || out->instance != instance || out->identity != identity ||
+                 quint64(numberAt(r.value(0, 3))) < mark;
     // Counting reads the whole table: done once for a copy this link has not checked yet.
     if (!out->whole && !counted_) {
         r = conn_.exec("SELECT count(*) FROM journal", {}, d);
@@ -547,7 +553,7 @@ void ServerLink::catchUpFollowing() {
     if (!listen(&answer))
         return lostServer(answer);
     auto sync = std::make_shared<ServerSync>();
-    answer = catchUp(instance_, mark_, false, sync.get());
+    answer = catchUp(identity_, instance_, mark_, false, sync.get());
     if (!answer.done()) {
         if (answer.kind == JournalAnswer::Kind::Unreachable)
             return lostServer(answer);
@@ -557,6 +563,7 @@ void ServerLink::catchUpFollowing() {
         return;
     }
     reconnectPause_ = reconnectFirst_;
+    identity_ = sync->identity;
     instance_ = sync->instance;
     mark_ = sync->mark;
     emit synced(std::move(sync));

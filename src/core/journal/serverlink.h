@@ -30,6 +30,7 @@ struct ServerRows {
 
 // What one catch-up with the server brought, as the server held it at one moment.
 struct ServerSync {
+    QByteArray identity;       // which cluster and database the journal lives in
     QByteArray instance;       // the journal's name on the server
     quint64 mark = 0;          // the next catch-up asks for what changed from here on
     bool whole = false;        // `rows` is the whole journal, else what changed since the last mark
@@ -75,9 +76,9 @@ public:
     void setReconnectInterval(std::chrono::milliseconds interval);
     // How often the idle listener is asked whether the server still answers.
     void setListenerCheckInterval(std::chrono::milliseconds interval);
-    // Starts following from the catch-up mark of the journal named `instance` (empty: a
-    // whole load first).
-    void follow(const QByteArray& instance, quint64 mark);
+    // Starts following from the catch-up mark of the journal named `instance` in the
+    // cluster and database `identity` (either empty: a whole load first).
+    void follow(const QByteArray& identity, const QByteArray& instance, quint64 mark);
     // Catches up now, starting to follow again after a cancelled or refused catch-up; with
     // `whole`, by loading the whole journal.
     void catchUpNow(bool whole);
@@ -114,9 +115,13 @@ public:
     JournalAnswer commit(Deadline d, const QString& outcome, const QByteArray& lookFor,
                          const QList<QByteArray>& params, const std::function<bool(const PgResult&)>& happened,
                          const QString& unknown);
-    // Loads the whole journal, or what changed since `mark` of journal `instance` (the
-    // whole journal when the server's is another).
-    JournalAnswer catchUp(const QByteArray& instance, quint64 mark, bool whole, ServerSync* out);
+    // Loads the whole journal, or what changed since `mark` of journal `instance` in
+    // `identity`. The whole journal when the server's is another journal, or lives in
+    // another cluster or database (a dump restored elsewhere under the same address), or
+    // when the server's transactions have not reached the mark (transaction ids belong to
+    // a cluster: a mark from elsewhere would skip changes).
+    JournalAnswer catchUp(const QByteArray& identity, const QByteArray& instance, quint64 mark, bool whole,
+                          ServerSync* out);
 
 signals:
     // Emitted on the link's thread while following.
@@ -158,6 +163,7 @@ private:
     bool following_ = false;
     bool paused_ = false; // after a cancelled or refused catch-up
     bool asked_ = false;  // a catch-up is posted
+    QByteArray identity_;
     QByteArray instance_;
     quint64 mark_ = 0;
     std::unique_ptr<PgConnection> listener_;

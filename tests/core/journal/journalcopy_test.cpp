@@ -44,6 +44,7 @@ JournalSnapshot snapshot(const std::vector<JournalRecord>& records) {
     JournalSnapshot s;
     s.instance = QByteArray("\x00\x9a\x06\x07\x06 instance", 14);
     s.syncMark = 0x8000'0000'0000'0123ULL;
+    s.currentAt = QDateTime(QDate(2026, 12, 12), QTime(14, 5, 7, 250), Qt::UTC);
     qint64 position = -5;
     for (const JournalRecord& r : records) {
         s.table.append(r);
@@ -63,6 +64,7 @@ JournalSnapshot typicalSnapshot() {
 void expectSame(const JournalSnapshot& got, const JournalSnapshot& want) {
     EXPECT_EQ(got.instance, want.instance);
     EXPECT_EQ(got.syncMark, want.syncMark);
+    EXPECT_EQ(got.currentAt, want.currentAt);
     EXPECT_EQ(got.positions, want.positions);
     EXPECT_EQ(got.versions, want.versions);
     ASSERT_EQ(got.table.count(), want.table.count());
@@ -76,6 +78,7 @@ struct CopyParts {
     QByteArray identity = kIdentity;
     QByteArray instance;
     quint64 syncMark = 0;
+    qint64 currentAt = 0;
     QByteArray records;
     std::vector<qint64> positions;
     std::vector<qint64> versions;
@@ -83,7 +86,8 @@ struct CopyParts {
     std::optional<quint64> recordsSize; // the records' size stated, when not theirs
 
     explicit CopyParts(const JournalSnapshot& s)
-        : instance(s.instance), syncMark(s.syncMark), positions(s.positions), versions(s.versions) {
+        : instance(s.instance), syncMark(s.syncMark),
+          currentAt(s.currentAt.isValid() ? s.currentAt.toMSecsSinceEpoch() : 0), positions(s.positions), versions(s.versions) {
         for (qsizetype i = 0; i < s.table.count(); ++i)
             records += s.table.encodedRecord(i).toByteArray();
     }
@@ -98,6 +102,7 @@ struct CopyParts {
         put(quint64(identity.size()));
         put(quint64(instance.size()));
         put(syncMark);
+        put(currentAt);
         put(count.value_or(positions.size()));
         put(recordsSize.value_or(quint64(records.size())));
         out += identity + instance + records;
@@ -185,7 +190,7 @@ TEST(JournalCopy, AnythingButAWholeCopyForThisIdentityReadsAsNothing) {
     const CopyParts parts(s);
     const QByteArray good = parts.bytes();
     // Where each part starts: the header's numbers, then the variable parts.
-    const qsizetype identityAt = 52;
+    const qsizetype identityAt = 60;
     const qsizetype instanceAt = identityAt + parts.identity.size();
     const qsizetype recordsAt = instanceAt + parts.instance.size();
     const qsizetype positionsAt = recordsAt + parts.records.size();
@@ -235,8 +240,9 @@ TEST(JournalCopy, AnythingButAWholeCopyForThisIdentityReadsAsNothing) {
         {"identity size flipped", flip(12)},
         {"instance size flipped", flip(20)},
         {"sync mark flipped", flip(28)},
-        {"count flipped", flip(36)},
-        {"records' size flipped", flip(44)},
+        {"time flipped", flip(36)},
+        {"count flipped", flip(44)},
+        {"records' size flipped", flip(52)},
         {"identity flipped", flip(identityAt + 5)},
         {"instance flipped", flip(instanceAt + 1)},
         {"record flipped", flip(recordsAt + parts.records.size() / 2)},
@@ -308,7 +314,7 @@ TEST(JournalCopy, OnlyTheUsersOwnRegularFileIsTakenAndAnythingElseIsReplaced) {
              constexpr qint64 kClaimed = qint64(64) << 30;
              CopyParts p(snapshot({}));
              p.recordsSize = quint64(kClaimed);
-             const QByteArray head = p.bytes().first(52 + p.identity.size() + p.instance.size());
+             const QByteArray head = p.bytes().first(60 + p.identity.size() + p.instance.size());
              c.put(head);
              ASSERT_TRUE(QFile::resize(c.path, head.size() + kClaimed + 8));
          }},
@@ -362,6 +368,30 @@ TEST(JournalCopy, ItsFoldersAreTheUsersAlone) {
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
         EXPECT_NE(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
     }
+}
+
+// Which copy a connection text led to: read back as written, and nothing from anything
+// that is not such a file of the user's own.
+TEST(JournalCopy, TheAddressLeadsToTheCopyLastUsedThroughIt) {
+    test::Sandbox sandbox;
+    const QString path = journalCopyAddressPath("host=zvq-db dbname=zvq");
+    EXPECT_NE(path, journalCopyAddressPath("host=zvq-db dbname=other"));
+    EXPECT_EQ(readJournalCopyAddress(path), QByteArray());
+    ASSERT_EQ(writeJournalCopyAddress(path, kIdentity), "");
+    EXPECT_EQ(readJournalCopyAddress(path), kIdentity);
+    EXPECT_EQ(permissions(path), ownerOnly(false));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"empty", {}}, {"another magic", "ZVQJCOPY" + kIdentity}, {"too long", "ZVQJADDR" + QByteArray(5000, 'x')}};
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        sandbox.write(QFileInfo(path).absoluteFilePath().mid(sandbox.path().size() + 1), c.bytes);
+        EXPECT_EQ(readJournalCopyAddress(path), QByteArray()) << c.name;
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(sandbox.write("elsewhere", "ZVQJADDR" + kIdentity), path));
+    EXPECT_EQ(readJournalCopyAddress(path), QByteArray()) << "a link";
 }
 
 TEST(JournalCopy, ASnapshotThatWouldNotReadBackIsRefused) {

@@ -95,6 +95,17 @@ protected:
             &ok);
         ASSERT_TRUE(ok);
     }
+    // Takes `count` transaction ids of the server's cluster, in subtransactions of one
+    // statement.
+    void burnTransactions(const test::PrivatePostgres& server, qint64 count) const {
+        bool ok = false;
+        server.query(database,
+                     QStringLiteral("CREATE TEMP TABLE burn (x int); DO $$ BEGIN FOR i IN 1..%1 LOOP BEGIN "
+                                    "INSERT INTO burn VALUES (i); EXCEPTION WHEN others THEN NULL; END; END LOOP; END $$")
+                         .arg(count),
+                     &ok);
+        ASSERT_TRUE(ok);
+    }
     qsizetype fileChecks() const {
         return sql(QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conrelid = 'journal'::regclass "
                                   "AND contype = 'c'"))
@@ -835,7 +846,7 @@ TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtU
         std::vector<qint64> failed;
         QObject here; // the link emits on its own thread: taken up on this one
         QObject::connect(link.get(), &ServerLink::catchUpFailed, &here, [&] { failed.push_back(clock.elapsed()); });
-        link->follow({}, 0);
+        link->follow({}, {}, 0);
         QDeadlineTimer limit(20000);
         while (failed.size() < 5 && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -888,17 +899,21 @@ TEST_F(ServerJournalTest, GivingUpAServerNeverWaitsForIt) {
 }
 
 // A workstation keeps its copy of the journal: the next run shows it at once, also with the
-// server down (changes refused until it is back, then caught up); a copy that does not read
-// back whole is not trusted.
+// server down (changes refused until it is back, saying how old the copy is, then caught
+// up); a copy that does not read back whole is not trusted.
 TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
-    const auto following = [&] {
+    const QDateTime written(QDate(2026, 12, 12), QTime(14, 5, 30));
+    const QDateTime nextRun(QDate(2026, 12, 15), QTime(8, 0, 0));
+    const auto following = [&](const QDateTime& now = {}) {
         auto j = std::make_unique<ServerJournal>(conninfo);
         j->setFollowing(true);
         j->setReconnectInterval(std::chrono::milliseconds(0));
+        if (now.isValid())
+            j->setClock([now] { return now; });
         return j;
     };
     {
-        std::unique_ptr<ServerJournal> first = following();
+        std::unique_ptr<ServerJournal> first = following(written);
         ASSERT_TRUE(test::done(first->open()));
         ASSERT_TRUE(test::loaded(*first));
         JournalRecord r = test::journalRecord().number(u"7");
@@ -907,7 +922,7 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
 
     ASSERT_TRUE(postgres().stop());
     {
-        std::unique_ptr<ServerJournal> again = following();
+        std::unique_ptr<ServerJournal> again = following(nextRun);
         ASSERT_TRUE(test::done(again->open()));
         EXPECT_FALSE(again->loading());
         ASSERT_EQ(again->table().count(), 1);
@@ -918,7 +933,8 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
         JournalRecord r = test::journalRecord().number(u"8");
         const JournalAnswer refused = again->add(r);
         EXPECT_EQ(refused.kind, JournalAnswer::Kind::Refused);
-        EXPECT_TRUE(refused.reason.startsWith(u"Нет связи с сервером журнала с ")) << refused.reason.toStdString();
+        EXPECT_EQ(refused.reason, QStringLiteral("Нет связи с сервером журнала с 15.12.2026 08:00:00; журнал "
+                                                 "показан на 12.12.26 14:05.   \r\nНаряд не добавлен в журнал.   "));
         EXPECT_EQ(again->table().count(), 1);
 
         ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
@@ -932,7 +948,7 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
     }
 
     // Damaged anywhere: read from the server whole instead.
-    QFile copy(journalCopyPath(conninfo.toUtf8()));
+    QFile copy(journalCopyPath(readJournalCopyAddress(journalCopyAddressPath(conninfo.toUtf8()))));
     ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
     ASSERT_TRUE(copy.seek(copy.size() / 2));
     ASSERT_TRUE(copy.putChar('\x5a'));
@@ -974,6 +990,95 @@ TEST_F(ServerJournalTest, ALinkThatGoesSilentIsNoticedAndCaughtUpWith) {
         QSignalSpy(&journal, &ServerJournal::changed).wait(100);
     ASSERT_EQ(journal.table().count(), 1);
     EXPECT_EQ(journal.table().field(0, jf::id), QStringLiteral("AWAY"));
+}
+
+// A journal moved by dump and restore into another cluster that answers at the same
+// address, and changed there: a view that ran through the move, and one opened afterwards
+// from the copy of the old cluster, both come to show exactly the new cluster's records.
+// The new cluster's transactions are taken past the old one's, so that the marks alone
+// would not show the move.
+TEST_F(ServerJournalTest, AJournalMovedToAnotherClusterIsReadAnew) {
+    test::PrivatePostgres moved;
+    ASSERT_EQ(moved.error(), QString());
+    // One address, as a server name is: a socket folder of the test's whose socket leads to
+    // one cluster or the other.
+    const QString folder = sandbox.path() + QStringLiteral("/address");
+    QDir().mkpath(folder);
+    const auto pointAt = [&](const QString& target) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(target);
+        ASSERT_TRUE(m.hasMatch());
+        QFile::remove(folder + QStringLiteral("/.s.PGSQL.5432"));
+        ASSERT_TRUE(QFile::link(m.captured(1) + QStringLiteral("/.s.PGSQL.") + m.captured(2),
+                                folder + QStringLiteral("/.s.PGSQL.5432")));
+    };
+    const QString address = QStringLiteral("host=%1 port=5432 user=postgres dbname=%2").arg(folder, database);
+    const auto following = [&] {
+        auto j = std::make_unique<ServerJournal>(address);
+        j->setFollowing(true);
+        j->setReconnectInterval(std::chrono::milliseconds(0));
+        return j;
+    };
+    const auto records = [](const JournalTable& t) {
+        QStringList out;
+        for (qsizetype i = 0; i < t.count(); ++i)
+            out << t.field(i, jf::id) + u':' + t.field(i, jf::number);
+        return out.join(u',').toStdString();
+    };
+    pointAt(conninfo);
+    // The old cluster's marks well past where a new cluster's first transactions are.
+    burnTransactions(postgres(), 3000);
+    std::unique_ptr<ServerJournal> running = following();
+    ASSERT_TRUE(test::done(running->open()));
+    ASSERT_TRUE(test::loaded(*running));
+    for (const char16_t* number : {u"1", u"2", u"3"}) {
+        JournalRecord r = test::journalRecord().number(number);
+        ASSERT_TRUE(test::done(running->add(r)));
+    }
+    {
+        std::unique_ptr<ServerJournal> closed = following();
+        ASSERT_TRUE(test::done(closed->open()));
+        ASSERT_TRUE(test::loaded(*closed));
+    } // its copy is written as it closes
+
+    moved.createDatabase(database);
+    QProcess dump;
+    dump.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                      QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump -d \"$0\" | "
+                                                     "/usr/lib/postgresql/15/bin/psql -X -q -v ON_ERROR_STOP=1 -d \"$1\""),
+                                      conninfo, moved.conninfo(database)});
+    ASSERT_TRUE(dump.waitForFinished(60000));
+    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    const qint64 oldNext = sql(QStringLiteral("SELECT pg_snapshot_xmax(pg_current_snapshot())")).toLongLong();
+    bool ok = false;
+    moved.query(database,
+                QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('NEW', '4'); "
+                               "DELETE FROM journal WHERE number = '1'; "
+                               "UPDATE journal SET number = '2а', version = version + 1 WHERE number = '2'"),
+                &ok);
+    ASSERT_TRUE(ok);
+    burnTransactions(moved, oldNext + 100);
+    const std::string expected = moved.query(database, QStringLiteral("SELECT string_agg(record_id || ':' || number, "
+                                                                      "',' ORDER BY position) FROM journal"))
+                                     .toStdString();
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), ','), 2);
+
+    pointAt(moved.conninfo(database));
+    // The running view's connections still reach the old cluster: they break as they
+    // would when its server stops for the move.
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                       "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    QDeadlineTimer limit(30000);
+    while (records(running->table()) != expected && !limit.hasExpired())
+        QSignalSpy(running.get(), &ServerJournal::changed).wait(200);
+    EXPECT_EQ(records(running->table()), expected) << "the view that ran through the move";
+
+    std::unique_ptr<ServerJournal> after = following();
+    ASSERT_TRUE(test::done(after->open()));
+    ASSERT_TRUE(test::loaded(*after));
+    QDeadlineTimer caught(30000);
+    while (records(after->table()) != expected && !caught.hasExpired())
+        QSignalSpy(after.get(), &ServerJournal::changed).wait(200);
+    EXPECT_EQ(records(after->table()), expected) << "the view opened from the old cluster's copy";
 }
 
 // Through a slow link the whole load goes on as long as bytes keep coming, saying how far
