@@ -82,10 +82,11 @@ bool makeOwnerOnlyFolder(const QString& dir) {
            QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// The copy's folder and the one above it are this user's own and closed to others: in a
-// folder another user may write to, the copy could be swapped for a link to another file.
-// A folder of another user, or a link in a folder's place, is refused; one open to
-// others is closed.
+// The copy's folder is this user's own and closed to others: in a folder another user may
+// write to, the copy could be swapped for a link to another file. A folder of another
+// user, or a link in its place, is refused (also one put there by whoever may write to the
+// folder above); one open to others is closed. Nothing above it is changed: it may be a
+// folder shared by everybody, such as /tmp.
 bool ownFolder(const QString& dir) {
     struct stat st {};
     if (::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
@@ -183,14 +184,14 @@ namespace {
 // Writes a file of this user's own through `produce`, which hands its bytes to the function
 // it is given: a new owner-only file beside it takes the name only when whole, so whatever
 // stood under the name (a link, a FIFO, an older file) is replaced as a name, never
-// written through, and a failure leaves the old file whole. The folder and the one above
-// it are closed to others. Empty on success, else why not.
+// written through, and a failure leaves the old file whole. The folder is closed to
+// others. Empty on success, else why not.
 QString writeOwnFile(const QString& path, const std::function<void(const std::function<void(QByteArrayView)>&)>& produce) {
     if (path.isEmpty())
         return QStringLiteral("Копия журнала не записана: не найдена папка для неё.");
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
-    if (!makeOwnerOnlyFolder(dir) || !ownFolder(dir) || !ownFolder(QFileInfo(dir).absolutePath()))
+    if (!makeOwnerOnlyFolder(dir) || !ownFolder(dir))
         return QStringLiteral("Копия журнала не записана: папка «%1» не создана или не принадлежит "
                               "только пользователю.").arg(dir);
     QByteArray temporary = QFile::encodeName(dir + u'/' + u'.' + info.fileName()) + ".XXXXXX";

@@ -57,8 +57,8 @@ QString writeJournalCopyAddress(const QString& path, const QByteArray& identity)
 QByteArray readJournalCopyAddress(const QString& path);
 
 // Writes the copy atomically (it completes or leaves the old file whole); missing folders
-// are made owner-only, the copy's folder and the one above it are closed to others (and
-// refused when they are another user's or links), and the file is readable by its owner
+// are made owner-only, the copy's folder is closed to others (and refused when it is
+// another user's or a link), and the file is readable by its owner
 // alone, as it holds people's names. Whatever stands under the copy's name (a link, a
 // FIFO) is replaced, never written through. Returns an empty string on success, else why
 // it failed. A snapshot the copy could

@@ -343,18 +343,20 @@ TEST(JournalCopy, OnlyTheUsersOwnRegularFileIsTakenAndAnythingElseIsReplaced) {
     }
 }
 
-// Folders that others may write to, where one could plant a link, are closed when the
-// copy is written; a folder of another user, or a link in a folder's place, is not used.
-TEST(JournalCopy, ItsFoldersAreTheUsersAlone) {
+// A copy's folder that others may write to, where one could plant a link, is closed when
+// the copy is written; a folder of another user, or a link in the folder's place, is not
+// used. The folder above is left as it is: it may be shared by everybody.
+TEST(JournalCopy, ItsFolderIsTheUsersAlone) {
     Cache cache;
     const QString folder = QFileInfo(cache.path).path();
     const QString parent = QFileInfo(folder).path();
     QDir().mkpath(folder);
+    const auto everybody = QFile::Permissions(0x7777);
     for (const QString& f : {folder, parent})
-        QFile::setPermissions(f, QFile::Permissions(0x7777));
+        QFile::setPermissions(f, everybody);
     ASSERT_EQ(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
-    for (const QString& f : {folder, parent})
-        EXPECT_EQ(permissions(f), ownerOnly(true)) << f.toStdString();
+    EXPECT_EQ(permissions(folder), ownerOnly(true));
+    EXPECT_EQ(QFile::permissions(parent), everybody);
 
     const QString real = cache.sandbox.path() + "/elsewhere";
     QDir().mkpath(real);
