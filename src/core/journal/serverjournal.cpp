@@ -53,6 +53,7 @@ ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
         emit loadProgress(received, expected);
     });
     connect(link_.get(), &ServerLink::catchUpFailed, this, &ServerJournal::catchUpFailed);
+    connect(link_.get(), &ServerLink::upgraded, this, &ServerJournal::schemaProgress);
 }
 
 ServerJournal::~ServerJournal() {

@@ -109,6 +109,9 @@ signals:
     void loadingChanged();
     // A whole load received this many bytes of about `expected`.
     void loadProgress(qint64 received, qint64 expected);
+    // The journal on the server is brought to this program's schema, which takes a while
+    // for a large one: so many of its rows are checked.
+    void schemaProgress(qint64 checked, qint64 rows);
     // A catch-up in the background was refused (a password, a right, the schema): why.
     void refused(const QString& reason);
 

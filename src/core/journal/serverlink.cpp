@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -29,6 +30,12 @@ constexpr std::chrono::milliseconds kLongestReconnectPause{30000};
 // never asked in a busy loop.
 constexpr std::chrono::milliseconds kShortestGrowingPause{10};
 constexpr std::chrono::milliseconds kProgressEvery{100};
+// A schema step: rows checked in one statement; the time a statement that reads every
+// row has besides the time-out, by row (about twenty times what a quiet server takes);
+// how long to wait for a lock another workstation's step holds.
+constexpr qint64 kSchemaBatch = 8192;
+constexpr std::chrono::microseconds kSchemaTimePerRow{500};
+constexpr std::chrono::minutes kSchemaLockWait{10};
 // The most a load reserves ahead on the server's word; a larger journal grows past it.
 constexpr qint64 kMaxReserve = qint64(1) << 30;
 
@@ -225,7 +232,13 @@ bool ServerLink::ready(Deadline& d, const QString& outcome, JournalAnswer* answe
         // The connection may have taken a host or two: the statements get their time anew.
         d = std::max(d, deadline());
     }
-    return schemaReady_ || ensureSchema(d, outcome, answer);
+    if (schemaReady_)
+        return true;
+    if (!ensureSchema(outcome, answer))
+        return false;
+    // A step may have taken long: the statements get their time anew.
+    d = std::max(d, deadline());
+    return true;
 }
 
 bool ServerLink::first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
@@ -258,70 +271,124 @@ JournalAnswer ServerLink::abandon(const PgResult& r, Deadline d, const QString& 
     return a;
 }
 
-bool ServerLink::ensureSchema(Deadline d, const QString& outcome, JournalAnswer* answer) {
+bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
+    const QString upgrade = QStringLiteral("Журнал переводится на новую схему: ");
+    bool upgrading = false;
+    // Each statement of a step has the time-out of its own; a statement that reads the
+    // whole journal has more, by the journal's size.
+    qint64 rows = 0;
+    const auto forOne = [&] { return deadline(); };
+    const auto forEveryRow = [&] {
+        return deadline() + std::chrono::duration_cast<std::chrono::milliseconds>(rows * kSchemaTimePerRow);
+    };
     const auto failed = [&](const PgResult& r) {
-        *answer = abandon(r, d, outcome);
+        if (upgrading && !r.answered()) {
+            // Said as what it is: a step of the journal that did not finish, not the network.
+            *answer = {JournalAnswer::Kind::Unreachable,
+                       upgrade + withoutPasswords(conn_.error(), conninfo_, password_) + QStringLiteral(".   \r\n") +
+                           outcome};
+            return false;
+        }
+        *answer = abandon(r, forOne(), outcome);
         return false;
     };
-    PgResult r = conn_.exec("BEGIN", {}, d);
+    PgResult r = conn_.exec("BEGIN", {}, forOne());
     if (!r.ok())
         return failed(r);
-    // Two workstations starting at once: the second waits and then finds the tables.
-    r = conn_.exec("SELECT pg_advisory_xact_lock(7306318235471651)", {}, d);
+    // Two workstations starting at once: the second waits, as long as another's step may
+    // take, and then finds the tables.
+    r = conn_.exec("SELECT pg_advisory_xact_lock(7306318235471651)", {},
+                   PgConnection::Clock::now() + kSchemaLockWait);
     if (!r.ok())
         return failed(r);
-    r = conn_.exec("SELECT to_regclass('journal_schema') IS NOT NULL", {}, d);
+    r = conn_.exec("SELECT to_regclass('journal_schema') IS NOT NULL", {}, forOne());
     if (!r.ok() || r.rows() != 1)
         return failed(r);
     int version = 0;
     if (r.value(0, 0) == "t") {
-        r = conn_.exec("SELECT max(version) FROM journal_schema", {}, d);
+        r = conn_.exec("SELECT max(version) FROM journal_schema", {}, forOne());
         if (!r.ok() || r.rows() != 1)
             return failed(r);
         version = int(numberAt(r.value(0, 0)));
     }
-    if (version > kJournalSchemaVersion) {
-        conn_.exec("ROLLBACK", {}, d);
-        *answer = {JournalAnswer::Kind::Refused,
-                   QStringLiteral("Журнал на сервере создан более новой версией программы "
-                                  "(схема %1).   \r\n").arg(version) + outcome};
+    const auto refuse = [&](const QString& why) {
+        conn_.exec("ROLLBACK", {}, forOne());
+        *answer = {JournalAnswer::Kind::Refused, why + QStringLiteral("   \r\n") + outcome};
         return false;
+    };
+    if (version > kJournalSchemaVersion)
+        return refuse(QStringLiteral("Журнал на сервере создан более новой версией программы (схема %1).")
+                          .arg(version));
+    if (version == 0) {
+        // The values and their checks are the database's text: in another encoding the
+        // tables would be made and then take no record.
+        r = conn_.exec("SELECT pg_encoding_to_char(encoding) FROM pg_database WHERE datname = current_database()",
+                       {}, forOne());
+        if (!r.ok() || r.rows() != 1)
+            return failed(r);
+        if (r.value(0, 0) != "UTF8")
+            return refuse(QStringLiteral("База данных журнала на сервере не в кодировке UTF-8 (%1): журнал "
+                                         "в ней не создаётся. Создайте для журнала базу в UTF-8 "
+                                         "(CREATE DATABASE … ENCODING 'UTF8' TEMPLATE template0).")
+                              .arg(QString::fromUtf8(r.value(0, 0).toByteArray())));
+    } else if (version < kJournalSchemaVersion) {
+        upgrading = true;
+        // Nobody writes while the rows are checked and the step is made; readers go on.
+        r = conn_.exec("LOCK TABLE journal IN SHARE MODE", {}, PgConnection::Clock::now() + kSchemaLockWait);
+        if (!r.ok())
+            return failed(r);
+        r = conn_.exec("SELECT count(*) FROM journal", {}, forOne());
+        if (!r.ok() || r.rows() != 1)
+            return failed(r);
+        rows = numberAt(r.value(0, 0));
     }
     for (; version < kJournalSchemaVersion; version = version == 0 ? 2 : version + 1) {
         if (version == 1) {
             // The first schema took any text. The checks go in only once every row passes
             // them; until then nothing is changed and the rows to mend are named.
-            for (const QByteArray& statement : unfitRowsCheck()) {
-                r = conn_.exec(statement, {}, d);
+            r = conn_.exec(valueFitsFunction(), {}, forOne());
+            if (!r.ok())
+                return failed(r);
+            emit upgraded(0, rows);
+            qint64 checked = 0, unfit = 0;
+            QByteArray last = QByteArray::number(std::numeric_limits<qint64>::min());
+            for (;;) {
+                r = conn_.exec(unfitRowsInBatch(), {last, QByteArray::number(kSchemaBatch)}, forOne());
+                if (!r.ok() || r.rows() != 1)
+                    return failed(r);
+                const qint64 n = numberAt(r.value(0, 1));
+                if (n == 0)
+                    break;
+                last = r.value(0, 0).toByteArray();
+                checked += n;
+                unfit += numberAt(r.value(0, 2));
+                emit upgraded(checked, std::max(rows, checked));
+            }
+            if (unfit > 0) {
+                r = conn_.exec(firstUnfitRows(), {}, forEveryRow());
                 if (!r.ok())
                     return failed(r);
-            }
-            if (r.rows() > 0) {
                 QStringList ids;
                 for (int row = 0; row < r.rows(); ++row)
                     ids << QString::fromUtf8(r.value(row, 1).toByteArray());
-                const qint64 total = numberAt(r.value(0, 0));
+                const qint64 total = r.rows() > 0 ? numberAt(r.value(0, 0)) : unfit;
                 if (total > r.rows())
                     ids << QStringLiteral("и ещё %1").arg(total - r.rows());
-                conn_.exec("ROLLBACK", {}, d);
-                *answer = {JournalAnswer::Kind::Refused,
-                           QStringLiteral("В журнале на сервере есть значения, которые не может хранить "
-                                          "файл журнала (не текст cp1251, длиннее 255 байт или метка конца "
-                                          "файла), в записях: %1. Исправьте их, и журнал будет переведён "
-                                          "на схему %2.   \r\n")
-                                   .arg(ids.join(QStringLiteral(", ")))
-                                   .arg(kJournalSchemaVersion) +
-                               outcome};
-                return false;
+                return refuse(QStringLiteral("В журнале на сервере есть значения, которые не может хранить "
+                                             "файл журнала (не текст cp1251, длиннее 255 байт или метка конца "
+                                             "файла), в записях: %1. Исправьте их, и журнал будет переведён "
+                                             "на схему %2.")
+                                  .arg(ids.join(QStringLiteral(", ")))
+                                  .arg(kJournalSchemaVersion));
             }
         }
         for (const QByteArray& statement : journalSchemaStep(version)) {
-            r = conn_.exec(statement, {}, d);
+            r = conn_.exec(statement, {}, forEveryRow());
             if (!r.ok())
                 return failed(r);
         }
     }
-    r = conn_.exec("COMMIT", {}, d);
+    r = conn_.exec("COMMIT", {}, forEveryRow());
     if (!r.ok())
         return failed(r);
     schemaReady_ = true;

@@ -128,6 +128,8 @@ signals:
     void synced(std::shared_ptr<const ServerSync> sync);
     // A whole load received this many bytes of about `expected`.
     void loading(qint64 received, qint64 expected);
+    // The journal is brought to this program's schema: so many of its rows are checked.
+    void upgraded(qint64 checked, qint64 rows);
     // A catch-up failed: unreachable (following goes on trying), refused (following waits
     // for catchUpNow) or a load cancelled.
     void catchUpFailed(JournalAnswer answer);
@@ -139,7 +141,7 @@ private:
     // Why a connection attempt failed: a password the server wants or refused, or no way
     // to the server.
     JournalAnswer connectFailure(const PgConnection& c, const QString& outcome);
-    bool ensureSchema(Deadline d, const QString& outcome, JournalAnswer* answer);
+    bool ensureSchema(const QString& outcome, JournalAnswer* answer);
     bool readRows(const QByteArray& sql, Deadline d, qint64 expected, bool progress, ServerRows* out,
                   JournalAnswer* answer, const QString& outcome);
     void catchUpFollowing();

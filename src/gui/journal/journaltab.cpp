@@ -351,8 +351,16 @@ QString JournalTab::setServer(const QString& conninfo) {
         connect(server, &ServerJournal::loadingChanged, this, &JournalTab::showLoading);
         connect(server, &ServerJournal::loadProgress, this, [this](qint64 received, qint64 expected) {
             // The size on the server is a guess: the bar waits at its end rather than run past it.
+            loadProgress_->setFormat(QStringLiteral("Загрузка: %p%"));
             loadProgress_->setRange(0, 1000);
             loadProgress_->setValue(expected > 0 ? int(std::min<qint64>(999, received * 1000 / expected)) : 0);
+        });
+        connect(server, &ServerJournal::schemaProgress, this, [this](qint64 checked, qint64 rows) {
+            loadProgress_->setFormat(QStringLiteral("Журнал переводится на новую схему: проверено %1 из %2 записей")
+                                         .arg(checked)
+                                         .arg(rows));
+            loadProgress_->setRange(0, 1000);
+            loadProgress_->setValue(rows > 0 ? int(checked * 1000 / rows) : 0);
         });
         connect(server, &ServerJournal::refused, this, &JournalTab::serverRefused);
     }

@@ -9,6 +9,7 @@
 #include "core/journal/journalsession.h"
 #include "core/journal/pgconnection.h"
 #include "core/journal/serverlink.h"
+#include "core/journal/serverschema.h"
 #include "core/journal/servertext.h"
 #include "core/permit/permitfile.h"
 
@@ -108,7 +109,7 @@ protected:
     }
     qsizetype fileChecks() const {
         return sql(QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conrelid = 'journal'::regclass "
-                                  "AND contype = 'c'"))
+                                  "AND contype = 'c' AND conname LIKE '%\\_fits\\_file'"))
             .toLongLong();
     }
 
@@ -165,7 +166,7 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
 TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
     ServerJournal first(conninfo);
     ASSERT_TRUE(test::done(first.open()));
-    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("3"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("4"));
     const QStringList columns =
         sql(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = 'journal' "
                            "ORDER BY ordinal_position"))
@@ -182,7 +183,7 @@ TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
     ServerJournal second(conninfo);
     ASSERT_TRUE(test::done(second.open()));
     EXPECT_EQ(second.table().count(), 1);
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal_schema")), QStringLiteral("2"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal_schema")), QStringLiteral("3"));
     // The identifier is the server's, in the journal's format.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{13}[A-Y]{7}$")).match(r.field(jf::id)).hasMatch())
         << r.field(jf::id).toStdString();
@@ -617,9 +618,69 @@ TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
     sql(QStringLiteral("UPDATE journal SET place = 'ПС-2', what = left(what, 255) WHERE record_id LIKE 'BAD%'"));
     ServerJournal mended(conninfo);
     ASSERT_TRUE(test::done(mended.open()));
-    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("3"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("4"));
     EXPECT_EQ(fileChecks(), kJournalFields);
     EXPECT_EQ(mended.table().count(), 5);
+}
+
+// A large journal of the first schema reaches the current one: the rows are checked a batch
+// at a time, each within the time-out, saying how far the check is, and the step that reads
+// every row has time by the journal's size. The time-out is shortened so that the whole
+// check in one statement would not fit in it.
+TEST_F(ServerJournalTest, ALargeJournalOfTheFirstSchemaReachesTheCurrentOne) {
+    {
+        ServerJournal made(conninfo);
+        ASSERT_TRUE(test::done(made.open()));
+    }
+    backToFirstSchema();
+    constexpr int kRows = 65536;
+    bool ok = false;
+    sql(QStringLiteral("INSERT INTO journal (record_id, number, place, what, issuer) SELECT 'R' || g, g::text, "
+                       "'ПС-110 Северная, ячейка ' || g, repeat('ремонт ', 20), 'Иванов И.И.' "
+                       "FROM generate_series(1, %1) g").arg(kRows),
+        &ok);
+    ASSERT_TRUE(ok);
+
+    ServerJournal journal(conninfo);
+    journal.setTimeout(std::chrono::milliseconds(1000));
+    QSignalSpy progress(&journal, &ServerJournal::schemaProgress);
+    ASSERT_TRUE(test::done(journal.open()));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QString::number(kJournalSchemaVersion));
+    EXPECT_EQ(fileChecks(), kJournalFields);
+    EXPECT_EQ(journal.table().count(), kRows);
+    QCoreApplication::processEvents();
+    ASSERT_GE(progress.count(), 3);
+    EXPECT_EQ(progress.first(), (QList<QVariant>{0, kRows}));
+    EXPECT_EQ(progress.last(), (QList<QVariant>{kRows, kRows}));
+}
+
+// A database in another encoding than UTF-8 is refused before any table is made in it, with
+// the message that says so; a record's identifier is never empty.
+TEST_F(ServerJournalTest, TheJournalLivesOnlyInAUtf8DatabaseAndEveryRecordHasAnIdentifier) {
+    for (const char* encoding : {"WIN1251", "SQL_ASCII"}) {
+        const QString name = database + QStringLiteral("_") + QString::fromLatin1(encoding).toLower();
+        bool ok = false;
+        postgres().query(QStringLiteral("postgres"),
+                         QStringLiteral("CREATE DATABASE %1 ENCODING '%2' TEMPLATE template0 LC_COLLATE 'C' "
+                                        "LC_CTYPE 'C'").arg(name, QString::fromLatin1(encoding)),
+                         &ok);
+        ASSERT_TRUE(ok) << encoding;
+        ServerJournal journal(postgres().conninfo(name));
+        const JournalAnswer opened = journal.open();
+        EXPECT_EQ(opened.kind, JournalAnswer::Kind::Refused) << encoding;
+        EXPECT_TRUE(opened.reason.startsWith(QStringLiteral("База данных журнала на сервере не в кодировке UTF-8 (%1)")
+                                                 .arg(QString::fromLatin1(encoding))))
+            << opened.reason.toStdString();
+        EXPECT_EQ(postgres().query(name, QStringLiteral("SELECT to_regclass('journal') IS NULL")), QStringLiteral("t"))
+            << encoding;
+    }
+
+    ServerJournal journal(conninfo);
+    ASSERT_TRUE(test::done(journal.open()));
+    bool ok = true;
+    sql(QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('', '1')"), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rowsOnServer(), 0);
 }
 
 // An edit writes only the columns it changed: a value a record cannot hold exactly (put
