@@ -46,7 +46,8 @@ QString notDone(ServerJournal::Change change) {
 ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
     : QObject(parent), conninfo_(conninfo.toUtf8()), link_(ServerLink::open(conninfo_)) {
     connect(link_.get(), &ServerLink::synced, this, &ServerJournal::synced);
-    connect(link_.get(), &ServerLink::loading, this, [this](qint64 received, qint64 expected) {
+    connect(link_.get(), &ServerLink::loading, this, [this](qint64 received, qint64 expected, quint64 generation) {
+        loadGeneration_ = generation;
         // A whole load after the server came back shows as one again.
         if (following_)
             setLoading(true);
@@ -106,7 +107,7 @@ void ServerJournal::setListenerCheckInterval(std::chrono::milliseconds interval)
 
 void ServerJournal::cancelLoad() {
     if (loading_)
-        link_->cancelLoad();
+        link_->cancelLoad(loadGeneration_);
 }
 
 // --- reading ------------------------------------------------------------------------------
@@ -136,7 +137,7 @@ JournalAnswer ServerJournal::open() {
         identity_.clear();
         setLoading(true);
     }
-    link_->follow(identity_, instance_, mark_);
+    loadGeneration_ = link_->follow(identity_, instance_, mark_);
     return {};
 }
 
@@ -145,7 +146,7 @@ JournalAnswer ServerJournal::reload() {
         return loadOnce();
     // The view follows when the catch-up arrives.
     if (!loading_)
-        link_->catchUpNow(instance_.isEmpty());
+        loadGeneration_ = link_->catchUpNow(instance_.isEmpty());
     setLoading(instance_.isEmpty());
     return {};
 }
@@ -162,7 +163,7 @@ JournalAnswer ServerJournal::loadOnce() {
 void ServerJournal::synced(const std::shared_ptr<const ServerSync>& sync) {
     // Older than what the operation under way does: applied before its result.
     if (busy_ > 0) {
-        pending_.push_back(sync);
+        pending_.emplace_back(sync);
         return;
     }
     apply(*sync);
@@ -194,13 +195,18 @@ void ServerJournal::apply(const ServerSync& sync) {
     // A change that left no trace here (rows deleted while the triggers were off): the
     // journal is read whole once more.
     if (sync.count >= 0 && table_.count() != sync.count && following_)
-        link_->catchUpNow(true);
+        loadGeneration_ = link_->catchUpNow(true);
     // A copy with an older mark is as good: it only fetches a little more next time.
     if (revision_ != before)
         touched();
 }
 
 void ServerJournal::catchUpFailed(const JournalAnswer& answer) {
+    // After what happened before it, which the operation under way holds back.
+    if (busy_ > 0) {
+        pending_.emplace_back(answer);
+        return;
+    }
     switch (answer.kind) {
     case JournalAnswer::Kind::Unreachable:
         // Nothing comes while the server is away: no load is shown, the reachability line says why.
@@ -273,13 +279,18 @@ void ServerJournal::onLink(const std::function<void()>& step) {
     --busy_;
     if (busy_ > 0)
         return;
-    const std::vector<std::shared_ptr<const ServerSync>> older = std::move(pending_);
+    // In the order they happened: a server found away after a catch-up stays away.
+    const auto older = std::move(pending_);
     pending_.clear();
-    for (const std::shared_ptr<const ServerSync>& sync : older)
-        apply(*sync);
-    if (!older.empty()) {
-        setLoading(false);
-        setReachable(true);
+    for (const auto& event : older) {
+        if (const auto* sync = std::get_if<std::shared_ptr<const ServerSync>>(&event)) {
+            apply(**sync);
+            notLoaded_ = false;
+            setLoading(false);
+            setReachable(true);
+        } else {
+            catchUpFailed(std::get<JournalAnswer>(event));
+        }
     }
 }
 

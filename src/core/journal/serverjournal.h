@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class QTimer;
@@ -148,8 +149,10 @@ private:
     bool loading_ = false;
     bool notLoaded_ = false;
     QDateTime unreachableSince_;
-    int busy_ = 0; // operations waiting for the link
-    std::vector<std::shared_ptr<const ServerSync>> pending_;
+    quint64 loadGeneration_ = 0; // the link's number of the last load asked for or seen
+    int busy_ = 0;               // operations waiting for the link
+    // What the link said while an operation waited for it, in the order it happened.
+    std::vector<std::variant<std::shared_ptr<const ServerSync>, JournalAnswer>> pending_;
 
     // The copy kept in the cache folder, for the cluster and database `identity_`.
     QByteArray identity_;

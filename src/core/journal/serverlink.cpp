@@ -114,7 +114,6 @@ void ServerLink::release() {
     // The owner is going: nothing said from now on reaches it, the wait under way ends at
     // once, and the steps still queued do nothing.
     disconnect();
-    cancel_ = true;
     abandonment_->abandon();
     QThread* thread = this->thread();
     // What lives on the thread goes with it: the timers, the notifier, the connections.
@@ -159,8 +158,10 @@ void ServerLink::setListenerCheckInterval(std::chrono::milliseconds interval) {
     QMetaObject::invokeMethod(this, [this, interval] { listenerCheckEvery_ = interval; });
 }
 
-void ServerLink::follow(const QByteArray& identity, const QByteArray& instance, quint64 mark) {
-    QMetaObject::invokeMethod(this, [this, identity, instance, mark] {
+quint64 ServerLink::follow(const QByteArray& identity, const QByteArray& instance, quint64 mark) {
+    const quint64 generation = nextGeneration_++;
+    QMetaObject::invokeMethod(this, [this, identity, instance, mark, generation] {
+        requested_ = generation;
         following_ = true;
         counted_ = false;
         paused_ = false;
@@ -169,23 +170,30 @@ void ServerLink::follow(const QByteArray& identity, const QByteArray& instance, 
         mark_ = mark;
         askCatchUp();
     });
+    return generation;
 }
 
-void ServerLink::catchUpNow(bool whole) {
-    QMetaObject::invokeMethod(this, [this, whole] {
+quint64 ServerLink::catchUpNow(bool whole) {
+    const quint64 generation = nextGeneration_++;
+    QMetaObject::invokeMethod(this, [this, whole, generation] {
         if (!following_)
             return;
+        requested_ = generation;
         paused_ = false;
         if (whole)
             instance_.clear();
         askCatchUp();
     });
+    return generation;
 }
 
-void ServerLink::cancelLoad() {
-    cancel_ = true;
-    // Asked from the owner's thread after the load was over: the next one is not cancelled.
-    QMetaObject::invokeMethod(this, [this] { cancel_ = false; });
+void ServerLink::cancelLoad(quint64 generation) {
+    cancelled_ = generation;
+}
+
+bool ServerLink::cancelled() const {
+    const quint64 running = running_;
+    return (running != 0 && cancelled_ == running) || abandonment_->abandoned();
 }
 
 void ServerLink::askCatchUp() {
@@ -406,12 +414,12 @@ bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bo
     auto reported = PgConnection::Clock::now();
     const PgResult r = conn_.copyOut(
         "COPY (" + sql + ") TO STDOUT", d, timeout_, [&](const char* row, int size) {
-            if (cancel_)
+            if (cancelled())
                 return false;
             received += size;
             if (progress && PgConnection::Clock::now() - reported >= kProgressEvery) {
                 reported = PgConnection::Clock::now();
-                emit loading(received, expected);
+                emit loading(received, expected, running_);
             }
             const char* end = row + size;
             if (end > row && end[-1] == '\n')
@@ -446,7 +454,7 @@ bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bo
             out->versions.push_back(number(1));
             return true;
         });
-    if (cancel_) {
+    if (cancelled()) {
         *answer = {JournalAnswer::Kind::Cancelled, {}};
         return false;
     }
@@ -616,11 +624,21 @@ void ServerLink::catchUpFollowing() {
         return;
     if (reconnect_)
         reconnect_->stop();
+    const quint64 generation = requested_ != 0 ? requested_ : nextGeneration_++;
+    requested_ = 0;
     JournalAnswer answer;
+    if (cancelled_ == generation) {
+        // Cancelled before it could run (the link was busy with another step).
+        paused_ = true;
+        emit catchUpFailed({JournalAnswer::Kind::Cancelled, {}});
+        return;
+    }
     if (!listen(&answer))
         return lostServer(answer);
     auto sync = std::make_shared<ServerSync>();
+    running_ = generation;
     answer = catchUp(identity_, instance_, mark_, false, sync.get());
+    running_ = 0;
     if (!answer.done()) {
         if (answer.kind == JournalAnswer::Kind::Unreachable)
             return lostServer(answer);

@@ -77,13 +77,16 @@ public:
     // How often the idle listener is asked whether the server still answers.
     void setListenerCheckInterval(std::chrono::milliseconds interval);
     // Starts following from the catch-up mark of the journal named `instance` in the
-    // cluster and database `identity` (either empty: a whole load first).
-    void follow(const QByteArray& identity, const QByteArray& instance, quint64 mark);
+    // cluster and database `identity` (either empty: a whole load first). Returns the
+    // number of the first catch-up, for cancelLoad.
+    quint64 follow(const QByteArray& identity, const QByteArray& instance, quint64 mark);
     // Catches up now, starting to follow again after a cancelled or refused catch-up; with
-    // `whole`, by loading the whole journal.
-    void catchUpNow(bool whole);
-    // Ends a whole load under way (from any thread); following stops until catchUpNow.
-    void cancelLoad();
+    // `whole`, by loading the whole journal. Returns the number of that catch-up.
+    quint64 catchUpNow(bool whole);
+    // Ends the catch-up numbered `generation` (from any thread), whether it runs now or is
+    // still to run; following stops until catchUpNow. Any other catch-up, one asked for
+    // later by an announcement included, runs as it would.
+    void cancelLoad(quint64 generation);
     // The last connection attempt failed because the server wants a password, or did not
     // take the one given.
     bool needsPassword() const { return needsPassword_; }
@@ -126,8 +129,8 @@ public:
 signals:
     // Emitted on the link's thread while following.
     void synced(std::shared_ptr<const ServerSync> sync);
-    // A whole load received this many bytes of about `expected`.
-    void loading(qint64 received, qint64 expected);
+    // A whole load, numbered `generation`, received this many bytes of about `expected`.
+    void loading(qint64 received, qint64 expected, quint64 generation);
     // The journal is brought to this program's schema: so many of its rows are checked.
     void upgraded(qint64 checked, qint64 rows);
     // A catch-up failed: unreachable (following goes on trying), refused (following waits
@@ -155,7 +158,13 @@ private:
     QByteArray conninfo_;
     QByteArray password_;
     std::atomic<bool> needsPassword_ = false;
-    std::atomic<bool> cancel_ = false;
+    // Every catch-up has a number: asked for by the owner (requested_, until it runs) or
+    // given when it runs; the one running, and the last one cancelled.
+    std::atomic<quint64> nextGeneration_ = 1;
+    std::atomic<quint64> running_ = 0;
+    std::atomic<quint64> cancelled_ = 0;
+    quint64 requested_ = 0;
+    bool cancelled() const;
     std::chrono::milliseconds timeout_ = kLogTimeout;
     PgConnection conn_;
     bool schemaReady_ = false;

@@ -1053,6 +1053,59 @@ TEST_F(ServerJournalTest, ALinkThatGoesSilentIsNoticedAndCaughtUpWith) {
     EXPECT_EQ(journal.table().field(0, jf::id), QStringLiteral("AWAY"));
 }
 
+// Each catch-up has its own cancel. A whole load asked for while the link is busy with
+// another, and cancelled before it runs, never runs, while the one under way finishes; a
+// cancel that comes when its catch-up is over leaves the catch-up an announcement asked for
+// to run.
+TEST_F(ServerJournalTest, ACancelEndsItsOwnLoadOnly) {
+    JournalTable records;
+    for (int i = 0; i < 2000; ++i)
+        records.append(test::journalRecord().number(QString::number(i)).what(QString(200, u'ж')).id(
+            QStringLiteral("S%1").arg(i)));
+    {
+        ServerJournal filler(conninfo);
+        ServerJournal::AppendRefusal refusal;
+        ASSERT_TRUE(test::done(filler.appendAll(records, false, &refusal)));
+    }
+    // About 2 MB on the wire at 400 kB/s: the first load takes seconds.
+    const test::ThrottledLink slow(conninfo, 400000);
+    ASSERT_FALSE(slow.conninfo().isEmpty());
+    const ServerLink::Handle link = ServerLink::open(slow.conninfo().toUtf8());
+    link->setTimeout(std::chrono::milliseconds(2000));
+    QObject here; // the link emits on its own thread: taken up on this one
+    std::vector<std::shared_ptr<const ServerSync>> syncs;
+    std::vector<JournalAnswer> failures;
+    QSet<quint64> loads;
+    QObject::connect(link.get(), &ServerLink::synced, &here, [&](std::shared_ptr<const ServerSync> s) { syncs.push_back(s); });
+    QObject::connect(link.get(), &ServerLink::catchUpFailed, &here, [&](JournalAnswer a) { failures.push_back(a); });
+    QObject::connect(link.get(), &ServerLink::loading, &here, [&](qint64, qint64, quint64 g) { loads.insert(g); });
+    const auto until = [](const std::function<bool()>& done) {
+        QDeadlineTimer limit(30000);
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+
+    const quint64 first = link->follow({}, {}, 0);
+    ASSERT_TRUE(until([&] { return loads.contains(first); }));
+    const quint64 second = link->catchUpNow(true);
+    link->cancelLoad(second);
+    ASSERT_TRUE(until([&] { return syncs.size() == 1 && failures.size() == 1; }));
+    EXPECT_TRUE(syncs[0]->whole);
+    EXPECT_EQ(syncs[0]->rows.table.count(), records.count());
+    EXPECT_EQ(failures[0].kind, JournalAnswer::Kind::Cancelled);
+    EXPECT_EQ(loads, QSet<quint64>{first}) << "the cancelled load ran";
+
+    const quint64 third = link->catchUpNow(false);
+    ASSERT_TRUE(until([&] { return syncs.size() == 2; }));
+    sql(QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('ANNOUNCED', '1')"));
+    link->cancelLoad(third);
+    ASSERT_TRUE(until([&] { return syncs.size() == 3; })) << "the announcement's catch-up was cancelled";
+    ASSERT_EQ(syncs[2]->rows.table.count(), 1);
+    EXPECT_EQ(syncs[2]->rows.table.field(0, jf::id), QStringLiteral("ANNOUNCED"));
+    EXPECT_EQ(failures.size(), 1u);
+}
+
 // A journal moved by dump and restore into another cluster that answers at the same
 // address, and changed there: a view that ran through the move, and one opened afterwards
 // from the copy of the old cluster, both come to show exactly the new cluster's records.
