@@ -1,6 +1,7 @@
 #include "core/journal/pgconnection.h"
 
 #include "core/journal/abandonment.h"
+#include "core/journal/passwordredaction.h"
 
 #include <libpq-fe.h>
 
@@ -33,8 +34,17 @@ int millisecondsLeft(PgConnection::Deadline deadline) {
     return left.count() <= 0 ? 0 : int(std::min<long long>(left.count(), 1 << 30));
 }
 
+// libpq's words, without the passwords it took from wherever they came (the string, a
+// service file, the environment).
 QString connectionError(pg_conn* conn) {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    QList<QString> secrets;
+    if (PQconninfoOption* used = PQconninfo(conn)) {
+        for (PQconninfoOption* o = used; o->keyword; ++o)
+            if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val)
+                secrets << QString::fromUtf8(o->val);
+        PQconninfoFree(used);
+    }
+    return withoutSecrets(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), secrets);
 }
 
 } // namespace

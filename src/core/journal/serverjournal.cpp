@@ -76,12 +76,14 @@ QString ServerJournal::conninfoProblem(const QString& conninfo) {
     }
     bool password = false;
     for (PQconninfoOption* o = options; o->keyword; ++o)
-        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+        if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val &&
+            *o->val)
             password = true;
     PQconninfoFree(options);
     if (password)
-        return QStringLiteral("Пароль не хранится в строке соединения: уберите его оттуда. "
-                              "Программа спросит пароль сама, если сервер его потребует.");
+        return QStringLiteral("Пароль не хранится в строке соединения: уберите его оттуда. Пароль сервера "
+                              "можно указать в файле паролей ~/.pgpass или в переменной окружения "
+                              "PGPASSWORD; иначе программа спросит его сама, если сервер его потребует.");
     return {};
 }
 

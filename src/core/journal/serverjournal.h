@@ -43,7 +43,8 @@ public:
     explicit ServerJournal(const QString& conninfo, QObject* parent = nullptr);
     ~ServerJournal() override;
 
-    // Why a connection string cannot be used, or empty: a password is never kept in one.
+    // Why a connection string cannot be used, or empty: a password (of the server, or of
+    // the client's key) is never kept in one.
     static QString conninfoProblem(const QString& conninfo);
 
     // A password the user typed, kept for this run only.

@@ -7,6 +7,7 @@
 #include "core/journal/journalcopy.h"
 #include "core/journal/journalpermit.h"
 #include "core/journal/journalsession.h"
+#include "core/journal/passwordredaction.h"
 #include "core/journal/pgconnection.h"
 #include "core/journal/serverlink.h"
 #include "core/journal/serverschema.h"
@@ -149,7 +150,8 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
     EXPECT_EQ(ServerJournal::conninfoProblem(QStringLiteral("host=db.local dbname=journal user=ivanov")), QString());
     EXPECT_EQ(ServerJournal::conninfoProblem(QStringLiteral("postgresql://ivanov@db.local/journal")), QString());
     for (const char* withPassword : {"host=db.local password=secret", "postgresql://ivanov:secret@db.local/journal",
-                                     "postgresql://db.local/journal?password=secret"})
+                                     "postgresql://db.local/journal?password=secret", "host=db.local sslpassword=secret",
+                                     "postgresql://db.local/journal?sslpassword=secret"})
         EXPECT_TRUE(ServerJournal::conninfoProblem(QString::fromLatin1(withPassword)).startsWith(u"Пароль"))
             << withPassword;
     EXPECT_TRUE(ServerJournal::conninfoProblem(QStringLiteral("host='unclosed")).startsWith(u"Строка"));
@@ -752,11 +754,35 @@ TEST_F(ServerJournalTest, ACopyWhoseCommitAnswerIsLostIsSettled) {
 TEST_F(ServerJournalTest, MessagesNeverShowAPassword) {
     for (const char* malformed : {"postgresql://ivanov:Tajna77@[::1/journal",
                                   "postgresql://ivanov:Tajna77%zz@db.local/journal",
-                                  "host=db.local password='Tajna77 dbname=x"}) {
+                                  "host=db.local password='Tajna77 dbname=x",
+                                  "host=db.local password=my Tajna77 dbname=x",
+                                  "host=db.local sslpassword=my Tajna77 dbname=x"}) {
         const QString problem = ServerJournal::conninfoProblem(QString::fromUtf8(malformed));
         EXPECT_FALSE(problem.isEmpty()) << malformed;
         EXPECT_FALSE(problem.contains(u"Tajna77")) << problem.toStdString();
     }
+    // Hidden where it stands on its own, not inside the words of the message.
+    const struct {
+        const char* text;
+        const char* conninfo;
+        const char* shown;
+    } redactions[] = {
+        {"connection failed: on", "host=x password=on", "connection failed: ***"},
+        {"missing \"=\" after \"Tajna77\" in connection info string", "host=x password=my Tajna77",
+         "missing \"=\" after \"***\" in connection info string"},
+        {"bad key: 'Tajna77'", "host=x sslpassword='Tajna77'", "bad key: '***'"},
+    };
+    for (const auto& r : redactions)
+        EXPECT_EQ(withoutPasswords(QString::fromUtf8(r.text), r.conninfo), QString::fromUtf8(r.shown)) << r.text;
+    // One libpq took from a service file.
+    const QString services = sandbox.write(QStringLiteral("services.conf"),
+                                           "[journal]\nhost=/nonexistent-Tajna77\npassword=Tajna77\n");
+    qputenv("PGSERVICEFILE", services.toUtf8());
+    ServerJournal serviced(QStringLiteral("service=journal dbname=x"));
+    const JournalAnswer failed = serviced.open();
+    qunsetenv("PGSERVICEFILE");
+    EXPECT_FALSE(failed.done());
+    EXPECT_FALSE(failed.reason.contains(u"Tajna77")) << failed.reason.toStdString();
     ASSERT_TRUE(postgres().addPasswordUser(QStringLiteral("keeper"), QStringLiteral("Tajna77")));
     ServerJournal journal(conninfo + QStringLiteral(" user=keeper"));
     journal.setPassword("Wrong-Tajna");
