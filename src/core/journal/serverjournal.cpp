@@ -27,10 +27,6 @@ JournalRecord recordFrom(const PgResult& r, int row, int first) {
     return rec;
 }
 
-qint64 numberAt(const PgResult& r, int row, int column) {
-    return r.value(row, column).toByteArray().toLongLong();
-}
-
 // How the reason of a change that did not happen ends.
 QString notDone(ServerJournal::Change change) {
     switch (change) {
@@ -432,8 +428,8 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
                                        [&](const PgResult& found) {
                                            if (found.rows() != 1)
                                                return false;
-                                           position = numberAt(found, 0, 0);
-                                           version = numberAt(found, 0, 1);
+                                           position = serverNumber(found.value(0, 0));
+                                           version = serverNumber(found.value(0, 1));
                                            return true;
                                        },
                                        c.error(), notAdded,
@@ -442,8 +438,8 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
                 return;
             }
             if (r.ok() && r.rows() == 1) {
-                position = numberAt(r, 0, 0);
-                version = numberAt(r, 0, 1);
+                position = serverNumber(r.value(0, 0));
+                version = serverNumber(r.value(0, 1));
                 answer = {};
                 return;
             }
@@ -486,8 +482,8 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
             answer = {JournalAnswer::Kind::Conflict, {}};
             return;
         }
-        position = numberAt(r, 0, 0);
-        version = numberAt(r, 0, 1);
+        position = serverNumber(r.value(0, 0));
+        version = serverNumber(r.value(0, 1));
         // The edit as the file's: applied to the record as it is now, keeping what others
         // changed in the fields the user did not touch.
         JournalTable one;
@@ -517,7 +513,7 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
             sql += ", " + written[i];
         answer = link_->commit(d, notChanged, sql + " FROM journal WHERE record_id = $1", {key},
                                [&](const PgResult& found) {
-                                   if (found.rows() != 1 || numberAt(found, 0, 0) < version)
+                                   if (found.rows() != 1 || serverNumber(found.value(0, 0)) < version)
                                        return false;
                                    for (qsizetype i = 1; i < written.size(); i += 2)
                                        if (found.value(0, int(i / 2) + 1) != written[i])
@@ -637,7 +633,7 @@ JournalAnswer ServerJournal::appendAll(const JournalTable& records, bool append,
         answer = link_->commit(d, notCopied, "SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])",
                                {idArray},
                                [&](const PgResult& found) {
-                                   return found.rows() == 1 && numberAt(found, 0, 0) == ids.size();
+                                   return found.rows() == 1 && serverNumber(found.value(0, 0)) == ids.size();
                                },
                                QStringLiteral("Неизвестно, скопированы ли записи: "
                                               "проверьте журнал, когда связь восстановится.   "));

@@ -3,6 +3,7 @@
 #include "core/base/cp1251.h"
 #include "core/base/offthread.h"
 #include "core/journal/passwordredaction.h"
+#include "core/journal/serverrowreader.h"
 #include "core/journal/serverschema.h"
 #include "core/journal/servertext.h"
 
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -36,20 +36,12 @@ constexpr std::chrono::milliseconds kProgressEvery{100};
 constexpr qint64 kSchemaBatch = 8192;
 constexpr std::chrono::microseconds kSchemaTimePerRow{500};
 constexpr std::chrono::minutes kSchemaLockWait{10};
-// The most a load reserves ahead on the server's word; a larger journal grows past it.
-constexpr qint64 kMaxReserve = qint64(1) << 30;
 
 QString serverMessage(const PgResult& r) {
     QString m = r.message();
     if (!r.detail().isEmpty())
         m += QStringLiteral(" (") + r.detail() + u')';
     return m + QStringLiteral(" [") + QString::fromLatin1(r.sqlstate()) + u']';
-}
-
-qint64 numberAt(QByteArrayView text) {
-    qint64 v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
 }
 
 } // namespace
@@ -197,6 +189,7 @@ bool ServerLink::cancelled() const {
 }
 
 void ServerLink::askCatchUp() {
+    assertLinkThread();
     if (asked_)
         return;
     asked_ = true;
@@ -207,6 +200,7 @@ void ServerLink::askCatchUp() {
 }
 
 JournalAnswer ServerLink::unreachable(const QString& what, const QString& outcome) const {
+    assertLinkThread();
     return {JournalAnswer::Kind::Unreachable,
             QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
                 .arg(withoutPasswords(what, conninfo_, password_), outcome)};
@@ -218,6 +212,7 @@ JournalAnswer ServerLink::refusal(const PgResult& r, const QString& outcome) {
 }
 
 JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& outcome) {
+    assertLinkThread();
     needsPassword_ = c.needsPassword();
     if (!needsPassword_)
         return unreachable(c.error(), outcome);
@@ -231,6 +226,7 @@ JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& o
 }
 
 bool ServerLink::ready(Deadline& d, const QString& outcome, JournalAnswer* answer) {
+    assertLinkThread();
     if (!conn_.isOpen()) {
         if (!conn_.connect(conninfo_, password_, timeout_)) {
             *answer = connectFailure(conn_, outcome);
@@ -251,6 +247,7 @@ bool ServerLink::ready(Deadline& d, const QString& outcome, JournalAnswer* answe
 
 bool ServerLink::first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
                        const QString& outcome, PgResult* r, JournalAnswer* answer, bool* lost) {
+    assertLinkThread();
     const bool reused = conn_.isOpen();
     if (!ready(d, outcome, answer))
         return false;
@@ -274,12 +271,14 @@ bool ServerLink::first(const QByteArray& sql, const QList<QByteArray>& params, D
 }
 
 JournalAnswer ServerLink::abandon(const PgResult& r, Deadline d, const QString& outcome) {
+    assertLinkThread();
     const JournalAnswer a = r.answered() ? refusal(r, outcome) : unreachable(conn_.error(), outcome);
     conn_.exec("ROLLBACK", {}, d);
     return a;
 }
 
 bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
+    assertLinkThread();
     const QString upgrade = QStringLiteral("Журнал переводится на новую схему: ");
     bool upgrading = false;
     // Each statement of a step has the time-out of its own; a statement that reads the
@@ -317,7 +316,7 @@ bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
         r = conn_.exec("SELECT max(version) FROM journal_schema", {}, forOne());
         if (!r.ok() || r.rows() != 1)
             return failed(r);
-        version = int(numberAt(r.value(0, 0)));
+        version = int(serverNumber(r.value(0, 0)));
     }
     const auto refuse = [&](const QString& why) {
         conn_.exec("ROLLBACK", {}, forOne());
@@ -348,7 +347,7 @@ bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
         r = conn_.exec("SELECT count(*) FROM journal", {}, forOne());
         if (!r.ok() || r.rows() != 1)
             return failed(r);
-        rows = numberAt(r.value(0, 0));
+        rows = serverNumber(r.value(0, 0));
     }
     for (; version < kJournalSchemaVersion; version = version == 0 ? 2 : version + 1) {
         if (version == 1) {
@@ -364,12 +363,12 @@ bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
                 r = conn_.exec(unfitRowsInBatch(), {last, QByteArray::number(kSchemaBatch)}, forOne());
                 if (!r.ok() || r.rows() != 1)
                     return failed(r);
-                const qint64 n = numberAt(r.value(0, 1));
+                const qint64 n = serverNumber(r.value(0, 1));
                 if (n == 0)
                     break;
                 last = r.value(0, 0).toByteArray();
                 checked += n;
-                unfit += numberAt(r.value(0, 2));
+                unfit += serverNumber(r.value(0, 2));
                 emit upgraded(checked, std::max(rows, checked));
             }
             if (unfit > 0) {
@@ -379,7 +378,7 @@ bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
                 QStringList ids;
                 for (int row = 0; row < r.rows(); ++row)
                     ids << QString::fromUtf8(r.value(row, 1).toByteArray());
-                const qint64 total = r.rows() > 0 ? numberAt(r.value(0, 0)) : unfit;
+                const qint64 total = r.rows() > 0 ? serverNumber(r.value(0, 0)) : unfit;
                 if (total > r.rows())
                     ids << QStringLiteral("и ещё %1").arg(total - r.rows());
                 return refuse(QStringLiteral("В журнале на сервере есть значения, которые не может хранить "
@@ -405,11 +404,8 @@ bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
 
 bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bool progress,
                           ServerRows* out, JournalAnswer* answer, const QString& outcome) {
-    bool malformed = false;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::clamp<qint64>(expected, 0, kMaxReserve)));
-    std::vector<qsizetype> starts; // of each record in `bytes`
-    bool terminator = false;       // a field that reads as the end of a journal file
+    assertLinkThread();
+    ServerRowReader reader(expected);
     qint64 received = 0;
     auto reported = PgConnection::Clock::now();
     const PgResult r = conn_.copyOut(
@@ -421,37 +417,7 @@ bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bo
                 reported = PgConnection::Clock::now();
                 emit loading(received, expected, running_);
             }
-            const char* end = row + size;
-            if (end > row && end[-1] == '\n')
-                --end;
-            std::array<const char*, kJournalFields + 3> at{};
-            int n = 0;
-            at[size_t(n++)] = row;
-            for (const char* p = row; p < end && n < int(at.size()); ++p)
-                if (*p == '\t')
-                    at[size_t(n++)] = p + 1;
-            if (n != kJournalFields + 2) {
-                malformed = true;
-                return true;
-            }
-            at[size_t(n)] = end + 1;
-            const auto number = [&](int i) { return numberAt(QByteArrayView(at[size_t(i)], at[size_t(i + 1)] - 1)); };
-            // Straight into the file's encoding, so that the table is made in one pass.
-            const qsizetype start = bytes.size();
-            if (bytes.capacity() - start < size + kJournalFields)
-                bytes.reserve(std::max(2 * bytes.capacity(), start + size + kJournalFields));
-            bytes.resize(start + size + kJournalFields);
-            starts.push_back(start);
-            char* p = bytes.data() + start;
-            for (int k = 0; k < kJournalFields; ++k) {
-                char* const field = p;
-                p = writeCopyValue(p, at[size_t(k + 2)], at[size_t(k + 3)] - 1);
-                if (field[0] == '\x06' && p - field >= 3 && field[1] == '\x07' && field[2] == '\x06')
-                    terminator = true;
-            }
-            bytes.resize(p - bytes.constData());
-            out->positions.push_back(number(0));
-            out->versions.push_back(number(1));
+            reader.take(row, size);
             return true;
         });
     if (cancelled()) {
@@ -462,55 +428,17 @@ bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bo
         *answer = unreachable(conn_.error(), outcome);
         return false;
     }
-    if (!r.ok() || malformed) {
+    if (!r.ok() || reader.malformed()) {
         *answer = refusal(r, outcome);
         return false;
     }
-    // Edits move rows within the server's table; the journal's order is that of the positions.
-    if (!std::is_sorted(out->positions.begin(), out->positions.end())) {
-        std::vector<std::size_t> order(starts.size());
-        std::iota(order.begin(), order.end(), std::size_t(0));
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return out->positions[a] < out->positions[b]; });
-        QByteArray sorted;
-        sorted.reserve(bytes.size());
-        std::vector<qsizetype> sortedStarts;
-        std::vector<qint64> positions, versions;
-        sortedStarts.reserve(order.size());
-        positions.reserve(order.size());
-        versions.reserve(order.size());
-        for (const std::size_t i : order) {
-            const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
-            sortedStarts.push_back(sorted.size());
-            positions.push_back(out->positions[i]);
-            versions.push_back(out->versions[i]);
-            sorted.append(bytes.constData() + starts[i], end - starts[i]);
-        }
-        bytes = std::move(sorted);
-        starts = std::move(sortedStarts);
-        out->positions = std::move(positions);
-        out->versions = std::move(versions);
-    }
-    if (!terminator) {
-        out->table = JournalTable::fromBytes(std::move(bytes));
-        return true;
-    }
-    // A value the file could not hold at that place: record by record instead.
-    for (const qsizetype start : starts) {
-        JournalRecord rec;
-        qsizetype p = start;
-        for (int k = 0; k < kJournalFields; ++k) {
-            const auto len = static_cast<unsigned char>(bytes[p]);
-            rec.setBytes(k, QByteArrayView(bytes.constData() + p + 1, len));
-            p += 1 + len;
-        }
-        out->table.append(rec);
-    }
+    *out = reader.finish();
     return true;
 }
 
 JournalAnswer ServerLink::catchUp(const QByteArray& identity, const QByteArray& instance, quint64 mark,
                                   bool whole, ServerSync* out) {
+    assertLinkThread();
     const QString notRead = QStringLiteral("Журнал не прочитан.   ");
     JournalAnswer answer;
     Deadline d = deadline();
@@ -526,21 +454,21 @@ JournalAnswer ServerLink::catchUp(const QByteArray& identity, const QByteArray& 
                    {}, d);
     if (!r.ok() || r.rows() != 1)
         return abandon(r, d, notRead);
-    out->mark = quint64(numberAt(r.value(0, 0)));
+    out->mark = quint64(serverNumber(r.value(0, 0)));
     out->instance = r.value(0, 1).toByteArray();
     out->identity = r.value(0, 4).toByteArray();
     out->whole = whole || instance.isEmpty() || out->instance != instance || out->identity != identity ||
-                 quint64(numberAt(r.value(0, 3))) < mark;
+                 quint64(serverNumber(r.value(0, 3))) < mark;
     // Counting reads the whole table: done once for a copy this link has not checked yet.
     if (!out->whole && !counted_) {
         r = conn_.exec("SELECT count(*) FROM journal", {}, d);
         if (!r.ok() || r.rows() != 1)
             return abandon(r, d, notRead);
-        out->count = numberAt(r.value(0, 0));
+        out->count = serverNumber(r.value(0, 0));
     }
     // The room for the rows is reserved from the size they take on the server, about what
     // they take in the file's encoding, instead of grown, copied and faulted in.
-    const qint64 expected = out->whole ? numberAt(r.value(0, 2)) : 0;
+    const qint64 expected = out->whole ? serverNumber(r.value(0, 2)) : 0;
     QByteArray rows = selectJournalRows();
     if (!out->whole)
         rows += " WHERE changed >= '" + QByteArray::number(mark) + "'::xid8";
@@ -570,6 +498,7 @@ JournalAnswer ServerLink::catchUp(const QByteArray& identity, const QByteArray& 
 JournalAnswer ServerLink::settle(const QByteArray& sql, const QList<QByteArray>& params,
                                  const std::function<bool(const PgResult&)>& happened,
                                  QString lostWhy, const QString& notDone, const QString& unknown) {
+    assertLinkThread();
     const auto unknownAnswer = [&] {
         return JournalAnswer{JournalAnswer::Kind::Unknown,
                              QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
@@ -611,6 +540,7 @@ JournalAnswer ServerLink::settle(const QByteArray& sql, const QList<QByteArray>&
 JournalAnswer ServerLink::commit(Deadline d, const QString& outcome, const QByteArray& lookFor,
                                  const QList<QByteArray>& params,
                                  const std::function<bool(const PgResult&)>& happened, const QString& unknown) {
+    assertLinkThread();
     const PgResult r = conn_.exec("COMMIT", {}, d);
     if (r.answered())
         return r.ok() ? JournalAnswer{} : abandon(r, d, outcome);
@@ -620,6 +550,7 @@ JournalAnswer ServerLink::commit(Deadline d, const QString& outcome, const QByte
 // --- following ----------------------------------------------------------------------------
 
 void ServerLink::catchUpFollowing() {
+    assertLinkThread();
     if (!following_ || paused_ || abandonment_->abandoned())
         return;
     if (reconnect_)
@@ -655,6 +586,7 @@ void ServerLink::catchUpFollowing() {
 }
 
 bool ServerLink::listen(JournalAnswer* answer) {
+    assertLinkThread();
     if (listener_ && listener_->isOpen())
         return true;
     notifier_.reset();
@@ -685,6 +617,7 @@ bool ServerLink::listen(JournalAnswer* answer) {
 // offices stays open and deaf, and no announcement comes. Asked now and then, a server
 // that does not answer is taken as lost, as when the connection breaks.
 void ServerLink::checkListener() {
+    assertLinkThread();
     if (!listener_ || !listener_->isOpen() || abandonment_->abandoned())
         return;
     if (!listener_->exec("SELECT 1", {}, deadline()).ok()) {
@@ -697,6 +630,7 @@ void ServerLink::checkListener() {
 }
 
 void ServerLink::readNotifications() {
+    assertLinkThread();
     if (abandonment_->abandoned())
         return;
     if (!listener_->readInput()) {
@@ -710,6 +644,7 @@ void ServerLink::readNotifications() {
 }
 
 void ServerLink::lostServer(const JournalAnswer& answer) {
+    assertLinkThread();
     notifier_.reset();
     if (listenerCheck_)
         listenerCheck_->stop();

@@ -3,11 +3,13 @@
 #include "core/journal/abandonment.h"
 #include "core/journal/journalbackend.h"
 #include "core/journal/pgconnection.h"
+#include "core/journal/serverrowreader.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -16,17 +18,9 @@
 #include <vector>
 
 class QSocketNotifier;
-class QThread;
 class QTimer;
 
 namespace zvq {
-
-// Rows of the server's journal in journal order, each with its position and row version.
-struct ServerRows {
-    JournalTable table;
-    std::vector<qint64> positions;
-    std::vector<qint64> versions;
-};
 
 // What one catch-up with the server brought, as the server held it at one moment.
 struct ServerSync {
@@ -91,10 +85,19 @@ public:
     // take the one given.
     bool needsPassword() const { return needsPassword_; }
 
-    // --- on the link's thread only ------------------------------------------------------
-    PgConnection& connection() { return conn_; }
-    Deadline deadline() const { return PgConnection::Clock::now() + timeout_; }
-    std::chrono::milliseconds timeout() const { return timeout_; }
+    // --- on the link's thread only (each of these asserts it) ----------------------------
+    PgConnection& connection() {
+        assertLinkThread();
+        return conn_;
+    }
+    Deadline deadline() const {
+        assertLinkThread();
+        return PgConnection::Clock::now() + timeout_;
+    }
+    std::chrono::milliseconds timeout() const {
+        assertLinkThread();
+        return timeout_;
+    }
     // Connected, with the tables in place; a connection that broke since its last use is
     // opened again here. `outcome` ends the reason of a failure ("Запись не удалена.").
     bool ready(Deadline& d, const QString& outcome, JournalAnswer* answer);
@@ -138,6 +141,11 @@ signals:
     void catchUpFailed(JournalAnswer answer);
 
 private:
+    // The connections and the following state are the link thread's alone: a step that
+    // reached them from elsewhere would race the thread.
+    void assertLinkThread() const {
+        Q_ASSERT_X(QThread::currentThread() == thread(), "ServerLink", "called off the link's thread");
+    }
     explicit ServerLink(const QByteArray& conninfo);
     ~ServerLink() override;
     void release();

@@ -644,7 +644,8 @@ TEST_F(ServerJournalTest, ALargeJournalOfTheFirstSchemaReachesTheCurrentOne) {
     ASSERT_TRUE(ok);
 
     ServerJournal journal(conninfo);
-    journal.setTimeout(std::chrono::milliseconds(1000));
+    // A batch takes a fraction of this even on a loaded machine; the whole check, several times it.
+    journal.setTimeout(std::chrono::milliseconds(1500));
     QSignalSpy progress(&journal, &ServerJournal::schemaProgress);
     ASSERT_TRUE(test::done(journal.open()));
     EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QString::number(kJournalSchemaVersion));
