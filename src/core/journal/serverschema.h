@@ -29,8 +29,9 @@ const QByteArray& journalColumnList();
 QByteArray selectJournalRows();
 
 // The statements that take a journal of schema `from` (0: none yet) to the next version,
-// one by one; the last records that version. From 1 the rows are checked first
-// (unfitRowsCheck): the step is made only once none is reported.
+// one by one; the last records that version. From 1 the rows are checked first (the
+// statements below): the step is made only once none fails. JournalSchemaStep makes the
+// steps.
 QList<QByteArray> journalSchemaStep(int from);
 // The rows of a schema-1 journal whose values the file cannot hold, checked a batch at a
 // time so that a large journal shows how far the check is. The function the checks call
