@@ -78,6 +78,12 @@ public:
     // changed().
     bool notLoaded() const { return notLoaded_; }
 
+    // A change waits for the server (the window goes on painting meanwhile); the program
+    // that quits then says that its outcome is unknown, and gives it up (giveUp) rather
+    // than wait for the server.
+    bool changeUnderWay() const { return busy_ > 0; }
+    void giveUp() { link_->abandon(); }
+
     enum class Change { Add, Edit, Delete };
     // The message a change would be refused with at once, before anything is sent: while
     // a whole load runs or the server is out of reach. Empty when changes are taken.

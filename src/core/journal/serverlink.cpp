@@ -511,10 +511,8 @@ void ServerLink::checkListener() {
     assertLinkThread();
     if (!listener_ || !listener_->isOpen() || abandonment_->abandoned())
         return;
-    if (!listener_->exec("SELECT 1", {}, deadline()).ok()) {
-        lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
-        return;
-    }
+    if (!listener_->exec("SELECT 1", {}, deadline()).ok())
+        return listenerLost();
     // Announcements that came with the answer were kept aside by libpq.
     if (!listener_->notifications().empty())
         askCatchUp();
@@ -524,14 +522,16 @@ void ServerLink::readNotifications() {
     assertLinkThread();
     if (abandonment_->abandoned())
         return;
-    if (!listener_->readInput()) {
-        notifier_.reset();
-        lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
-        return;
-    }
+    if (!listener_->readInput())
+        return listenerLost();
     // Whatever was announced, one catch-up brings it all.
     if (!listener_->notifications().empty())
         askCatchUp();
+}
+
+void ServerLink::listenerLost() {
+    assertLinkThread();
+    lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
 }
 
 void ServerLink::lostServer(const JournalAnswer& answer) {

@@ -84,6 +84,9 @@ public:
     // The last connection attempt failed because the server wants a password, or did not
     // take the one given.
     bool needsPassword() const { return needsPassword_; }
+    // Ends at once the step under way and every one after it (from any thread), for a
+    // program that quits: the step's outcome stays unknown.
+    void abandon() { abandonment_->abandon(); }
 
     // --- on the link's thread only (each of these asserts it) ----------------------------
     PgConnection& connection() {
@@ -160,6 +163,7 @@ private:
     bool listen(JournalAnswer* answer);
     void readNotifications();
     void checkListener();
+    void listenerLost();
     void lostServer(const JournalAnswer& answer);
 
     std::shared_ptr<Abandonment> abandonment_;

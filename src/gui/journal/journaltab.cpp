@@ -342,6 +342,20 @@ bool JournalTab::refusedAtOnce(ServerJournal::Change change) {
     return true;
 }
 
+bool JournalTab::mayClose() {
+    ServerJournal* server = session_->server();
+    if (!server || !server->changeUnderWay())
+        return true;
+    if (msgbox(this,
+               QStringLiteral("Изменение журнала на сервере ещё не завершено: если закрыть программу сейчас, "
+                              "неизвестно, записано ли оно. Проверьте журнал при следующем запуске.   \r\n"
+                              "Закрыть программу?"),
+               QStringLiteral("Журнал"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    server->giveUp();
+    return true;
+}
+
 QString JournalTab::setServer(const QString& conninfo) {
     const QString problem = session_->setServer(conninfo);
     if (ServerJournal* server = session_->server()) {
