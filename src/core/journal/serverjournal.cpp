@@ -2,6 +2,7 @@
 
 #include "core/base/cp1251.h"
 #include "core/journal/journalcopy.h"
+#include "core/journal/lostanswer.h"
 #include "core/journal/passwordredaction.h"
 #include "core/journal/serverlink.h"
 #include "core/journal/serverschema.h"
@@ -424,7 +425,7 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
                 params << (k == jf::id ? id : toServerText(record.bytes(k)));
             r = c.exec(insert, params, d);
             if (!r.answered()) {
-                answer = link_->settle("SELECT position, version FROM journal WHERE record_id = $1", {id},
+                answer = LostAnswer(*link_).settle("SELECT position, version FROM journal WHERE record_id = $1", {id},
                                        [&](const PgResult& found) {
                                            if (found.rows() != 1)
                                                return false;
@@ -511,7 +512,7 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
         QByteArray sql = "SELECT version";
         for (qsizetype i = 0; i < written.size(); i += 2)
             sql += ", " + written[i];
-        answer = link_->commit(d, notChanged, sql + " FROM journal WHERE record_id = $1", {key},
+        answer = LostAnswer(*link_).commit(d, notChanged, sql + " FROM journal WHERE record_id = $1", {key},
                                [&](const PgResult& found) {
                                    if (found.rows() != 1 || serverNumber(found.value(0, 0)) < version)
                                        return false;
@@ -551,7 +552,7 @@ JournalAnswer ServerJournal::remove(const QString& id) {
             return;
         }
         if (lost)
-            answer = link_->settle("SELECT 1 FROM journal WHERE record_id = $1", {key},
+            answer = LostAnswer(*link_).settle("SELECT 1 FROM journal WHERE record_id = $1", {key},
                                    [](const PgResult& found) { return found.rows() == 0; },
                                    link_->connection().error(), notDeleted,
                                    QStringLiteral("Неизвестно, удалена ли запись: "
@@ -630,7 +631,7 @@ JournalAnswer ServerJournal::appendAll(const JournalTable& records, bool append,
         d = std::max(d, link_->deadline());
         // None of the identifiers was there before the copy: all of them there now means
         // the commit happened, none means it did not.
-        answer = link_->commit(d, notCopied, "SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])",
+        answer = LostAnswer(*link_).commit(d, notCopied, "SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])",
                                {idArray},
                                [&](const PgResult& found) {
                                    return found.rows() == 1 && serverNumber(found.value(0, 0)) == ids.size();

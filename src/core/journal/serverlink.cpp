@@ -18,12 +18,10 @@
 #include <array>
 #include <mutex>
 #include <numeric>
-#include <thread>
 
 namespace zvq {
 namespace {
 
-constexpr std::chrono::milliseconds kRetryPause{50};
 constexpr std::chrono::milliseconds kLongestReconnectPause{30000};
 // Even from a first pause of nothing (tests) the pauses grow: a server that stays away is
 // never asked in a busy loop.
@@ -384,58 +382,6 @@ JournalAnswer ServerLink::catchUp(const QByteArray& identity, const QByteArray& 
         out->count = out->rows.table.count();
     counted_ = true;
     return {};
-}
-
-JournalAnswer ServerLink::settle(const QByteArray& sql, const QList<QByteArray>& params,
-                                 const std::function<bool(const PgResult&)>& happened,
-                                 QString lostWhy, const QString& notDone, const QString& unknown) {
-    assertLinkThread();
-    const auto unknownAnswer = [&] {
-        return JournalAnswer{JournalAnswer::Kind::Unknown,
-                             QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
-                                 .arg(withoutPasswords(lostWhy, conninfo_, password_), unknown)};
-    };
-    Deadline d = deadline();
-    const PgConnection::Backend orphan = conn_.backend();
-    JournalAnswer ignored;
-    // A server that restarts comes back within moments: it is given the time-out.
-    while (!ready(d, {}, &ignored)) {
-        if (PgConnection::Clock::now() + kRetryPause >= d || abandonment_->abandoned())
-            return unknownAnswer();
-        std::this_thread::sleep_for(kRetryPause);
-    }
-    // The server process of the lost connection may still be at the statement (waiting
-    // for a lock, or slow): it is ended first, and waited for, so that what the journal
-    // holds afterwards is final. Found by its id and start time, never another's.
-    if (!orphan.pid.isEmpty()) {
-        const qint64 left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                d - PgConnection::Clock::now()).count();
-        const QList<QByteArray> which{orphan.pid, orphan.started};
-        conn_.exec("SELECT pg_terminate_backend(pid, $3::bigint) FROM pg_stat_activity "
-                   "WHERE pid = $1::int AND backend_start = $2::timestamptz",
-                   which + QList<QByteArray>{QByteArray::number(std::max<qint64>(left / 2, 1))}, d);
-        const PgResult alive = conn_.exec("SELECT 1 FROM pg_stat_activity "
-                                          "WHERE pid = $1::int AND backend_start = $2::timestamptz",
-                                          which, d);
-        if (!alive.ok() || alive.rows() != 0)
-            return unknownAnswer();
-    }
-    const PgResult r = conn_.exec(sql, params, d);
-    if (!r.ok())
-        return unknownAnswer();
-    if (happened(r))
-        return {};
-    return unreachable(lostWhy, notDone);
-}
-
-JournalAnswer ServerLink::commit(Deadline d, const QString& outcome, const QByteArray& lookFor,
-                                 const QList<QByteArray>& params,
-                                 const std::function<bool(const PgResult&)>& happened, const QString& unknown) {
-    assertLinkThread();
-    const PgResult r = conn_.exec("COMMIT", {}, d);
-    if (r.answered())
-        return r.ok() ? JournalAnswer{} : abandon(r, d, outcome);
-    return settle(lookFor, params, happened, conn_.error(), outcome, unknown);
 }
 
 // --- following ----------------------------------------------------------------------------

@@ -87,6 +87,7 @@ public:
     // Ends at once the step under way and every one after it (from any thread), for a
     // program that quits: the step's outcome stays unknown.
     void abandon() { abandonment_->abandon(); }
+    bool abandoned() const { return abandonment_->abandoned(); }
 
     // --- on the link's thread only (each of these asserts it) ----------------------------
     PgConnection& connection() {
@@ -113,17 +114,6 @@ public:
     JournalAnswer abandon(const PgResult& r, Deadline d, const QString& outcome);
     JournalAnswer unreachable(const QString& what, const QString& outcome) const;
     static JournalAnswer refusal(const PgResult& r, const QString& outcome);
-    // After a lost answer (`lostWhy`, kept: connecting again forgets it): connects again,
-    // ends the server process that may still be at the statement, and asks whether the
-    // change is there. Unknown when that fails, `notDone` when it is not there.
-    JournalAnswer settle(const QByteArray& sql, const QList<QByteArray>& params,
-                         const std::function<bool(const PgResult&)>& happened, QString lostWhy,
-                         const QString& notDone, const QString& unknown);
-    // Commits the transaction. When the answer is lost, settles it as settle() does, with
-    // the statement that looks for the change.
-    JournalAnswer commit(Deadline d, const QString& outcome, const QByteArray& lookFor,
-                         const QList<QByteArray>& params, const std::function<bool(const PgResult&)>& happened,
-                         const QString& unknown);
     // Loads the whole journal, or what changed since `mark` of journal `instance` in
     // `identity`. The whole journal when the server's is another journal, or lives in
     // another cluster or database (a dump restored elsewhere under the same address), or
