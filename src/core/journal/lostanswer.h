@@ -20,9 +20,9 @@ public:
     explicit LostAnswer(ServerLink& link) : link_(link) {}
 
     // After the answer lost for `lostWhy` (a copy: connecting again forgets the
-    // connection's own): done when
-    // `happened` finds the change in what `sql` answers, `notDone` ends the reason when it
-    // is not there, `unknown` when that cannot be found out.
+    // connection's own): done when `happened` finds the change in what `sql` answers;
+    // `notDone` ends the reason when it is not there, `unknown` when that cannot be found
+    // out.
     JournalAnswer settle(const QByteArray& sql, const QList<QByteArray>& params,
                          const std::function<bool(const PgResult&)>& happened, QString lostWhy,
                          const QString& notDone, const QString& unknown);
