@@ -20,7 +20,6 @@ class QTimer;
 
 namespace zvq {
 
-
 // The journal on a PostgreSQL server, shared by every workstation that connects to it
 // (the tables: serverschema.h; values: servertext.h).
 //
@@ -28,11 +27,13 @@ namespace zvq {
 // which the server announces (NOTIFY) whoever made it, and every step with the server runs
 // on the journal's own link thread (serverlink.h): each connection attempt and each wait
 // for the server's next bytes is bounded by the time-out, and when the answer to a commit
-// is lost the link connects again and looks whether the change happened.
+// is lost the link connects again and looks whether the change happened (lostanswer.h).
 //
 // Two ways of use. Once (the command line): open() and reload() read the journal and
 // return when they have. Following (the window, setFollowing): open() shows at once the
-// copy this workstation kept of the journal (in the user's cache folder) and brings it up
+// copy this workstation kept of the journal (in the user's cache folder, for the cluster
+// and database the connection text led to last time; replaced by a whole load when the
+// server turns out to be another) and brings it up
 // to date in the background, a whole load with progress and a way to cancel it when there
 // is no copy; from then on it follows every workstation's changes, says when the server
 // is out of reach and since when, keeps showing the journal as it was then, refuses
