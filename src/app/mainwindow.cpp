@@ -283,7 +283,8 @@ void MainWindow::dropFiles(const QList<QUrl>& files) { permitTab_->openDropped(f
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
-    if (!permitTab_->closeBlankEditor() || !permitTab_->askSave()) {
+    // The journal's question last: a change it gives up is given up for good.
+    if (!permitTab_->closeBlankEditor() || !permitTab_->askSave() || !journal_->mayClose()) {
         event->ignore();
         return;
     }

@@ -361,6 +361,20 @@ bool JournalTab::refusedAtOnce(ServerJournal::Change change) {
     return true;
 }
 
+bool JournalTab::mayClose() {
+    ServerJournal* server = session_->server();
+    if (!server || !server->changeUnderWay())
+        return true;
+    if (msgbox(this,
+               QStringLiteral("Изменение журнала на сервере ещё не завершено: если закрыть программу сейчас, "
+                              "неизвестно, записано ли оно. Проверьте журнал при следующем запуске.   \r\n"
+                              "Закрыть программу?"),
+               QStringLiteral("Журнал"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    server->giveUp();
+    return true;
+}
+
 QString JournalTab::setServer(const QString& conninfo) {
     const QString problem = session_->setServer(conninfo);
     if (ServerJournal* server = session_->server()) {
@@ -370,8 +384,16 @@ QString JournalTab::setServer(const QString& conninfo) {
         connect(server, &ServerJournal::loadingChanged, this, &JournalTab::showLoading);
         connect(server, &ServerJournal::loadProgress, this, [this](qint64 received, qint64 expected) {
             // The size on the server is a guess: the bar waits at its end rather than run past it.
+            loadProgress_->setFormat(QStringLiteral("Загрузка: %p%"));
             loadProgress_->setRange(0, 1000);
             loadProgress_->setValue(expected > 0 ? int(std::min<qint64>(999, received * 1000 / expected)) : 0);
+        });
+        connect(server, &ServerJournal::schemaProgress, this, [this](qint64 checked, qint64 rows) {
+            loadProgress_->setFormat(QStringLiteral("Журнал переводится на новую схему: проверено %1 из %2 записей")
+                                         .arg(checked)
+                                         .arg(rows));
+            loadProgress_->setRange(0, 1000);
+            loadProgress_->setValue(rows > 0 ? int(checked * 1000 / rows) : 0);
         });
         connect(server, &ServerJournal::refused, this, &JournalTab::serverRefused);
     }

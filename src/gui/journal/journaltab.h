@@ -91,6 +91,11 @@ public:
     // with the desktop's application for it. An empty view does nothing.
     void exportToExcel();
 
+    // Before the program quits: with a change of the server journal still waiting for the
+    // server, asks whether to quit all the same, saying that its outcome is unknown; when
+    // the answer is yes, the change is given up at once.
+    bool mayClose();
+
     // Edit and delete act only on a selected row whose top edge is in sight.
     bool selectedRowInSight() const;
 
