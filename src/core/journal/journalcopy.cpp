@@ -1,5 +1,7 @@
 #include "core/journal/journalcopy.h"
 
+#include "core/base/checksum.h"
+
 #include "core/base/largebuffer.h"
 
 #include <QCryptographicHash>
@@ -9,7 +11,6 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
-#include <xxhash.h>
 #if defined(__x86_64__)
 // The checksum with the widest vector unit the processor has (the same value on any).
 #include <xxh_x86dispatch.h>
@@ -37,21 +38,6 @@ constexpr qsizetype kChecksumSize = 8;
 constexpr qint64 kPiece = 256 * 1024;
 // A record's bytes at most: 107 length bytes and 107 full fields.
 constexpr qsizetype kRecordMax = kJournalFields * (1 + kJournalFieldMax);
-
-class Checksum {
-public:
-    Checksum() : state_(XXH3_createState()) { XXH3_64bits_reset(state_.get()); }
-    void add(const void* bytes, qint64 size) {
-        XXH3_64bits_update(state_.get(), bytes, size_t(size));
-    }
-    quint64 value() const { return XXH3_64bits_digest(state_.get()); }
-
-private:
-    struct Free {
-        void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
-    };
-    std::unique_ptr<XXH3_state_t, Free> state_;
-};
 
 template <typename T> void putNumber(QByteArray& out, T value) {
     char b[sizeof(T)];
@@ -143,7 +129,7 @@ public:
     bool take(char* into, qint64 size) {
         if (!takeUnsummed(into, size))
             return false;
-        sum_.add(into, size);
+        sum_.add(QByteArrayView(into, size));
         return true;
     }
     bool takeUnsummed(char* into, qint64 size) {
@@ -257,7 +243,7 @@ QString writeJournalCopy(const QString& path, const QByteArray& identity,
     return writeOwnFile(path, [&](const std::function<void(QByteArrayView)>& write) {
         Checksum sum;
         const auto put = [&](QByteArrayView bytes) {
-            sum.add(bytes.data(), bytes.size());
+            sum.add(bytes);
             write(bytes);
         };
         put(head);
@@ -369,7 +355,7 @@ std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteA
 
 quint64 journalCopyChecksum(QByteArrayView bytes) {
     Checksum sum;
-    sum.add(bytes.data(), bytes.size());
+    sum.add(bytes);
     return sum.value();
 }
 
