@@ -7,6 +7,7 @@
 #include "core/blanks/blankfile.h"
 #include "core/blanks/blanktext.h"
 #include "core/blanks/standardblank.h"
+#include "core/journal/journalchangelog.h"
 #include "core/journal/journalcopy.h"
 #include "core/journal/journalpermit.h"
 #include "core/journal/journaltable.h"
@@ -155,6 +156,13 @@ int main(int argc, char** argv) {
     }
     legacy += "\x06\x07\x06";
     write("legacyjournal", "two.dat", legacy);
+
+    // The change log of "Journal.lock": a whole file written, then two additions.
+    JournalChangeLog log;
+    log.add(JournalChangeLog::state(11, 4000, 0x1234));
+    log.add({12, 4000, 0x1234, 6100, 0x5678});
+    log.add({13, 6100, 0x5678, 8200, 0x9abc});
+    write("journalchangelog", "three.log", log.toBytes());
 
     // The same two records as a server journal's local copy.
     JournalSnapshot copy;
