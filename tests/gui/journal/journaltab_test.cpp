@@ -667,11 +667,14 @@ TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndLeavesOneWorkbook) {
     tab.reload();
     button->click();
     button->click();
-    const QStringList workbooks = QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.xlsx")}, QDir::Files);
-    ASSERT_EQ(workbooks.size(), 1);
+    QStringList workbooks = QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.xlsx")}, QDir::Files);
+    workbooks.sort();
+    ASSERT_EQ(workbooks.size(), 2) << "the earlier export is kept";
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.back(), opts + workbooks.first());
-    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(opened.back(), opts + workbooks.back());
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown().back().text, QStringLiteral("Книга сохранена: ") + opened.back());
+    EXPECT_EQ(shown().back().icon, MsgIcon::Information);
 }
 
 // F5 and Ctrl+F work wherever the focus is in the window while the journal page is shown,
