@@ -279,6 +279,44 @@ TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
     EXPECT_EQ(w->session().docpath(), second);
 }
 
+// The first save dialogs open in the documents folder and offer the permit's number as the
+// name (a slash in it does not make a folder); «Сохранить в PDF…» is on the toolbar too,
+// with its keys named in the hint and working anywhere on the page.
+TEST_F(PermitWindowTest, FirstSaveOffersTheNumberInTheDocumentsFolderAndPdfIsOnTheToolbar) {
+    auto w = start();
+    ASSERT_TRUE(w->settings().startdir.isEmpty());
+    const QString documents = w->folders().base;
+    text(w.get(), "cbmain02")->setText(QStringLiteral("158/2"));
+
+    child<QToolButton>(w.get(), "sbas")->click(); // cancelled
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Сохранить наряд"));
+    EXPECT_EQ(dialogs.shown().back().start, documents);
+    EXPECT_EQ(dialogs.shown().back().name, QStringLiteral("Наряд 158-2.zvqp"));
+
+    auto* pdf = child<QToolButton>(w.get(), "sbpdf");
+    EXPECT_TRUE(pdf->toolTip().startsWith(QStringLiteral("Сохранить в PDF…"))) << pdf->toolTip().toStdString();
+    EXPECT_TRUE(pdf->toolTip().contains(QStringLiteral("Shift+P"))) << pdf->toolTip().toStdString();
+    const QString saved = box.path() + QStringLiteral("/out.pdf");
+    dialogs.answer(saved);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(text(w.get(), "cbmain04"), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Сохранить в PDF"));
+    EXPECT_EQ(dialogs.shown().back().start, documents);
+    EXPECT_EQ(dialogs.shown().back().name, QStringLiteral("Наряд 158-2.pdf"));
+    EXPECT_TRUE(QFileInfo(saved).isFile());
+
+    // Once a permit has a file, its own name is offered, in the folder the user chose.
+    const QString named = box.path() + QStringLiteral("/Мой наряд.zvqp");
+    dialogs.answer(named);
+    child<QToolButton>(w.get(), "sbas")->click();
+    ASSERT_EQ(w->session().docpath(), named);
+    child<QToolButton>(w.get(), "sbas")->click(); // cancelled
+    EXPECT_EQ(dialogs.shown().back().start, box.path());
+    EXPECT_EQ(dialogs.shown().back().name, QStringLiteral("Мой наряд.zvqp"));
+}
+
 TEST_F(PermitWindowTest, UnsavedChangesAskBeforeNewAndClose) {
     auto w = start();
     text(w.get(), "cbmain03")->setText(QStringLiteral("Сети"));
