@@ -250,8 +250,7 @@ TEST(Renderer, AValueTooWideForItsElementIsCutAtItsEdge) {
     ASSERT_EQ(readblank(kStandardBlankResource, *blank).error, BlankError::none);
     const QString producer =
         QStringLiteral("Производитель работ Кузнецов-Переверзенко А.К., старший электромонтер "
-                       "службы подстанций гр. IV, без")
-            .left(100);
+                       "службы подстанций гр. IV, без.");
     ASSERT_EQ(producer.size(), 100);
 
     Permit shortValue = filledPermit();
