@@ -13,16 +13,6 @@ namespace {
 
 using PrintThroughCups = test::CupsTest;
 
-// Where a page rendered at one pixel a point has ink (anything darker than mid grey).
-QRect inkOf(const QImage& page) {
-    QRect ink;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 128)
-                ink |= QRect(x, y, 1, 1);
-    return ink;
-}
-
 } // namespace
 
 TEST_F(PrintThroughCups, PrintersInTheSystemsOrderWithItsDefault) {
@@ -129,7 +119,7 @@ TEST_F(PrintThroughCups, BlankCoordinatesReferToThePrintersSheet) {
     const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
     ASSERT_EQ(jobs.size(), 2u);
     for (const test::PrivateCups::Job& job : jobs) {
-        const QRect ink = inkOf(test::pdfPage(job.pdfPath, 1, 72));
+        const QRect ink = test::darkInk(test::pdfPage(job.pdfPath, 1, 72));
         const double kx = 595.0 / 777, ky = 842.0 / 1095;
         EXPECT_NEAR(ink.left(), 100 * kx, 1.5);
         EXPECT_NEAR(ink.top(), 200 * ky, 1.5);
@@ -216,7 +206,7 @@ TEST_F(PrintThroughCups, FittedIntoThePrintersImageableAreaWhenInkWouldBeCut) {
         QRectF ink; // in points
     } cases[] = {
         {"the whole sheet, true scale asked for", &wholeSheet, false, QRectF(0, 0, 595, 842)},
-        {"the whole sheet, fitted", &wholeSheet, true, QRectF(18, 18, 577 - 18, 824 - 18)},
+        {"the whole sheet, fitted", &wholeSheet, true, QRectF(test::kQueueReach)},
         {"ink inside already: true scale", &inside, true,
          QRectF(100 * kx, 200 * ky, 300 * kx, 400 * ky)},
     };
@@ -234,7 +224,7 @@ TEST_F(PrintThroughCups, FittedIntoThePrintersImageableAreaWhenInkWouldBeCut) {
     ASSERT_EQ(jobs.size(), std::size(cases));
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const QRect ink = inkOf(test::pdfPage(jobs[i].pdfPath, 1, 72));
+        const QRect ink = test::darkInk(test::pdfPage(jobs[i].pdfPath, 1, 72));
         const QRectF& expected = cases[i].ink;
         EXPECT_NEAR(ink.left(), expected.left(), 1.5);
         EXPECT_NEAR(ink.top(), expected.top(), 1.5);
@@ -258,13 +248,12 @@ TEST_F(PrintThroughCups, DefaultSettingsKeepTheStandardBlankWithinThePrintersRea
               PrintOutcome::Printed);
     const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
     ASSERT_EQ(jobs.size(), 2u);
-    const QRect reach(18, 18, 577 - 18, 824 - 18);
     for (const int page : {1, 2}) {
         SCOPED_TRACE(page);
-        const QRect fitted = inkOf(test::pdfPage(jobs[0].pdfPath, page, 72));
+        const QRect fitted = test::darkInk(test::pdfPage(jobs[0].pdfPath, page, 72));
         ASSERT_FALSE(fitted.isEmpty());
-        EXPECT_TRUE(reach.contains(fitted)) << fitted.top() << " " << fitted.bottom();
+        EXPECT_TRUE(test::kQueueReach.contains(fitted)) << fitted.top() << " " << fitted.bottom();
         // The same sheet at its true scale runs past the reach: the case fitting is for.
-        EXPECT_FALSE(reach.contains(inkOf(test::pdfPage(jobs[1].pdfPath, page, 72))));
+        EXPECT_FALSE(test::kQueueReach.contains(test::darkInk(test::pdfPage(jobs[1].pdfPath, page, 72))));
     }
 }

@@ -286,7 +286,7 @@ TEST_F(PermitWindowTest, FirstSaveOffersTheNumberInTheDocumentsFolderAndPdfIsOnT
     auto w = start();
     ASSERT_TRUE(w->settings().startdir.isEmpty());
     const QString documents = w->folders().base;
-    text(w.get(), "cbmain02")->setText(QStringLiteral("158/2"));
+    child<QLineEdit>(w.get(), "cbmain02")->setText(QStringLiteral("158/2"));
 
     child<QToolButton>(w.get(), "sbas")->click(); // cancelled
     ASSERT_FALSE(dialogs.shown().empty());
