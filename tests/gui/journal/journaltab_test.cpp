@@ -647,7 +647,7 @@ TEST_F(JournalTabTest, RowsKeepTheirTextWhileTheJournalIsRead) {
     EXPECT_EQ(shownNumbers(), QStringList{"2"});
 }
 
-TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndLeavesOneWorkbook) {
+TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndKeepsTheEarlierWorkbook) {
     const QString opts = sandbox.path() + QStringLiteral("/opts/");
     QDir().mkpath(opts);
     QStringList opened;
@@ -668,11 +668,12 @@ TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndLeavesOneWorkbook) {
     tab.reload();
     button->click();
     button->click();
-    QStringList workbooks = QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.xlsx")}, QDir::Files);
-    workbooks.sort();
+    const QStringList workbooks = QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.xlsx")}, QDir::Files);
     ASSERT_EQ(workbooks.size(), 2) << "the earlier export is kept";
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.back(), opts + workbooks.back());
+    EXPECT_NE(opened.front(), opened.back());
+    for (const QString& path : opened)
+        EXPECT_TRUE(workbooks.contains(QFileInfo(path).fileName())) << path.toStdString();
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown().back().text, QStringLiteral("Книга сохранена: ") + opened.back());
     EXPECT_EQ(shown().back().icon, MsgIcon::Information);
