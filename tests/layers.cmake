@@ -3,7 +3,8 @@
 # tree: core/<subsystem>, gui/<subsystem>, or print, app, cli.
 #
 # Floors, bottom to top:
-#   core: base; the formats (blanks, permit, refbooks); workspace; render; output; journal
+#   core: base; the formats (blanks, permit, refbooks); workspace; render; output; journal;
+#         the safety check of permits, over the journal's numbers
 #   print: over the whole core
 #   gui: the kit; the subsystems' windows (output before journal, whose tab exports);
 #        the permit screen, which composes the others
@@ -17,8 +18,9 @@ set(core_workspace core/base core/blanks)
 set(core_render ${core_workspace} core/permit core/workspace)
 set(core_output ${core_render} core/render)
 set(core_journal ${core_output} core/output)
+set(core_safety ${core_journal} core/journal)
 set(core core/base core/blanks core/permit core/refbooks core/workspace core/render
-         core/output core/journal)
+         core/output core/journal core/safety)
 
 set(print ${core})
 

@@ -11,6 +11,7 @@
 #include "core/journal/journalpermit.h"
 #include "core/journal/journaltable.h"
 #include "core/permit/permitfile.h"
+#include "core/safety/safetyrules.h"
 
 #include "journalcopyidentity.h"
 
@@ -169,6 +170,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     write("journalcopy", "two.copy", readAll(copyPath));
+
+    // The rules file as the first run writes it, and one an organisation made stricter.
+    write("safetyrules", "defaults.ini", SafetyRules().toBytes());
+    SafetyRules stricter;
+    stricter.setLeastGroup(SafetyRole::Observer, true, 4);
+    stricter.setAllowedTogether(SafetyRole::Issuer, SafetyRole::Manager, false);
+    stricter.mostDays = 10;
+    write("safetyrules", "stricter.ini", stricter.toBytes());
 
     // A reference book, and the desktop entry as the program writes it.
     write("bookfile", "Sprav_2", readAll(QStringLiteral(":/books/Sprav_2")));

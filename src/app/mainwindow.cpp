@@ -2,6 +2,7 @@
 
 #include "core/blanks/blankfile.h"
 #include "core/blanks/standardblank.h"
+#include "core/safety/safetyrules.h"
 #include "gui/journal/journaltab.h"
 #include "gui/permit/permittab.h"
 #include "gui/refbooks/bookeditor.h"
@@ -13,6 +14,7 @@
 #include "gui/kit/waitcursor.h"
 #include "core/workspace/desktop.h"
 #include "core/workspace/firstrun.h"
+#include "core/workspace/folderwatch.h"
 #include "gui/workspace/settingstab.h"
 #include "core/workspace/workspace.h"
 
@@ -87,7 +89,7 @@ MainWindow::MainWindow() {
     // The cut-off marks belong to the printed permit: the state is written with the next
     // save of the settings.
     connect(settingsTab_, &SettingsTab::dashingChanged, permitTab_, &PermitTab::fieldChanged);
-    connect(settingsTab_, &SettingsTab::folderChanged, this, &MainWindow::saveSettings);
+    connect(settingsTab_, &SettingsTab::folderChanged, this, [this] { useWorkingFolder(settings_.datapath); });
     connect(settingsTab_, &SettingsTab::journalChanged, this, [this] {
         saveSettings();
         journal_->setServer(settings_.journaldb);
@@ -97,6 +99,7 @@ MainWindow::MainWindow() {
                        [this] { return permitTab_->changing(); }});
     connect(journal_, &JournalTab::showRequested, this, [this, journalPage] { tabs_->setCurrentWidget(journalPage); });
     connect(journal_, &JournalTab::openPermit, &session_, &PermitSession::takeFromJournal);
+    permitTab_->setJournal(&journal_->session());
     connect(bookList_, &BookList::sizeChanged, this, [this](QSize s) { settings_.list = s; });
 
     setAcceptDrops(true);
@@ -135,20 +138,26 @@ void MainWindow::start(const StartOptions& options) {
     move(settings_.window.topLeft());
     resize(settings_.window.size());
 
-    journal_->setDatapath(folders_.datapath);
+    // Books and blanks may come from the default folder while the configured one is away;
+    // the journal never does: records added elsewhere would be missing from the shared one.
+    if (folders_.datafallback) {
+        const QString configured = withTrailingSlash(workspace.unreachable);
+        journal_->setDatapath(configured);
+        folderWatch_ = new FolderWatch(configured, options.probe, options.folderWatchInterval, this);
+        journal_->setFolderAway(folderWatch_->since());
+        connect(folderWatch_, &FolderWatch::returned, this, [this, configured] { useWorkingFolder(configured); });
+    } else {
+        journal_->setDatapath(folders_.datapath);
+    }
     // A connection string that cannot be used is said when the journal is first used.
     journal_->setServer(settings_.journaldb);
     journal_->setExportFolder(folders_.optspath);
     extracttemplates(folders_.datapath);
     extractblank(folders_.datapath);
-    workspace.folders = folders_;
+    loadSafetyRules(options.splash);
     QApplication::processEvents();
 
-    // The blank in use; a missing one falls back to the standard blank.
-    const QString blank = workspace.blankFile();
-    if (blank != blankpath(folders_.datapath, settings_.blank))
-        settings_.blank = kStandardBlankName;
-    permitTab_->loadBlank(blank, settings_.blank);
+    loadBlankInUse();
     books_.setDatapath(folders_.datapath);
     permitTab_->connectFolders(&folders_, &books_, bookList_, bookEditor_);
     session_.newPermit(); // both dates today before any file is loaded
@@ -169,8 +178,58 @@ void MainWindow::showWorkspaceWarning(const QString& unreachable, QWidget* splas
            QStringLiteral("Внимание!\r\n\r\nПапка: '") + unreachable +
                QStringLiteral("' - недоступна!   \r\n\r\n") +
                QStringLiteral("Вместо нее будет использована папка по умолчанию.\r\n"
-                              "Бланки, справочники, журнал - варианты по умолчанию!   "),
+                              "Бланки, справочники - варианты по умолчанию!   \r\n\r\n"
+                              "Журнал в этой папке не будет ни читаться, ни изменяться, пока она недоступна: "
+                              "программа проверяет её и продолжит работу с ней, как только она станет "
+                              "доступна.   "),
            QStringLiteral("Наряд"), MsgIcon::Warning);
+}
+
+void MainWindow::loadBlankInUse() {
+    Workspace w;
+    w.settings = settings_;
+    w.folders = folders_;
+    const QString blank = w.blankFile();
+    // The choice stays in the settings when this folder lacks its blank: another folder
+    // may have it.
+    permitTab_->loadBlank(blank, blank == blankpath(folders_.datapath, settings_.blank) ? settings_.blank
+                                                                                       : kStandardBlankName);
+}
+
+void MainWindow::loadSafetyRules(QWidget* splash) {
+    extractrules(folders_.datapath);
+    const SafetyRulesRead rules = readSafetyRules(folders_.datapath + kSafetyRulesFileName);
+    permitTab_->setSafetyRules(rules.rules);
+    if (!rules.problem.isEmpty()) {
+        if (splash)
+            splash->close();
+        msgbox(this, rules.problem + QStringLiteral("   "), QStringLiteral("Внимание!"), MsgIcon::Warning);
+    }
+}
+
+void MainWindow::useWorkingFolder(const QString& datapath) {
+    WaitCursor wait;
+    if (folderWatch_) { // another folder chosen meanwhile, or the watched one back
+        delete folderWatch_;
+        folderWatch_ = nullptr;
+        journal_->setFolderAway({});
+    }
+    folders_.datapath = withTrailingSlash(datapath);
+    folders_.datafallback = false;
+    settings_.datapath = folders_.datapath;
+    QDir().mkpath(folders_.datapath);
+    extracttemplates(folders_.datapath);
+    extractblank(folders_.datapath);
+    books_.setDatapath(folders_.datapath);
+    journal_->setDatapath(folders_.datapath);
+    loadBlankInUse();
+    loadSafetyRules(nullptr);
+    permitTab_->dorender();
+    permitTab_->buildPreview();
+    showSettings();
+    saveSettings();
+    if (tabs_->currentIndex() == 1) // the journal shown: the folder's journal, read now
+        journal_->tabActivated();
 }
 
 void MainWindow::showSettings() {
@@ -224,7 +283,8 @@ void MainWindow::dropFiles(const QList<QUrl>& files) { permitTab_->openDropped(f
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
-    if (!permitTab_->closeBlankEditor() || !permitTab_->askSave()) {
+    // The journal's question last: a change it gives up is given up for good.
+    if (!permitTab_->closeBlankEditor() || !permitTab_->askSave() || !journal_->mayClose()) {
         event->ignore();
         return;
     }

@@ -28,12 +28,16 @@ struct StartOptions {
     QStringList arguments;
     FolderProbe probe;
     std::chrono::milliseconds folderLimit = kCheckFolderLimit;
+    // How often a working folder that did not answer at start is asked again.
+    std::chrono::milliseconds folderWatchInterval{10000};
     QWidget* splash = nullptr; // removed before the unreachable-folder warning
 };
 
 // The main window: the tabs "Наряд", "Журнал" and "Настройки" over one permit session, the
 // settings and folders of this run, and the windows the tabs share (the drop-down list of
 // the books and the book editor).
+class FolderWatch;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +69,14 @@ protected:
 private:
     void showWorkspaceWarning(const QString& unreachable, QWidget* splash);
     void showSettings();
+    // Works with this folder from now on: its books, its blanks (the chosen one when it
+    // has it, else the standard blank, the choice kept) and its journal.
+    void useWorkingFolder(const QString& datapath);
+    // The blank the working folder offers for the chosen one, shown and rendered.
+    void loadBlankInUse();
+    // The working folder's safety rules (written there first if missing); a file that
+    // cannot be read is said, closing the splash first when there is one.
+    void loadSafetyRules(QWidget* splash);
 
     Settings settings_;
     Folders folders_;
@@ -73,6 +85,9 @@ private:
     bool loading_ = false; // the settings are being shown: nothing to save
     // Why the settings file could not be written last time: said once, not at every option.
     QString settingsFault_;
+    // The configured working folder while it does not answer: asked again now and then,
+    // and taken up when it does.
+    FolderWatch* folderWatch_ = nullptr;
 
     QTabWidget* tabs_ = nullptr;
     PermitTab* permitTab_ = nullptr;

@@ -16,6 +16,8 @@ Splash::Splash(QWidget* parent)
     setFixedSize(kWidth, kHeight);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move((s->geometry().width() - kWidth) / 2, (s->geometry().height() - kHeight) / 2);
+    timer_.setParent(this);
+    timer_.setObjectName(QStringLiteral("splashTimer"));
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (!isVisible()) {
@@ -27,6 +29,11 @@ Splash::Splash(QWidget* parent)
         timer_.start(kStepMs);
     });
     timer_.start(kFirstShowMs);
+}
+
+void Splash::closeEvent(QCloseEvent* event) {
+    timer_.stop();
+    QWidget::closeEvent(event);
 }
 
 void Splash::advance() {

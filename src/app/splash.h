@@ -21,6 +21,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Closed before a message of the start-up, it stays closed: the animation would show
+    // it again over the message.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void advance();

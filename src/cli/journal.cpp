@@ -9,6 +9,7 @@
 #include "core/journal/journalworkbook.h"
 #include "core/journal/serverjournal.h"
 #include "core/permit/permitfile.h"
+#include "core/safety/journalreview.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,12 +21,16 @@
 namespace zvq::cli {
 namespace {
 
-// The folder of the journal: --dir, or the working folder as the program would use it.
+// The working folder: --dir, or the one the program would use.
+QString workingFolder(const Args& a) {
+    return a.options.contains(QStringLiteral("--dir"))
+               ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
+               : resolveWorkspace({}).folders.datapath;
+}
+
+// The folder of the journal: the working folder, which must exist.
 std::optional<QString> journalFolder(const Args& a, int* exitCode) {
-    const QString dir =
-        a.options.contains(QStringLiteral("--dir"))
-            ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
-            : resolveWorkspace({}).folders.datapath;
+    const QString dir = workingFolder(a);
     if (!QFileInfo(dir).isDir()) {
         *exitCode = fail(QStringLiteral("нет папки %1").arg(dir));
         return std::nullopt;
@@ -355,6 +360,83 @@ int copy(const QStringList& args) {
     return 0;
 }
 
+// The rules of the working folder; a rules file that cannot be read is said on stderr, and
+// the defaults apply.
+SafetyCheck folderCheck(const Args& a) {
+    const SafetyRulesRead read = readSafetyRules(workingFolder(a) + kSafetyRulesFileName);
+    if (!read.problem.isEmpty())
+        warn(QStringLiteral("zvq: ") + read.problem);
+    return SafetyCheck(read.rules);
+}
+
+QString remarkLine(const SafetyRemark& r) { return fieldDef(r.field).name + u'\t' + escape(r.text); }
+
+// The permits checked as the program checks them before printing: one line a remark, with
+// the file and the field. Exit 2 when there is a remark, 1 when a permit cannot be read.
+int checkPermits(const QStringList& args) {
+    const Args a = parseArgs(args, {QStringLiteral("--dir"), QStringLiteral("--db")});
+    if (a.error)
+        return fail(*a.error);
+    if (a.positional.isEmpty())
+        return fail(QStringLiteral("нужен хотя бы один файл наряда"));
+    int code = 0;
+    const std::optional<Place> place = journalPlace(a, &code);
+    if (!place)
+        return code;
+    const SafetyCheck check = folderCheck(a);
+    const std::optional<Viewed> v = readJournal(*place, &code);
+    if (!v)
+        return code;
+    const PermitNumbers numbers(v->journal->table());
+    bool unreadable = false, remarks = false;
+    for (const QString& path : a.positional) {
+        const std::optional<Permit> permit = readPermitArgument(path);
+        if (!permit) {
+            unreadable = true;
+            continue;
+        }
+        for (const SafetyRemark& r : check.check(*permit, &numbers)) {
+            print(path + u'\t' + remarkLine(r));
+            remarks = true;
+        }
+    }
+    return unreadable ? 1 : remarks ? 2 : 0;
+}
+
+// Every record of the journal (of the period) checked: each record with remarks, by its
+// number and start date, its remarks under it; then how many remarks each rule drew.
+int checkJournal(const QStringList& args) {
+    const Args a = parseArgs(args, {QStringLiteral("--dir"), QStringLiteral("--db"), QStringLiteral("--from"),
+                                    QStringLiteral("--to")});
+    if (a.error)
+        return fail(*a.error);
+    if (!a.positional.isEmpty())
+        return fail(QStringLiteral("лишний аргумент %1").arg(a.positional.first()));
+    int code = 0;
+    const std::optional<Viewed> v = readView(a, &code);
+    if (!v)
+        return code;
+    const SafetyCheck check = folderCheck(a);
+    const JournalTable& t = v->journal->table();
+    const QDate today = QDate::currentDate();
+    const auto report = [&](qsizetype record, const std::vector<SafetyRemark>& remarks) {
+        const QString number = t.field(record, jf::number).trimmed();
+        const QString stored = t.field(record, jf::startDate);
+        const QDate start = parseJournalDate(stored, today.year());
+        QString lines = (number.isEmpty() ? QStringLiteral("Без номера") : QStringLiteral("№ ") + escape(number)) +
+                        QStringLiteral(" от ") + (start.isValid() ? formatPermitDate(start) : escape(stored));
+        for (const SafetyRemark& remark : remarks)
+            lines += QStringLiteral("\n\t") + remarkLine(remark);
+        print(lines);
+    };
+    const JournalReview review = reviewJournal(t, v->view, check, report, today);
+    print(QStringLiteral("Проверено записей: %1, с замечаниями: %2").arg(review.checked).arg(review.withRemarks));
+    for (int rule = 0; rule < kSafetyRuleCount; ++rule)
+        if (const qsizetype n = review.byRule[std::size_t(rule)])
+            print(u'\t' + ruleTitle(SafetyRule(rule)) + QStringLiteral(": %1").arg(n));
+    return review.withRemarks == 0 ? 0 : 2;
+}
+
 int journal(const QStringList& args) {
     const QString sub = args.isEmpty() ? QString() : args.first();
     if (sub == QStringLiteral("list"))
@@ -365,8 +447,10 @@ int journal(const QStringList& args) {
         return exportWorkbook(args.mid(1));
     if (sub == QStringLiteral("copy"))
         return copy(args.mid(1));
+    if (sub == QStringLiteral("check"))
+        return checkJournal(args.mid(1));
     return fail(QStringLiteral(
-        "нужна подкоманда: journal list, journal add, journal export или journal copy"));
+        "нужна подкоманда: journal list, journal add, journal export, journal copy или journal check"));
 }
 
 const Registrar registrar({
@@ -387,8 +471,21 @@ const Registrar registrar({
         "ОТКУДА и КУДА —\n"
         "                                 папка или сервер PostgreSQL (postgresql://... или строка "
         "соединения libpq\n"
-        "                                 без пароля); в непустой журнал — только с --append"),
+        "                                 без пароля); в непустой журнал — только с --append\n"
+        "journal check [--dir ПАПКА | --db СОЕДИНЕНИЕ] [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ]\n"
+        "                                 проверить записи журнала по правилам рабочей папки: записи с\n"
+        "                                 замечаниями (номер, дата, замечания), затем итог по правилам;\n"
+        "                                 код выхода 2, если замечания есть"),
     journal,
+});
+
+const Registrar checkRegistrar({
+    QStringLiteral("check"),
+    QStringLiteral("check НАРЯД… [--dir ПАПКА | --db СОЕДИНЕНИЕ]\n"
+                   "                                 проверить наряды по правилам рабочей папки, как программа\n"
+                   "                                 перед печатью: ФАЙЛ<TAB>ПОЛЕ<TAB>ЗАМЕЧАНИЕ; номер ищется в\n"
+                   "                                 журнале; код выхода 2, если замечания есть"),
+    checkPermits,
 });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "gui/kit/dialogs.h"
 #include "app/mainwindow.h"
+#include "gui/journal/journaltab.h"
 #include "gui/permit/permittab.h"
 #include "gui/render/preview.h"
 #include "gui/kit/msgbox.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -22,6 +24,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <future>
 
@@ -89,7 +92,10 @@ TEST_F(MainWindowTest, UnreachableWorkingFolderWarnsAndFallsBackForThisRunOnly) 
     EXPECT_EQ(messages.shown()[0].text,
               QStringLiteral("Внимание!\r\n\r\nПапка: '/nonexistent/Сеть/' - недоступна!   \r\n\r\n"
                              "Вместо нее будет использована папка по умолчанию.\r\n"
-                             "Бланки, справочники, журнал - варианты по умолчанию!   "));
+                             "Бланки, справочники - варианты по умолчанию!   \r\n\r\n"
+                             "Журнал в этой папке не будет ни читаться, ни изменяться, пока она недоступна: "
+                             "программа проверяет её и продолжит работу с ней, как только она станет "
+                             "доступна.   "));
     EXPECT_EQ(messages.shown()[0].caption, QStringLiteral(" Наряд"));
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_TRUE(w->folders().datafallback);
@@ -152,7 +158,7 @@ TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
     EXPECT_TRUE(w->settings().fill.noDeclension);
 }
 
-TEST_F(MainWindowTest, ApplyChecksTheFolderAndTakesEffectAfterRestart) {
+TEST_F(MainWindowTest, ApplyChecksTheFolderAndTakesEffectAtOnce) {
     auto w = start();
     auto* path = child<QLineEdit>(w.get(), "edatapath");
     auto* apply = child<QPushButton>(w.get(), "bapply");
@@ -174,8 +180,67 @@ TEST_F(MainWindowTest, ApplyChecksTheFolderAndTakesEffectAfterRestart) {
     apply->click();
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[1].icon, MsgIcon::Information);
+    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("Рабочая папка изменена: ") + box.path() + "/other/   ");
     EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"), box.path() + "/other/");
-    EXPECT_EQ(w->folders().datapath, defaultData()) << "the running program keeps its folder";
+    EXPECT_EQ(w->folders().datapath, box.path() + "/other/");
+    EXPECT_TRUE(QFileInfo::exists(box.path() + "/other/Sprav_1")) << "a new folder gets the first-run files";
+}
+
+// The chosen blank stays chosen when a folder without it is used for a while.
+TEST_F(MainWindowTest, TheChosenBlankComesBackWithItsFolder) {
+    QDir().mkpath(box.path() + "/other");
+    writeSettings(QStringLiteral("[main]\r\nblank=Акт\r\n"));
+    QDir().mkpath(defaultData());
+    QFile::copy(QStringLiteral(":/blanks/standard.zvqb"), defaultData() + QStringLiteral("Акт.zvqb"));
+    auto w = start();
+    auto* blank = child<QToolButton>(w.get(), "cbblank");
+    ASSERT_EQ(blank->text(), QStringLiteral("Акт"));
+    auto* path = child<QLineEdit>(w.get(), "edatapath");
+    path->setText(box.path() + "/other");
+    child<QPushButton>(w.get(), "bapply")->click();
+    EXPECT_EQ(blank->text(), QStringLiteral("Стандартный бланк"));
+    EXPECT_EQ(w->settings().blank, QStringLiteral("Акт"));
+    path->setText(defaultData());
+    child<QPushButton>(w.get(), "bapply")->click();
+    EXPECT_EQ(blank->text(), QStringLiteral("Акт"));
+}
+
+// The shared folder is away at start: the journal is not written anywhere else, a change
+// is refused at once with the reason, the line under the records stays, and once the
+// folder answers the window works with it without a restart.
+TEST_F(MainWindowTest, AnAwayWorkingFolderIsWaitedForAndTakenUp) {
+    const QString share = box.path() + QStringLiteral("/share/");
+    writeSettings(QStringLiteral("[main]\r\ndatapath=") + share + QStringLiteral("\r\n"));
+    auto mounted = std::make_shared<std::atomic<bool>>(false);
+    StartOptions o;
+    o.probe = [mounted](const QString& p) { return mounted->load() && QFileInfo(p).isDir(); };
+    o.folderLimit = 100ms;
+    o.folderWatchInterval = 20ms;
+    auto w = start(o);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    auto* journal = w->findChild<JournalTab*>();
+    ASSERT_NE(journal, nullptr);
+    auto* line = child<QLabel>(w.get(), "ptoffline");
+    const QString away = QStringLiteral("Рабочая папка ") + share + QStringLiteral(" недоступна с ");
+    EXPECT_TRUE(line->isVisibleTo(journal));
+    EXPECT_TRUE(line->text().startsWith(away)) << line->text().toStdString();
+
+    journal->addPermit(Permit());
+    ASSERT_EQ(messages.shown().size(), 2u); // no question first
+    EXPECT_TRUE(messages.shown()[1].text.startsWith(away));
+    EXPECT_FALSE(QFileInfo::exists(defaultData() + QStringLiteral("Journal.dat")));
+
+    QDir().mkpath(share);
+    mounted->store(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->folders().datapath == share; }, 5000));
+    EXPECT_FALSE(line->isVisibleTo(journal));
+    EXPECT_TRUE(QFileInfo::exists(share + QStringLiteral("Sprav_1")));
+    messages.answer(MsgAnswer::Yes);
+    journal->addPermit(Permit());
+    EXPECT_TRUE(QFileInfo::exists(share + QStringLiteral("Journal.dat")));
+    EXPECT_FALSE(QFileInfo::exists(defaultData() + QStringLiteral("Journal.dat")));
+    w->close();
+    EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"), share);
 }
 
 TEST_F(MainWindowTest, RestoreDefaultAsksFirst) {

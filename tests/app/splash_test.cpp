@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zvq;
@@ -22,4 +23,14 @@ TEST(Splash, AppearsOnlyForASlowStartAndCountsUpItsSquares) {
     EXPECT_NE(shot.pixelColor(83 + 3, 83), QColor(Qt::white));
     EXPECT_NE(shot.pixelColor(106 + 3, 83), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(129 + 3, 83), QColor(Qt::white));
+}
+
+TEST(Splash, ClosedForAMessageItStaysClosed) {
+    Splash splash;
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isVisible(), 3000);
+    splash.close();
+    EXPECT_FALSE(splash.isVisible());
+    auto* animation = splash.findChild<QTimer*>(QStringLiteral("splashTimer"));
+    ASSERT_NE(animation, nullptr);
+    EXPECT_FALSE(animation->isActive()) << "its next step would show it again over the message";
 }

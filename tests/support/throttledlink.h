@@ -3,7 +3,8 @@
 // A slow network between the program and a server reached through a Unix socket: a TCP
 // port on the loopback whose connections are relayed to the socket, the server's side
 // paced to a number of bytes a second. For loads that take long enough to be watched,
-// cancelled and measured.
+// cancelled and measured; and a link that goes silent without closing, as a connection a
+// firewall forgot.
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
@@ -57,6 +58,9 @@ public:
 
     // The connection string that goes through the link; empty when it could not be opened.
     const QString& conninfo() const { return conninfo_; }
+    // Silent: nothing is forwarded either way and nothing is closed; new connections are
+    // taken and left waiting.
+    void setSilent(bool silent) { silent_ = silent; }
 
 private:
     void accept() {
@@ -89,6 +93,10 @@ private:
         std::vector<char> buf(size_t(slice) + 65536);
         auto next = Clock::now();
         while (!stop_) {
+            if (silent_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             if (::poll(p, 2, 50) <= 0)
                 continue;
@@ -125,6 +133,7 @@ private:
     long rate_;
     int listener_;
     std::atomic<bool> stop_ = false;
+    std::atomic<bool> silent_ = false;
     std::thread acceptor_;
     std::vector<std::thread> relays_;
 };

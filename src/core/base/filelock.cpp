@@ -1,5 +1,7 @@
 #include "core/base/filelock.h"
 
+#include "core/base/fileio.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -85,30 +87,12 @@ QByteArray FileLock::read(qint64 offset, qint64 size) const {
     if (fd_ < 0 || size <= 0)
         return out;
     out.resize(qsizetype(size));
-    qsizetype got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::pread(fd_, out.data() + got, size_t(out.size() - got), offset + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    out.resize(got);
+    out.resize(preadUpTo(fd_, out.data(), out.size(), offset));
     return out;
 }
 
 bool FileLock::write(qint64 offset, QByteArrayView bytes) {
-    qsizetype done = 0;
-    while (fd_ >= 0 && done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, size_t(bytes.size() - done), offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return fd_ >= 0;
+    return fd_ >= 0 && pwriteAll(fd_, bytes.data(), bytes.size(), offset);
 }
 
 } // namespace zvq

@@ -1,5 +1,7 @@
 #include "core/base/savefile.h"
 
+#include "core/base/fileio.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -19,20 +21,6 @@ QString folderOf(const QString& path) {
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;
-}
-
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 // fsync on a file system that cannot sync (some special and network file systems say

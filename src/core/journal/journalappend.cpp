@@ -1,5 +1,6 @@
 #include "core/journal/journalappend.h"
 
+#include "core/base/fileio.h"
 #include "core/journal/journaltable.h"
 
 #include <QByteArray>
@@ -16,37 +17,6 @@ namespace zvq {
 namespace {
 
 constexpr qsizetype kMark = qsizetype(sizeof kJournalEndMark);
-
-bool preadAll(int fd, char* to, qsizetype size, qint64 at) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, to, size_t(size), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        to += n;
-        size -= n;
-        at += n;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const char* from, qsizetype size, qint64 at) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, from, size_t(size), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        from += n;
-        size -= n;
-        at += n;
-    }
-    return true;
-}
 
 bool synced(int fd) {
     return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -16,7 +15,12 @@
 #include <xxh_x86dispatch.h>
 #endif
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -25,8 +29,8 @@ namespace zvq {
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'V', 'Q', 'J', 'C', 'O', 'P', 'Y'};
-// The magic, the version and five u64 sizes and numbers.
-constexpr qsizetype kHeaderSize = 8 + 4 + 5 * 8;
+// The magic, the version and six 64-bit sizes and numbers.
+constexpr qsizetype kHeaderSize = 8 + 4 + 6 * 8;
 constexpr qsizetype kChecksumSize = 8;
 // The records are read in pieces that the checksum takes while they are still in the
 // processor's cache.
@@ -78,6 +82,35 @@ bool makeOwnerOnlyFolder(const QString& dir) {
            QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The copy's folder is this user's own and closed to others: in a folder another user may
+// write to, the copy could be swapped for a link to another file. A folder of another
+// user, or a link in its place, is refused (also one put there by whoever may write to the
+// folder above); one open to others is closed. Nothing above it is changed: it may be a
+// folder shared by everybody, such as /tmp.
+bool ownFolder(const QString& dir) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(QFile::encodeName(dir).constData(), 0700) == 0;
+}
+
+// Opens the copy for reading only when it is what this program writes: a regular file of
+// this user, neither followed through a link nor waited for (a FIFO in its place would
+// block the open), and holding every byte it claims (a sparse file could claim any size).
+int openOwnCopy(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_size > 0 && ::lseek(fd, 0, SEEK_HOLE) < st.st_size) || ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Why the snapshot cannot be written so that it reads back as it is; empty when it can.
 QString refusal(const JournalSnapshot& s) {
     const size_t n = size_t(s.table.count());
@@ -96,8 +129,15 @@ QString refusal(const JournalSnapshot& s) {
 // The reads of one copy, each part added to the checksum as it arrives.
 class CopyReader {
 public:
-    explicit CopyReader(const QString& path) : file_(path) {}
-    bool open() { return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool open(const QString& path) {
+        const int fd = openOwnCopy(path);
+        if (fd < 0)
+            return false;
+        if (file_.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+            return true;
+        ::close(fd);
+        return false;
+    }
     qint64 size() const { return file_.size(); }
     // Reads exactly `size` bytes.
     bool take(char* into, qint64 size) {
@@ -139,61 +179,125 @@ QString journalCopyPath(const QByteArray& identity) {
                QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
 }
 
-QString writeJournalCopy(const QString& path, const QByteArray& identity,
-                         const JournalSnapshot& snapshot) {
+namespace {
+
+// Writes a file of this user's own through `produce`, which hands its bytes to the function
+// it is given: a new owner-only file beside it takes the name only when whole, so whatever
+// stood under the name (a link, a FIFO, an older file) is replaced as a name, never
+// written through, and a failure leaves the old file whole. The folder is closed to
+// others. Empty on success, else why not.
+QString writeOwnFile(const QString& path, const std::function<void(const std::function<void(QByteArrayView)>&)>& produce) {
     if (path.isEmpty())
         return QStringLiteral("Копия журнала не записана: не найдена папка для неё.");
+    const QFileInfo info(path);
+    const QString dir = info.absolutePath();
+    if (!makeOwnerOnlyFolder(dir) || !ownFolder(dir))
+        return QStringLiteral("Копия журнала не записана: папка «%1» не создана или не принадлежит "
+                              "только пользователю.").arg(dir);
+    QByteArray temporary = QFile::encodeName(dir + u'/' + u'.' + info.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const auto failed = [&](int error) {
+        return QStringLiteral("Копия журнала не записана в «%1»: %2.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    };
+    if (fd < 0)
+        return failed(errno);
+    int error = 0;
+    QByteArray pending; // written in large pieces, not record by record
+    const auto flush = [&] {
+        for (qsizetype at = 0; error == 0 && at < pending.size();) {
+            const ssize_t n = ::write(fd, pending.constData() + at, size_t(pending.size() - at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                error = n < 0 ? errno : ENOSPC;
+            else
+                at += n;
+        }
+        pending.clear();
+    };
+    produce([&](QByteArrayView bytes) {
+        pending.append(bytes);
+        if (pending.size() >= kPiece)
+            flush();
+    });
+    flush();
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return failed(error);
+    }
+    return {};
+}
+
+constexpr char kAddressMagic[8] = {'Z', 'V', 'Q', 'J', 'A', 'D', 'D', 'R'};
+// An identity is a few dozen bytes; anything longer is not an address file of ours.
+constexpr qint64 kAddressMax = 4096;
+
+} // namespace
+
+QString writeJournalCopy(const QString& path, const QByteArray& identity,
+                         const JournalSnapshot& snapshot) {
     if (const QString why = refusal(snapshot); !why.isEmpty())
         return why;
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!makeOwnerOnlyFolder(dir))
-        return QStringLiteral("Копия журнала не записана: не удалось создать папку «%1».").arg(dir);
-
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    const auto failed = [&] {
-        return QStringLiteral("Копия журнала не записана в «%1»: %2.")
-            .arg(path, file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    // Before any name is written: the new file takes the place of the old one as it is.
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return failed();
-
     const JournalTable& t = snapshot.table;
     QByteArray head(kMagic, sizeof kMagic);
     putNumber<quint32>(head, kJournalCopyVersion);
     putNumber<quint64>(head, quint64(identity.size()));
     putNumber<quint64>(head, quint64(snapshot.instance.size()));
     putNumber<quint64>(head, snapshot.syncMark);
+    putNumber<qint64>(head, snapshot.currentAt.isValid() ? snapshot.currentAt.toMSecsSinceEpoch() : 0);
     putNumber<quint64>(head, quint64(t.count()));
     putNumber<quint64>(head, quint64(t.encodedSize()));
+    return writeOwnFile(path, [&](const std::function<void(QByteArrayView)>& write) {
+        Checksum sum;
+        const auto put = [&](QByteArrayView bytes) {
+            sum.add(bytes.data(), bytes.size());
+            write(bytes);
+        };
+        put(head);
+        put(identity);
+        put(snapshot.instance);
+        for (qsizetype i = 0; i < t.count(); ++i)
+            put(t.encodedRecord(i));
+        put(littleEndian(snapshot.positions));
+        put(littleEndian(snapshot.versions));
+        QByteArray tail;
+        putNumber<quint64>(tail, sum.value());
+        write(tail);
+    });
+}
 
-    Checksum sum;
-    bool written = true;
-    const auto put = [&](QByteArrayView bytes) {
-        sum.add(bytes.data(), bytes.size());
-        written = written && file.write(bytes.data(), bytes.size()) == bytes.size();
-    };
-    put(head);
-    put(identity);
-    put(snapshot.instance);
-    for (qsizetype i = 0; i < t.count(); ++i)
-        put(t.encodedRecord(i));
-    put(littleEndian(snapshot.positions));
-    put(littleEndian(snapshot.versions));
-    QByteArray tail;
-    putNumber<quint64>(tail, sum.value());
-    written = written && file.write(tail) == tail.size();
-    if (!written || !file.commit())
-        return failed();
-    return {};
+QString journalCopyAddressPath(const QByteArray& address) {
+    const QString path = journalCopyPath(address);
+    return path.isEmpty() ? path : path + QStringLiteral(".address");
+}
+
+QString writeJournalCopyAddress(const QString& path, const QByteArray& identity) {
+    return writeOwnFile(path, [&](const std::function<void(QByteArrayView)>& write) {
+        write(QByteArrayView(kAddressMagic, sizeof kAddressMagic));
+        write(identity);
+    });
+}
+
+QByteArray readJournalCopyAddress(const QString& path) {
+    CopyReader in;
+    if (path.isEmpty() || !in.open(path) || in.size() < qint64(sizeof kAddressMagic) || in.size() > kAddressMax)
+        return {};
+    const std::optional<QByteArray> bytes = in.bytes(quint64(in.size()));
+    if (!bytes || !bytes->startsWith(QByteArrayView(kAddressMagic, sizeof kAddressMagic)))
+        return {};
+    return bytes->mid(sizeof kAddressMagic);
 }
 
 std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteArray& identity) {
-    CopyReader in(path);
-    if (path.isEmpty() || !in.open())
+    CopyReader in;
+    if (path.isEmpty() || !in.open(path))
         return std::nullopt;
     char head[kHeaderSize];
     if (in.size() < kHeaderSize + kChecksumSize || !in.take(head, kHeaderSize) ||
@@ -203,8 +307,9 @@ std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteA
     const auto number = [&](int k) { return qFromLittleEndian<quint64>(head + 12 + 8 * k); };
     const quint64 identitySize = number(0);
     const quint64 instanceSize = number(1);
-    const quint64 count = number(3);
-    const quint64 recordsSize = number(4);
+    const qint64 currentAt = qint64(number(3));
+    const quint64 count = number(4);
+    const quint64 recordsSize = number(5);
     if (identitySize != quint64(identity.size()))
         return std::nullopt;
     // Every part must fit in what the file holds before any memory is taken for it.
@@ -223,6 +328,8 @@ std::optional<JournalSnapshot> readJournalCopy(const QString& path, const QByteA
         return std::nullopt;
     JournalSnapshot s;
     s.syncMark = number(2);
+    if (currentAt != 0)
+        s.currentAt = QDateTime::fromMSecsSinceEpoch(currentAt, Qt::UTC);
     std::optional<QByteArray> instance = in.bytes(instanceSize);
     if (!instance)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "core/journal/journalpermit.h"
 
+#include "core/base/cp1251.h"
 #include "core/journal/journalstore.h"
 #include "core/journal/journalview.h"
 
@@ -38,17 +39,41 @@ JournalRecord recordFromPermit(const Permit& permit) {
     return r;
 }
 
+namespace {
+
+// Sets one field of the permit from the bytes of its slot.
+void takeField(Permit& permit, const FieldDef& f, QByteArrayView bytes, QDate today) {
+    switch (f.id) {
+    case Field::StartDate:
+    case Field::EndDate: {
+        const QDate d = parseJournalDate(cp1251::decode(bytes), today.year());
+        (f.id == Field::StartDate ? permit.dtp1 : permit.dtp2) = d.isValid() ? d : today;
+        break;
+    }
+    case Field::Daily:
+        permit.chbdaily = bytes == QByteArrayView("1");
+        break;
+    default:
+        permit.setText(f.id, cp1251::decode(bytes));
+        break;
+    }
+}
+
+} // namespace
+
 Permit permitFromRecord(const JournalRecord& record, Permit base, QDate today) {
     for (const FieldDef& f : fieldCatalogue())
         if (f.journalSlot >= 0)
-            base.setText(f.id, record.field(f.journalSlot)); // dates and the flag are no texts
-    const auto date = [&](Field f) {
-        const QDate d = parseJournalDate(record.field(fieldDef(f).journalSlot), today.year());
-        return d.isValid() ? d : today;
-    };
-    base.dtp1 = date(Field::StartDate);
-    base.dtp2 = date(Field::EndDate);
-    base.chbdaily = record.bytes(fieldDef(Field::Daily).journalSlot) == QByteArrayView("1");
+            takeField(base, f, record.bytes(f.journalSlot), today);
+    return base;
+}
+
+Permit permitFromRecord(const JournalTable& table, qsizetype i, const std::vector<Field>& fields, Permit base,
+                        QDate today) {
+    const JournalRow row = table.row(i);
+    for (Field id : fields)
+        if (const FieldDef& f = fieldDef(id); f.journalSlot >= 0)
+            takeField(base, f, row.bytes(f.journalSlot), today);
     return base;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/journal/journalrecord.h"
+#include "core/journal/journaltable.h"
 #include "core/permit/permit.h"
 
 #include <QDate>
+
+#include <vector>
 
 namespace zvq {
 
@@ -20,5 +23,9 @@ JournalRecord recordFromPermit(const Permit& permit);
 // safety-measures table beyond the fifteenth in its first two columns) keep their values
 // from `base`; a stored date that cannot be read becomes `today`.
 Permit permitFromRecord(const JournalRecord& record, Permit base, QDate today = QDate::currentDate());
+// Only the given fields of record i of the table, the same way: for a pass over many
+// records that reads a few fields of each.
+Permit permitFromRecord(const JournalTable& table, qsizetype i, const std::vector<Field>& fields, Permit base,
+                        QDate today = QDate::currentDate());
 
 } // namespace zvq

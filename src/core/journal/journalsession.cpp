@@ -88,7 +88,34 @@ void JournalSession::followServer() {
 }
 
 void JournalSession::setDatapath(const QString& datapath) {
+    if (datapath == journal_.datapath())
+        return;
     journal_.setDatapath(datapath);
+    if (backend_ == file_.get()) {
+        open_ = false;
+        refill({-1, 0, {}}, false);
+    }
+}
+
+void JournalSession::setFolderAway(const QDateTime& since) {
+    folderAwaySince_ = since;
+}
+
+QString JournalSession::folderAwayText() const {
+    if (folderAwaySince_.isNull() || backend_ != file_.get())
+        return {};
+    const QString folder = journal_.datapath();
+    return QStringLiteral("Рабочая папка %1 недоступна с %2: журнал в ней не читается и не изменяется")
+        .arg(folder, folderAwaySince_.toString(QStringLiteral("dd.MM.yy HH:mm")));
+}
+
+QString JournalSession::refusal() const {
+    if (!refused_.isEmpty())
+        return refused_;
+    const QString away = folderAwayText();
+    return away.isEmpty() ? QString()
+                          : away + QStringLiteral(". Программа продолжит работу с журналом, как только папка "
+                                                  "станет доступна.   ");
 }
 
 qsizetype JournalSession::recordAt(int row) const {
@@ -174,8 +201,8 @@ JournalOutcome JournalSession::outcomeOf(const JournalAnswer& answer) {
 JournalOutcome JournalSession::open() {
     if (open_)
         return JournalOutcome::Unchanged;
-    if (!refused_.isEmpty())
-        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
+    if (const QString why = refusal(); !why.isEmpty())
+        return outcomeOf({JournalAnswer::Kind::Refused, why});
     const quint64 revision = backend_->revision();
     JournalAnswer a;
     {
@@ -199,8 +226,8 @@ JournalOutcome JournalSession::reload() {
 }
 
 JournalOutcome JournalSession::reread(bool refillAlways) {
-    if (!refused_.isEmpty())
-        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
+    if (const QString why = refusal(); !why.isEmpty())
+        return outcomeOf({JournalAnswer::Kind::Refused, why});
     const Place before = place();
     const quint64 revision = backend_->revision();
     JournalAnswer a;
@@ -214,8 +241,8 @@ JournalOutcome JournalSession::reread(bool refillAlways) {
 }
 
 JournalOutcome JournalSession::add(const Permit& permit) {
-    if (!refused_.isEmpty())
-        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
+    if (const QString why = refusal(); !why.isEmpty())
+        return outcomeOf({JournalAnswer::Kind::Refused, why});
     JournalRecord record = recordFromPermit(permit);
     const Place before = place();
     const quint64 revision = backend_->revision();
@@ -243,8 +270,8 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
                                     const RecordEdit& shown) {
     if (edited.sameValues(shown))
         return JournalOutcome::Unchanged;
-    if (!refused_.isEmpty())
-        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
+    if (const QString why = refusal(); !why.isEmpty())
+        return outcomeOf({JournalAnswer::Kind::Refused, why});
     const Place before{row_, top_, id};
     const quint64 revision = backend_->revision();
     JournalAnswer a;
@@ -261,8 +288,8 @@ JournalOutcome JournalSession::edit(const QString& id, const RecordEdit& edited,
 }
 
 JournalOutcome JournalSession::remove(const QString& id) {
-    if (!refused_.isEmpty())
-        return outcomeOf({JournalAnswer::Kind::Refused, refused_});
+    if (const QString why = refusal(); !why.isEmpty())
+        return outcomeOf({JournalAnswer::Kind::Refused, why});
     const Place before = place();
     const quint64 revision = backend_->revision();
     JournalAnswer a;

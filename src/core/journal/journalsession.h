@@ -7,6 +7,7 @@
 #include "core/permit/permit.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -55,8 +56,16 @@ public:
 
     ~JournalSession() override;
 
-    // The working folder, ending with '/'.
+    // The working folder, ending with '/'. Another folder's journal is not open until the
+    // next open().
     void setDatapath(const QString& datapath);
+    // The working folder did not answer (since `since`); a null time: it answers. While it
+    // is away the journal file in it is neither read nor changed, and every operation on
+    // it is refused at once with folderAwayText(): records must never go anywhere else.
+    void setFolderAway(const QDateTime& since);
+    // «Рабочая папка … недоступна с 12.12.26 14:05: журнал в ней не читается и не изменяется»,
+    // or empty while the file journal's folder answers (or the journal is on a server).
+    QString folderAwayText() const;
     // The file store itself: its time-out, clock and runner of blocking steps.
     Journal& journal() { return journal_; }
     // Where the journal lives: the working folder's file (an empty connection string, the
@@ -161,6 +170,9 @@ private:
     QString selectedId_;
     // Why the server chosen cannot be used: every operation fails with this text.
     QString refused_;
+    QDateTime folderAwaySince_;
+    // What refuses every operation now: the server string, or the folder away.
+    QString refusal() const;
     QString fault_;
     JournalBackend* backend_ = nullptr;
     JournalView view_;

@@ -1,6 +1,7 @@
 #include "core/journal/journalstore.h"
 
 #include "core/base/creationlock.h"
+#include "core/base/fileio.h"
 #include "core/base/filelock.h"
 #include "core/base/filestamp.h"
 #include "core/base/largebuffer.h"
@@ -81,17 +82,9 @@ std::optional<QByteArray> readRange(const QString& path, qint64 from, qint64 siz
     if (fd < 0)
         return std::nullopt;
     QByteArray out(qsizetype(size), '\0');
-    qsizetype got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + got, size_t(out.size() - got), from + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
+    const bool whole = preadAll(fd, out.data(), out.size(), from);
     ::close(fd);
-    if (got != out.size())
+    if (!whole)
         return std::nullopt;
     return out;
 }
@@ -144,6 +137,16 @@ QString journalTimeoutText() {
 }
 
 Journal::Journal(const QString& datapath) : datapath_(datapath) {}
+
+void Journal::setDatapath(const QString& datapath) {
+    if (datapath == datapath_)
+        return;
+    datapath_ = datapath;
+    table_.clear();
+    checksum_.reset();
+    last_ = Stamp{};
+    ++revision_;
+}
 
 qint32 Journal::journalStamp() const {
     const FileStamp s = fileStamp(filePath());

@@ -61,8 +61,9 @@ class Journal {
 public:
     explicit Journal(const QString& datapath = {});
 
-    // The working folder, ending with '/'.
-    void setDatapath(const QString& datapath) { datapath_ = datapath; }
+    // The working folder, ending with '/'. Another folder starts a copy of its own.
+    void setDatapath(const QString& datapath);
+    const QString& datapath() const { return datapath_; }
     QString filePath() const { return datapath_ + QStringLiteral("Journal.dat"); }
     QString legacyPath() const { return datapath_ + QStringLiteral("Journ.dat"); }
     QString lockPath() const { return datapath_ + QStringLiteral("Journal.lock"); }

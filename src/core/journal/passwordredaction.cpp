@@ -26,36 +26,51 @@ QList<QString> passwordsIn(const QString& conninfo) {
             if (const qsizetype colon = info.indexOf(u':'); colon >= 0)
                 out << info.mid(colon + 1);
     }
-    // password=VALUE, password = 'quoted value', ?password=VALUE&...
+    // password=VALUE, sslpassword=VALUE, password = 'quoted value', ?password=VALUE&...; an
+    // unquoted value with spaces in it (a mistake libpq reports by quoting the words after
+    // the first) runs up to the next keyword=, and each of its words counts as well.
     static const QRegularExpression keyword(
-        QStringLiteral("password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'?|[^\\s&]*)"),
+        QStringLiteral("password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'?|[^\\s&]*(?:\\s+(?![\\w.]+\\s*=)[^\\s&=]+)*)"),
         QRegularExpression::CaseInsensitiveOption);
     for (auto it = keyword.globalMatch(conninfo); it.hasNext();) {
         QString value = it.next().captured(1);
-        if (value.startsWith(u'\''))
+        if (value.startsWith(u'\'')) {
             value = value.mid(1).chopped(value.size() > 1 && value.endsWith(u'\'') ? 1 : 0);
+        } else {
+            const QStringList words = value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (words.size() > 1)
+                out += words;
+        }
         out << value;
     }
     QList<QString> decoded;
     for (const QString& p : out)
         decoded << QUrl::fromPercentEncoding(p.toUtf8());
     out += decoded;
-    out.removeAll(QString());
-    // Longest first, so that a password that contains another is hidden whole.
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     return out;
 }
 
 } // namespace
 
-QString withoutPasswords(const QString& text, const QByteArray& conninfo, const QByteArray& typedPassword) {
+QString withoutSecrets(const QString& text, QList<QString> secrets) {
+    secrets.removeAll(QString());
+    // Longest first, so that a secret that contains another is hidden whole.
+    std::sort(secrets.begin(), secrets.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString out = text;
-    QList<QString> secrets = passwordsIn(QString::fromUtf8(conninfo));
-    if (!typedPassword.isEmpty())
-        secrets.prepend(QString::fromUtf8(typedPassword));
-    for (const QString& s : secrets)
-        out.replace(s, kHidden);
+    for (const QString& s : secrets) {
+        // Only where it stands on its own: a short password is not looked for inside the
+        // words of the message.
+        const QRegularExpression alone(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(s) +
+                                       QStringLiteral("(?![\\p{L}\\p{N}])"));
+        out.replace(alone, kHidden);
+    }
     return out;
+}
+
+QString withoutPasswords(const QString& text, const QByteArray& conninfo, const QByteArray& typedPassword) {
+    QList<QString> secrets = passwordsIn(QString::fromUtf8(conninfo));
+    secrets << QString::fromUtf8(typedPassword);
+    return withoutSecrets(text, secrets);
 }
 
 } // namespace zvq

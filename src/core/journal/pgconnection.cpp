@@ -1,5 +1,8 @@
 #include "core/journal/pgconnection.h"
 
+#include "core/journal/abandonment.h"
+#include "core/journal/passwordredaction.h"
+
 #include <libpq-fe.h>
 
 #include <QStringList>
@@ -19,14 +22,29 @@
 namespace zvq {
 namespace {
 
+// Probes after 20 s of silence, then every 10 s; three unanswered end the connection:
+// 50 s in all.
+constexpr char kKeepaliveIdle[] = "20";
+constexpr char kKeepaliveInterval[] = "10";
+constexpr char kKeepaliveCount[] = "3";
+
 int millisecondsLeft(PgConnection::Deadline deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - PgConnection::Clock::now());
     return left.count() <= 0 ? 0 : int(std::min<long long>(left.count(), 1 << 30));
 }
 
+// libpq's words, without the passwords it took from wherever they came (the string, a
+// service file, the environment).
 QString connectionError(pg_conn* conn) {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    QList<QString> secrets;
+    if (PQconninfoOption* used = PQconninfo(conn)) {
+        for (PQconninfoOption* o = used; o->keyword; ++o)
+            if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val)
+                secrets << QString::fromUtf8(o->val);
+        PQconninfoFree(used);
+    }
+    return withoutSecrets(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), secrets);
 }
 
 } // namespace
@@ -58,17 +76,19 @@ void PgConnection::lose(const QString& why) {
 }
 
 bool PgConnection::waitSocket(Wait wait, Deadline deadline) {
-    pollfd p{PQsocket(conn_), 0, 0};
-    if (p.fd < 0)
+    pollfd p[2] = {{PQsocket(conn_), 0, 0}, {abandonment_ ? abandonment_->descriptor() : -1, POLLIN, 0}};
+    if (p[0].fd < 0)
         return false;
-    p.events = short(wait == Wait::Read    ? POLLIN
-                     : wait == Wait::Write ? POLLOUT
-                                           : POLLIN | POLLOUT);
+    p[0].events = short(wait == Wait::Read    ? POLLIN
+                        : wait == Wait::Write ? POLLOUT
+                                              : POLLIN | POLLOUT);
     for (;;) {
         const int left = millisecondsLeft(deadline);
-        if (left == 0)
+        if (left == 0 || (abandonment_ && abandonment_->abandoned()))
             return false;
-        const int r = ::poll(&p, 1, left);
+        const int r = ::poll(p, 2, left);
+        if (p[1].revents)
+            return false;
         if (r > 0)
             return true;
         if (r < 0 && errno != EINTR)
@@ -132,7 +152,7 @@ struct LookUp {
 };
 
 std::optional<QList<QByteArray>> resolve(const QByteArray& host, PgConnection::Deadline deadline,
-                                         QString* error) {
+                                         const Abandonment* abandonment, QString* error) {
     auto state = std::make_shared<LookUp>();
     std::thread([state, host] {
         addrinfo hints{};
@@ -156,7 +176,12 @@ std::optional<QList<QByteArray>> resolve(const QByteArray& host, PgConnection::D
         state->done.notify_all();
     }).detach();
     std::unique_lock lock(state->mutex);
-    if (!state->done.wait_until(lock, deadline, [&] { return state->finished; })) {
+    // In short steps, so that a link given up does not wait for the resolver.
+    constexpr std::chrono::milliseconds kStep{20};
+    while (!state->finished && PgConnection::Clock::now() < deadline &&
+           !(abandonment && abandonment->abandoned()))
+        state->done.wait_until(lock, std::min(deadline, PgConnection::Clock::now() + kStep));
+    if (!state->finished) {
         *error = QStringLiteral("имя %1 не найдено вовремя").arg(QString::fromUtf8(host));
         return std::nullopt;
     }
@@ -190,10 +215,12 @@ bool PgConnection::connect(const QByteArray& conninfo, const QByteArray& passwor
     // has it: a silent first host leaves time for the next.
     QStringList failures;
     for (const Attempt& place : places) {
+        if (abandonment_ && abandonment_->abandoned())
+            break;
         Deadline deadline = Clock::now() + limit;
         QList<QByteArray> addresses{place.hostaddr};
         if (place.hostaddr.isEmpty() && !place.host.isEmpty() && !isSocketFolder(place.host)) {
-            const std::optional<QList<QByteArray>> found = resolve(place.host, deadline, &why);
+            const std::optional<QList<QByteArray>> found = resolve(place.host, deadline, abandonment_.get(), &why);
             if (!found) {
                 failures << why;
                 continue;
@@ -217,10 +244,15 @@ bool PgConnection::connectTo(const QByteArray& conninfo, const Attempt& place, c
                              Deadline deadline) {
     close();
     // Keywords after the string given override it: the place is this attempt's, the
-    // encoding is ours to choose. An empty value leaves the string's.
-    const char* keys[] = {"dbname", "host", "hostaddr", "port", "password", "client_encoding", nullptr};
+    // encoding is ours to choose. An empty value leaves the string's. A peer that vanished
+    // without closing (a NAT or firewall that forgot an idle connection) is found by the
+    // kernel's keepalive probes within a minute instead of after about two hours.
+    const char* keys[] = {"dbname", "host", "hostaddr", "port", "password", "client_encoding",
+                          "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                          nullptr};
     const char* values[] = {conninfo.constData(), place.host.constData(), place.hostaddr.constData(),
-                            place.port.constData(), password.constData(), "UTF8", nullptr};
+                            place.port.constData(), password.constData(), "UTF8",
+                            "1", kKeepaliveIdle, kKeepaliveInterval, kKeepaliveCount, nullptr};
     conn_ = PQconnectStartParams(keys, values, 1);
     if (!conn_) {
         error_ = QStringLiteral("нет памяти для соединения");

@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct pg_conn;
 
 namespace zvq {
+
+class Abandonment;
 
 // One connection to a PostgreSQL server through libpq, every step bounded by a deadline:
 // the asynchronous calls wait on the connection's socket until the answer arrives or the
@@ -37,6 +40,9 @@ public:
     static std::chrono::milliseconds attemptLimit(QByteArrayView connectTimeout,
                                                   std::chrono::milliseconds fallback);
     bool isOpen() const { return conn_ != nullptr; }
+    // Once `abandonment` is said, every wait of this connection, a name look-up's included,
+    // ends at once as if the time were up.
+    void setAbandonment(std::shared_ptr<const Abandonment> abandonment) { abandonment_ = std::move(abandonment); }
     void close();
     // The last connection attempt failed because the server wants a password, or did not
     // take the one given.
@@ -92,6 +98,7 @@ private:
     void lose(const QString& why);
 
     pg_conn* conn_ = nullptr;
+    std::shared_ptr<const Abandonment> abandonment_;
     bool needsPassword_ = false;
     QString error_;
     Backend backend_;

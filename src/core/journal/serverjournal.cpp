@@ -2,6 +2,7 @@
 
 #include "core/base/cp1251.h"
 #include "core/journal/journalcopy.h"
+#include "core/journal/lostanswer.h"
 #include "core/journal/passwordredaction.h"
 #include "core/journal/serverlink.h"
 #include "core/journal/serverschema.h"
@@ -27,10 +28,6 @@ JournalRecord recordFrom(const PgResult& r, int row, int first) {
     return rec;
 }
 
-qint64 numberAt(const PgResult& r, int row, int column) {
-    return r.value(row, column).toByteArray().toLongLong();
-}
-
 // How the reason of a change that did not happen ends.
 QString notDone(ServerJournal::Change change) {
     switch (change) {
@@ -44,15 +41,17 @@ QString notDone(ServerJournal::Change change) {
 } // namespace
 
 ServerJournal::ServerJournal(const QString& conninfo, QObject* parent)
-    : QObject(parent), conninfo_(conninfo.toUtf8()), link_(std::make_unique<ServerLink>(conninfo_)) {
+    : QObject(parent), conninfo_(conninfo.toUtf8()), link_(ServerLink::open(conninfo_)) {
     connect(link_.get(), &ServerLink::synced, this, &ServerJournal::synced);
-    connect(link_.get(), &ServerLink::loading, this, [this](qint64 received, qint64 expected) {
+    connect(link_.get(), &ServerLink::loading, this, [this](qint64 received, qint64 expected, quint64 generation) {
+        loadGeneration_ = generation;
         // A whole load after the server came back shows as one again.
         if (following_)
             setLoading(true);
         emit loadProgress(received, expected);
     });
     connect(link_.get(), &ServerLink::catchUpFailed, this, &ServerJournal::catchUpFailed);
+    connect(link_.get(), &ServerLink::upgraded, this, &ServerJournal::schemaProgress);
 }
 
 ServerJournal::~ServerJournal() {
@@ -74,12 +73,14 @@ QString ServerJournal::conninfoProblem(const QString& conninfo) {
     }
     bool password = false;
     for (PQconninfoOption* o = options; o->keyword; ++o)
-        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+        if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val &&
+            *o->val)
             password = true;
     PQconninfoFree(options);
     if (password)
-        return QStringLiteral("Пароль не хранится в строке соединения: уберите его оттуда. "
-                              "Программа спросит пароль сама, если сервер его потребует.");
+        return QStringLiteral("Пароль не хранится в строке соединения: уберите его оттуда. Пароль сервера "
+                              "можно указать в файле паролей ~/.pgpass или в переменной окружения "
+                              "PGPASSWORD; иначе программа спросит его сама, если сервер его потребует.");
     return {};
 }
 
@@ -99,9 +100,13 @@ void ServerJournal::setReconnectInterval(std::chrono::milliseconds interval) {
     link_->setReconnectInterval(interval);
 }
 
+void ServerJournal::setListenerCheckInterval(std::chrono::milliseconds interval) {
+    link_->setListenerCheckInterval(interval);
+}
+
 void ServerJournal::cancelLoad() {
     if (loading_)
-        link_->cancelLoad();
+        link_->cancelLoad(loadGeneration_);
 }
 
 // --- reading ------------------------------------------------------------------------------
@@ -109,21 +114,29 @@ void ServerJournal::cancelLoad() {
 JournalAnswer ServerJournal::open() {
     if (!following_)
         return loadOnce();
-    copyPath_ = journalCopyPath(conninfo_);
-    // What this workstation saw last is shown at once; a copy that does not read back
-    // whole is not trusted, and the journal is loaded anew.
-    if (std::optional<JournalSnapshot> copy = readJournalCopy(copyPath_, conninfo_)) {
+    // What this workstation saw last through this connection text is shown at once; a copy
+    // that does not read back whole is not trusted, and the journal is loaded anew. The
+    // copy belongs to a cluster and database: once the server answers, a copy of another
+    // is not caught up but replaced.
+    addressPath_ = journalCopyAddressPath(conninfo_);
+    identity_ = readJournalCopyAddress(addressPath_);
+    std::optional<JournalSnapshot> copy;
+    if (!identity_.isEmpty())
+        copy = readJournalCopy(journalCopyPath(identity_), identity_);
+    if (copy) {
         table_ = std::move(copy->table);
         positions_ = std::move(copy->positions);
         versions_ = std::move(copy->versions);
         instance_ = std::move(copy->instance);
         mark_ = copy->syncMark;
+        currentAt_ = copy->currentAt;
         indexed_ = false;
         ++revision_;
     } else {
+        identity_.clear();
         setLoading(true);
     }
-    link_->follow(instance_, mark_);
+    loadGeneration_ = link_->follow(identity_, instance_, mark_);
     return {};
 }
 
@@ -132,7 +145,7 @@ JournalAnswer ServerJournal::reload() {
         return loadOnce();
     // The view follows when the catch-up arrives.
     if (!loading_)
-        link_->catchUpNow(instance_.isEmpty());
+        loadGeneration_ = link_->catchUpNow(instance_.isEmpty());
     setLoading(instance_.isEmpty());
     return {};
 }
@@ -140,7 +153,7 @@ JournalAnswer ServerJournal::reload() {
 JournalAnswer ServerJournal::loadOnce() {
     ServerSync sync;
     JournalAnswer answer;
-    onLink([&] { answer = link_->catchUp(instance_, mark_, false, &sync); });
+    onLink([&] { answer = link_->catchUp(identity_, instance_, mark_, false, &sync); });
     if (answer.done())
         apply(sync);
     return answer;
@@ -149,7 +162,7 @@ JournalAnswer ServerJournal::loadOnce() {
 void ServerJournal::synced(const std::shared_ptr<const ServerSync>& sync) {
     // Older than what the operation under way does: applied before its result.
     if (busy_ > 0) {
-        pending_.push_back(sync);
+        pending_.emplace_back(sync);
         return;
     }
     apply(*sync);
@@ -173,18 +186,26 @@ void ServerJournal::apply(const ServerSync& sync) {
         for (qsizetype i = 0; i < sync.rows.table.count(); ++i)
             placeRow(sync.rows.positions[size_t(i)], sync.rows.versions[size_t(i)], sync.rows.table.record(i));
     }
+    identity_ = sync.identity;
     instance_ = sync.instance;
     mark_ = sync.mark;
+    current_ = true;
+    currentAt_ = now_();
     // A change that left no trace here (rows deleted while the triggers were off): the
     // journal is read whole once more.
     if (sync.count >= 0 && table_.count() != sync.count && following_)
-        link_->catchUpNow(true);
+        loadGeneration_ = link_->catchUpNow(true);
     // A copy with an older mark is as good: it only fetches a little more next time.
     if (revision_ != before)
         touched();
 }
 
 void ServerJournal::catchUpFailed(const JournalAnswer& answer) {
+    // After what happened before it, which the operation under way holds back.
+    if (busy_ > 0) {
+        pending_.emplace_back(answer);
+        return;
+    }
     switch (answer.kind) {
     case JournalAnswer::Kind::Unreachable:
         // Nothing comes while the server is away: no load is shown, the reachability line says why.
@@ -207,6 +228,10 @@ void ServerJournal::setReachable(bool reachable) {
     if (reachable == unreachableSince_.isNull())
         return;
     unreachableSince_ = reachable ? QDateTime() : now_();
+    // A table that followed the server until now is the journal as it was at this moment.
+    if (!reachable && current_)
+        currentAt_ = unreachableSince_;
+    current_ = current_ && reachable;
     emit reachabilityChanged();
 }
 
@@ -222,8 +247,18 @@ void ServerJournal::setLoading(bool loading) {
 QString ServerJournal::awayText() const {
     if (unreachableSince_.isNull())
         return {};
-    return QStringLiteral("Нет связи с сервером журнала с %1; журнал показан на это время")
-        .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    // The journal shown is the copy kept from an earlier run, when the server has not been
+    // reached since: its own age is said, not the time the server was found away.
+    QString shown;
+    if (currentAt_ == unreachableSince_)
+        shown = QStringLiteral("журнал показан на это время");
+    else if (currentAt_.isValid())
+        shown = QStringLiteral("журнал показан на %1")
+                    .arg(currentAt_.toLocalTime().toString(QStringLiteral("dd.MM.yy hh:mm")));
+    else
+        shown = QStringLiteral("журнал не загружен");
+    return QStringLiteral("Нет связи с сервером журнала с %1; %2")
+        .arg(unreachableSince_.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), shown);
 }
 
 QString ServerJournal::refusalAtOnce(Change change) const {
@@ -243,13 +278,18 @@ void ServerJournal::onLink(const std::function<void()>& step) {
     --busy_;
     if (busy_ > 0)
         return;
-    const std::vector<std::shared_ptr<const ServerSync>> older = std::move(pending_);
+    // In the order they happened: a server found away after a catch-up stays away.
+    const auto older = std::move(pending_);
     pending_.clear();
-    for (const std::shared_ptr<const ServerSync>& sync : older)
-        apply(*sync);
-    if (!older.empty()) {
-        setLoading(false);
-        setReachable(true);
+    for (const auto& event : older) {
+        if (const auto* sync = std::get_if<std::shared_ptr<const ServerSync>>(&event)) {
+            apply(**sync);
+            notLoaded_ = false;
+            setLoading(false);
+            setReachable(true);
+        } else {
+            catchUpFailed(std::get<JournalAnswer>(event));
+        }
     }
 }
 
@@ -320,7 +360,7 @@ void ServerJournal::dropRow(const QString& id) {
 // --- the copy in the cache folder ---------------------------------------------------------
 
 void ServerJournal::touched() {
-    if (copyPath_.isEmpty())
+    if (addressPath_.isEmpty() || identity_.isEmpty())
         return;
     copyStale_ = true;
     if (!copyTimer_) {
@@ -337,11 +377,17 @@ void ServerJournal::saveCopy() {
         return;
     }
     copyStale_ = false;
-    JournalSnapshot snapshot{instance_, mark_, table_, positions_, versions_};
+    // While the server is followed, the table is the journal as it is now.
+    const QDateTime currentAt = current_ && unreachableSince_.isNull() ? now_() : currentAt_;
+    JournalSnapshot snapshot{instance_, mark_, currentAt, table_, positions_, versions_};
     // Written beside the work of the window; a copy that fails to be written is only slower
-    // to open next time, and the old one stays whole.
-    saving_ = QtConcurrent::run([path = copyPath_, identity = conninfo_, snapshot = std::move(snapshot)] {
-        return writeJournalCopy(path, identity, snapshot);
+    // to open next time, and the old one stays whole. The address is written after the
+    // copy it leads to.
+    saving_ = QtConcurrent::run([address = addressPath_, identity = identity_, snapshot = std::move(snapshot)] {
+        QString why = writeJournalCopy(journalCopyPath(identity), identity, snapshot);
+        if (why.isEmpty())
+            why = writeJournalCopyAddress(address, identity);
+        return why;
     });
 }
 
@@ -379,12 +425,12 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
                 params << (k == jf::id ? id : toServerText(record.bytes(k)));
             r = c.exec(insert, params, d);
             if (!r.answered()) {
-                answer = link_->settle("SELECT position, version FROM journal WHERE record_id = $1", {id},
+                answer = LostAnswer(*link_).settle("SELECT position, version FROM journal WHERE record_id = $1", {id},
                                        [&](const PgResult& found) {
                                            if (found.rows() != 1)
                                                return false;
-                                           position = numberAt(found, 0, 0);
-                                           version = numberAt(found, 0, 1);
+                                           position = serverNumber(found.value(0, 0));
+                                           version = serverNumber(found.value(0, 1));
                                            return true;
                                        },
                                        c.error(), notAdded,
@@ -393,8 +439,8 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
                 return;
             }
             if (r.ok() && r.rows() == 1) {
-                position = numberAt(r, 0, 0);
-                version = numberAt(r, 0, 1);
+                position = serverNumber(r.value(0, 0));
+                version = serverNumber(r.value(0, 1));
                 answer = {};
                 return;
             }
@@ -437,8 +483,8 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
             answer = {JournalAnswer::Kind::Conflict, {}};
             return;
         }
-        position = numberAt(r, 0, 0);
-        version = numberAt(r, 0, 1);
+        position = serverNumber(r.value(0, 0));
+        version = serverNumber(r.value(0, 1));
         // The edit as the file's: applied to the record as it is now, keeping what others
         // changed in the fields the user did not touch.
         JournalTable one;
@@ -466,9 +512,9 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
         QByteArray sql = "SELECT version";
         for (qsizetype i = 0; i < written.size(); i += 2)
             sql += ", " + written[i];
-        answer = link_->commit(d, notChanged, sql + " FROM journal WHERE record_id = $1", {key},
+        answer = LostAnswer(*link_).commit(d, notChanged, sql + " FROM journal WHERE record_id = $1", {key},
                                [&](const PgResult& found) {
-                                   if (found.rows() != 1 || numberAt(found, 0, 0) < version)
+                                   if (found.rows() != 1 || serverNumber(found.value(0, 0)) < version)
                                        return false;
                                    for (qsizetype i = 1; i < written.size(); i += 2)
                                        if (found.value(0, int(i / 2) + 1) != written[i])
@@ -506,7 +552,7 @@ JournalAnswer ServerJournal::remove(const QString& id) {
             return;
         }
         if (lost)
-            answer = link_->settle("SELECT 1 FROM journal WHERE record_id = $1", {key},
+            answer = LostAnswer(*link_).settle("SELECT 1 FROM journal WHERE record_id = $1", {key},
                                    [](const PgResult& found) { return found.rows() == 0; },
                                    link_->connection().error(), notDeleted,
                                    QStringLiteral("Неизвестно, удалена ли запись: "
@@ -585,10 +631,10 @@ JournalAnswer ServerJournal::appendAll(const JournalTable& records, bool append,
         d = std::max(d, link_->deadline());
         // None of the identifiers was there before the copy: all of them there now means
         // the commit happened, none means it did not.
-        answer = link_->commit(d, notCopied, "SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])",
+        answer = LostAnswer(*link_).commit(d, notCopied, "SELECT count(*) FROM journal WHERE record_id = ANY ($1::text[])",
                                {idArray},
                                [&](const PgResult& found) {
-                                   return found.rows() == 1 && numberAt(found, 0, 0) == ids.size();
+                                   return found.rows() == 1 && serverNumber(found.value(0, 0)) == ids.size();
                                },
                                QStringLiteral("Неизвестно, скопированы ли записи: "
                                               "проверьте журнал, когда связь восстановится.   "));

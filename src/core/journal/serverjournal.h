@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal/journalbackend.h"
+#include "core/journal/serverlink.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,14 +13,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class QTimer;
 
 namespace zvq {
-
-class ServerLink;
-struct ServerSync;
 
 // The journal on a PostgreSQL server, shared by every workstation that connects to it
 // (the tables: serverschema.h; values: servertext.h).
@@ -28,11 +27,13 @@ struct ServerSync;
 // which the server announces (NOTIFY) whoever made it, and every step with the server runs
 // on the journal's own link thread (serverlink.h): each connection attempt and each wait
 // for the server's next bytes is bounded by the time-out, and when the answer to a commit
-// is lost the link connects again and looks whether the change happened.
+// is lost the link connects again and looks whether the change happened (lostanswer.h).
 //
 // Two ways of use. Once (the command line): open() and reload() read the journal and
 // return when they have. Following (the window, setFollowing): open() shows at once the
-// copy this workstation kept of the journal (in the user's cache folder) and brings it up
+// copy this workstation kept of the journal (in the user's cache folder, for the cluster
+// and database the connection text led to last time; replaced by a whole load when the
+// server turns out to be another) and brings it up
 // to date in the background, a whole load with progress and a way to cancel it when there
 // is no copy; from then on it follows every workstation's changes, says when the server
 // is out of reach and since when, keeps showing the journal as it was then, refuses
@@ -43,7 +44,8 @@ public:
     explicit ServerJournal(const QString& conninfo, QObject* parent = nullptr);
     ~ServerJournal() override;
 
-    // Why a connection string cannot be used, or empty: a password is never kept in one.
+    // Why a connection string cannot be used, or empty: a password (of the server, or of
+    // the client's key) is never kept in one.
     static QString conninfoProblem(const QString& conninfo);
 
     // A password the user typed, kept for this run only.
@@ -54,14 +56,19 @@ public:
     // How long to wait before connecting again after the server was lost; each failed
     // attempt doubles the pause, up to 30 s.
     void setReconnectInterval(std::chrono::milliseconds interval);
+    // How often, while following, the server is asked whether it still answers when no
+    // announcement has come: a connection that went deaf is noticed within this time and
+    // the time-out.
+    void setListenerCheckInterval(std::chrono::milliseconds interval);
     void setFollowing(bool following) { following_ = following; }
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
     // Since when the server has been out of reach while following; null while it is
     // reached. The table is then as it was at that time.
     QDateTime unreachableSince() const { return unreachableSince_; }
-    // "No connection since …; the journal as it was then", for a message or a line in the
-    // window; empty while the server is reached.
+    // "No connection since …; the journal as it was then" (or as it was at the time the
+    // copy from an earlier run was last current), for a message or a line in the window;
+    // empty while the server is reached.
     QString awayText() const;
     // A whole load runs in the background: the table is not yet the journal.
     bool loading() const { return loading_; }
@@ -71,6 +78,12 @@ public:
     // holds none of the journal; reload() loads it. Changes with loadingChanged() or
     // changed().
     bool notLoaded() const { return notLoaded_; }
+
+    // A change waits for the server (the window goes on painting meanwhile); the program
+    // that quits then says that its outcome is unknown, and gives it up (giveUp) rather
+    // than wait for the server.
+    bool changeUnderWay() const { return busy_ > 0; }
+    void giveUp() { link_->abandon(); }
 
     enum class Change { Add, Edit, Delete };
     // The message a change would be refused with at once, before anything is sent: while
@@ -105,6 +118,9 @@ signals:
     void loadingChanged();
     // A whole load received this many bytes of about `expected`.
     void loadProgress(qint64 received, qint64 expected);
+    // The journal on the server is brought to this program's schema, which takes a while
+    // for a large one: so many of its rows are checked.
+    void schemaProgress(qint64 checked, qint64 rows);
     // A catch-up in the background was refused (a password, a right, the schema): why.
     void refused(const QString& reason);
 
@@ -125,7 +141,7 @@ private:
     void saveCopy();
 
     QByteArray conninfo_;
-    std::unique_ptr<ServerLink> link_;
+    ServerLink::Handle link_;
     bool following_ = false;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
 
@@ -141,11 +157,16 @@ private:
     bool loading_ = false;
     bool notLoaded_ = false;
     QDateTime unreachableSince_;
-    int busy_ = 0; // operations waiting for the link
-    std::vector<std::shared_ptr<const ServerSync>> pending_;
+    quint64 loadGeneration_ = 0; // the link's number of the last load asked for or seen
+    int busy_ = 0;               // operations waiting for the link
+    // What the link said while an operation waited for it, in the order it happened.
+    std::vector<std::variant<std::shared_ptr<const ServerSync>, JournalAnswer>> pending_;
 
-    // The copy kept in the cache folder.
-    QString copyPath_;
+    // The copy kept in the cache folder, for the cluster and database `identity_`.
+    QByteArray identity_;
+    QString addressPath_;
+    bool current_ = false;  // the table follows the server now
+    QDateTime currentAt_;   // when the table was last the journal as the server held it
     bool copyStale_ = false;
     QTimer* copyTimer_ = nullptr;
     QFuture<QString> saving_;

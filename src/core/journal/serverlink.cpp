@@ -3,31 +3,30 @@
 #include "core/base/cp1251.h"
 #include "core/base/offthread.h"
 #include "core/journal/passwordredaction.h"
+#include "core/journal/serverrowreader.h"
 #include "core/journal/serverschema.h"
+#include "core/journal/serverschemastep.h"
 #include "core/journal/servertext.h"
 
+#include <QDeadlineTimer>
 #include <QPromise>
+#include <QThread>
 #include <QSocketNotifier>
-#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <mutex>
 #include <numeric>
-#include <thread>
 
 namespace zvq {
 namespace {
 
-constexpr std::chrono::milliseconds kRetryPause{50};
 constexpr std::chrono::milliseconds kLongestReconnectPause{30000};
 // Even from a first pause of nothing (tests) the pauses grow: a server that stays away is
 // never asked in a busy loop.
 constexpr std::chrono::milliseconds kShortestGrowingPause{10};
 constexpr std::chrono::milliseconds kProgressEvery{100};
-// The most a load reserves ahead on the server's word; a larger journal grows past it.
-constexpr qint64 kMaxReserve = qint64(1) << 30;
 
 QString serverMessage(const PgResult& r) {
     QString m = r.message();
@@ -36,35 +35,79 @@ QString serverMessage(const PgResult& r) {
     return m + QStringLiteral(" [") + QString::fromLatin1(r.sqlstate()) + u']';
 }
 
-qint64 numberAt(QByteArrayView text) {
-    qint64 v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
-}
-
 } // namespace
 
-ServerLink::ServerLink(const QByteArray& conninfo) : conninfo_(conninfo) {
-    thread_.setObjectName(QStringLiteral("journal server"));
-    moveToThread(&thread_);
-    thread_.start();
+// The threads of links given up. Each ends by itself soon after (its waits are abandoned);
+// kept here to be deleted once it has, and waited for a moment when the program ends.
+class EndingThreads {
+public:
+    static EndingThreads& instance() {
+        static EndingThreads threads;
+        return threads;
+    }
+    ~EndingThreads() { waitAll(std::chrono::milliseconds(2000)); }
+    void add(QThread* thread) {
+        const std::lock_guard lock(mutex_);
+        deleteEnded();
+        threads_.push_back(thread);
+    }
+    bool waitAll(std::chrono::milliseconds limit) {
+        const QDeadlineTimer until(limit);
+        const std::lock_guard lock(mutex_);
+        for (QThread* t : threads_)
+            t->wait(until);
+        deleteEnded();
+        return threads_.empty();
+    }
+
+private:
+    void deleteEnded() {
+        std::erase_if(threads_, [](QThread* t) {
+            if (!t->isFinished())
+                return false;
+            t->wait();
+            delete t;
+            return true;
+        });
+    }
+    std::mutex mutex_;
+    std::vector<QThread*> threads_;
+};
+
+ServerLink::Handle ServerLink::open(const QByteArray& conninfo) {
+    return Handle(new ServerLink(conninfo));
 }
 
-ServerLink::~ServerLink() {
-    cancelLoad();
-    // What lives on the thread goes with it: the timer, the notifier, the connections.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            notifier_.reset();
-            delete reconnect_;
-            reconnect_ = nullptr;
-            listener_.reset();
-            conn_.close();
-        },
-        Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+bool ServerLink::waitForEndedLinks(std::chrono::milliseconds limit) {
+    return EndingThreads::instance().waitAll(limit);
+}
+
+ServerLink::ServerLink(const QByteArray& conninfo)
+    : abandonment_(std::make_shared<Abandonment>()), conninfo_(conninfo) {
+    conn_.setAbandonment(abandonment_);
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("journal server"));
+    moveToThread(thread);
+    thread->start();
+}
+
+ServerLink::~ServerLink() = default;
+
+void ServerLink::release() {
+    // The owner is going: nothing said from now on reaches it, the wait under way ends at
+    // once, and the steps still queued do nothing.
+    disconnect();
+    abandonment_->abandon();
+    QThread* thread = this->thread();
+    // What lives on the thread goes with it: the timers, the notifier, the connections.
+    QMetaObject::invokeMethod(this, [this] {
+        notifier_.reset();
+        listener_.reset();
+        conn_.close();
+        deleteLater();
+        QThread::currentThread()->quit();
+    });
+    EndingThreads::instance().add(thread);
 }
 
 void ServerLink::run(const std::function<void()>& step) {
@@ -94,35 +137,50 @@ void ServerLink::setReconnectInterval(std::chrono::milliseconds interval) {
     });
 }
 
-void ServerLink::follow(const QByteArray& instance, quint64 mark) {
-    QMetaObject::invokeMethod(this, [this, instance, mark] {
+void ServerLink::setListenerCheckInterval(std::chrono::milliseconds interval) {
+    QMetaObject::invokeMethod(this, [this, interval] { listenerCheckEvery_ = interval; });
+}
+
+quint64 ServerLink::follow(const QByteArray& identity, const QByteArray& instance, quint64 mark) {
+    const quint64 generation = nextGeneration_++;
+    QMetaObject::invokeMethod(this, [this, identity, instance, mark, generation] {
+        requested_ = generation;
         following_ = true;
         counted_ = false;
         paused_ = false;
+        identity_ = identity;
         instance_ = instance;
         mark_ = mark;
         askCatchUp();
     });
+    return generation;
 }
 
-void ServerLink::catchUpNow(bool whole) {
-    QMetaObject::invokeMethod(this, [this, whole] {
+quint64 ServerLink::catchUpNow(bool whole) {
+    const quint64 generation = nextGeneration_++;
+    QMetaObject::invokeMethod(this, [this, whole, generation] {
         if (!following_)
             return;
+        requested_ = generation;
         paused_ = false;
         if (whole)
             instance_.clear();
         askCatchUp();
     });
+    return generation;
 }
 
-void ServerLink::cancelLoad() {
-    cancel_ = true;
-    // Asked from the owner's thread after the load was over: the next one is not cancelled.
-    QMetaObject::invokeMethod(this, [this] { cancel_ = false; });
+void ServerLink::cancelLoad(quint64 generation) {
+    cancelled_ = generation;
+}
+
+bool ServerLink::cancelled() const {
+    const quint64 running = running_;
+    return (running != 0 && cancelled_ == running) || abandonment_->abandoned();
 }
 
 void ServerLink::askCatchUp() {
+    assertLinkThread();
     if (asked_)
         return;
     asked_ = true;
@@ -133,6 +191,7 @@ void ServerLink::askCatchUp() {
 }
 
 JournalAnswer ServerLink::unreachable(const QString& what, const QString& outcome) const {
+    assertLinkThread();
     return {JournalAnswer::Kind::Unreachable,
             QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
                 .arg(withoutPasswords(what, conninfo_, password_), outcome)};
@@ -144,6 +203,7 @@ JournalAnswer ServerLink::refusal(const PgResult& r, const QString& outcome) {
 }
 
 JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& outcome) {
+    assertLinkThread();
     needsPassword_ = c.needsPassword();
     if (!needsPassword_)
         return unreachable(c.error(), outcome);
@@ -157,6 +217,7 @@ JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& o
 }
 
 bool ServerLink::ready(Deadline& d, const QString& outcome, JournalAnswer* answer) {
+    assertLinkThread();
     if (!conn_.isOpen()) {
         if (!conn_.connect(conninfo_, password_, timeout_)) {
             *answer = connectFailure(conn_, outcome);
@@ -166,11 +227,18 @@ bool ServerLink::ready(Deadline& d, const QString& outcome, JournalAnswer* answe
         // The connection may have taken a host or two: the statements get their time anew.
         d = std::max(d, deadline());
     }
-    return schemaReady_ || ensureSchema(d, outcome, answer);
+    if (schemaReady_)
+        return true;
+    if (!ensureSchema(outcome, answer))
+        return false;
+    // A step may have taken long: the statements get their time anew.
+    d = std::max(d, deadline());
+    return true;
 }
 
 bool ServerLink::first(const QByteArray& sql, const QList<QByteArray>& params, Deadline& d,
                        const QString& outcome, PgResult* r, JournalAnswer* answer, bool* lost) {
+    assertLinkThread();
     const bool reused = conn_.isOpen();
     if (!ready(d, outcome, answer))
         return false;
@@ -194,133 +262,54 @@ bool ServerLink::first(const QByteArray& sql, const QList<QByteArray>& params, D
 }
 
 JournalAnswer ServerLink::abandon(const PgResult& r, Deadline d, const QString& outcome) {
+    assertLinkThread();
     const JournalAnswer a = r.answered() ? refusal(r, outcome) : unreachable(conn_.error(), outcome);
     conn_.exec("ROLLBACK", {}, d);
     return a;
 }
 
-bool ServerLink::ensureSchema(Deadline d, const QString& outcome, JournalAnswer* answer) {
-    const auto failed = [&](const PgResult& r) {
-        *answer = abandon(r, d, outcome);
+bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
+    assertLinkThread();
+    JournalSchemaStep step(conn_, timeout_);
+    step.setProgress([this](qint64 checked, qint64 rows) { emit upgraded(checked, rows); });
+    const JournalSchemaStep::Result r = step.run();
+    switch (r.kind) {
+    case JournalSchemaStep::Result::Kind::Done:
+        schemaReady_ = true;
+        return true;
+    case JournalSchemaStep::Result::Kind::Refused:
+        *answer = {JournalAnswer::Kind::Refused, r.why + QStringLiteral("   \r\n") + outcome};
         return false;
-    };
-    PgResult r = conn_.exec("BEGIN", {}, d);
-    if (!r.ok())
-        return failed(r);
-    // Two workstations starting at once: the second waits and then finds the tables.
-    r = conn_.exec("SELECT pg_advisory_xact_lock(7306318235471651)", {}, d);
-    if (!r.ok())
-        return failed(r);
-    r = conn_.exec("SELECT to_regclass('journal_schema') IS NOT NULL", {}, d);
-    if (!r.ok() || r.rows() != 1)
-        return failed(r);
-    int version = 0;
-    if (r.value(0, 0) == "t") {
-        r = conn_.exec("SELECT max(version) FROM journal_schema", {}, d);
-        if (!r.ok() || r.rows() != 1)
-            return failed(r);
-        version = int(numberAt(r.value(0, 0)));
-    }
-    if (version > kJournalSchemaVersion) {
-        conn_.exec("ROLLBACK", {}, d);
-        *answer = {JournalAnswer::Kind::Refused,
-                   QStringLiteral("Журнал на сервере создан более новой версией программы "
-                                  "(схема %1).   \r\n").arg(version) + outcome};
+    case JournalSchemaStep::Result::Kind::NotFinished:
+        *answer = {JournalAnswer::Kind::Unreachable, withoutPasswords(r.why, conninfo_, password_) +
+                                                         QStringLiteral("   \r\n") + outcome};
         return false;
+    case JournalSchemaStep::Result::Kind::Failed:
+        break;
     }
-    for (; version < kJournalSchemaVersion; version = version == 0 ? 2 : version + 1) {
-        if (version == 1) {
-            // The first schema took any text. The checks go in only once every row passes
-            // them; until then nothing is changed and the rows to mend are named.
-            for (const QByteArray& statement : unfitRowsCheck()) {
-                r = conn_.exec(statement, {}, d);
-                if (!r.ok())
-                    return failed(r);
-            }
-            if (r.rows() > 0) {
-                QStringList ids;
-                for (int row = 0; row < r.rows(); ++row)
-                    ids << QString::fromUtf8(r.value(row, 1).toByteArray());
-                const qint64 total = numberAt(r.value(0, 0));
-                if (total > r.rows())
-                    ids << QStringLiteral("и ещё %1").arg(total - r.rows());
-                conn_.exec("ROLLBACK", {}, d);
-                *answer = {JournalAnswer::Kind::Refused,
-                           QStringLiteral("В журнале на сервере есть значения, которые не может хранить "
-                                          "файл журнала (не текст cp1251, длиннее 255 байт или метка конца "
-                                          "файла), в записях: %1. Исправьте их, и журнал будет переведён "
-                                          "на схему %2.   \r\n")
-                                   .arg(ids.join(QStringLiteral(", ")))
-                                   .arg(kJournalSchemaVersion) +
-                               outcome};
-                return false;
-            }
-        }
-        for (const QByteArray& statement : journalSchemaStep(version)) {
-            r = conn_.exec(statement, {}, d);
-            if (!r.ok())
-                return failed(r);
-        }
-    }
-    r = conn_.exec("COMMIT", {}, d);
-    if (!r.ok())
-        return failed(r);
-    schemaReady_ = true;
-    return true;
+    *answer = r.failed.answered() ? refusal(r.failed, outcome) : unreachable(conn_.error(), outcome);
+    return false;
 }
 
 bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bool progress,
                           ServerRows* out, JournalAnswer* answer, const QString& outcome) {
-    bool malformed = false;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::clamp<qint64>(expected, 0, kMaxReserve)));
-    std::vector<qsizetype> starts; // of each record in `bytes`
-    bool terminator = false;       // a field that reads as the end of a journal file
+    assertLinkThread();
+    ServerRowReader reader(expected);
     qint64 received = 0;
     auto reported = PgConnection::Clock::now();
     const PgResult r = conn_.copyOut(
         "COPY (" + sql + ") TO STDOUT", d, timeout_, [&](const char* row, int size) {
-            if (cancel_)
+            if (cancelled())
                 return false;
             received += size;
             if (progress && PgConnection::Clock::now() - reported >= kProgressEvery) {
                 reported = PgConnection::Clock::now();
-                emit loading(received, expected);
+                emit loading(received, expected, running_);
             }
-            const char* end = row + size;
-            if (end > row && end[-1] == '\n')
-                --end;
-            std::array<const char*, kJournalFields + 3> at{};
-            int n = 0;
-            at[size_t(n++)] = row;
-            for (const char* p = row; p < end && n < int(at.size()); ++p)
-                if (*p == '\t')
-                    at[size_t(n++)] = p + 1;
-            if (n != kJournalFields + 2) {
-                malformed = true;
-                return true;
-            }
-            at[size_t(n)] = end + 1;
-            const auto number = [&](int i) { return numberAt(QByteArrayView(at[size_t(i)], at[size_t(i + 1)] - 1)); };
-            // Straight into the file's encoding, so that the table is made in one pass.
-            const qsizetype start = bytes.size();
-            if (bytes.capacity() - start < size + kJournalFields)
-                bytes.reserve(std::max(2 * bytes.capacity(), start + size + kJournalFields));
-            bytes.resize(start + size + kJournalFields);
-            starts.push_back(start);
-            char* p = bytes.data() + start;
-            for (int k = 0; k < kJournalFields; ++k) {
-                char* const field = p;
-                p = writeCopyValue(p, at[size_t(k + 2)], at[size_t(k + 3)] - 1);
-                if (field[0] == '\x06' && p - field >= 3 && field[1] == '\x07' && field[2] == '\x06')
-                    terminator = true;
-            }
-            bytes.resize(p - bytes.constData());
-            out->positions.push_back(number(0));
-            out->versions.push_back(number(1));
+            reader.take(row, size);
             return true;
         });
-    if (cancel_) {
+    if (cancelled()) {
         *answer = {JournalAnswer::Kind::Cancelled, {}};
         return false;
     }
@@ -328,54 +317,17 @@ bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bo
         *answer = unreachable(conn_.error(), outcome);
         return false;
     }
-    if (!r.ok() || malformed) {
+    if (!r.ok() || reader.malformed()) {
         *answer = refusal(r, outcome);
         return false;
     }
-    // Edits move rows within the server's table; the journal's order is that of the positions.
-    if (!std::is_sorted(out->positions.begin(), out->positions.end())) {
-        std::vector<std::size_t> order(starts.size());
-        std::iota(order.begin(), order.end(), std::size_t(0));
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return out->positions[a] < out->positions[b]; });
-        QByteArray sorted;
-        sorted.reserve(bytes.size());
-        std::vector<qsizetype> sortedStarts;
-        std::vector<qint64> positions, versions;
-        sortedStarts.reserve(order.size());
-        positions.reserve(order.size());
-        versions.reserve(order.size());
-        for (const std::size_t i : order) {
-            const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
-            sortedStarts.push_back(sorted.size());
-            positions.push_back(out->positions[i]);
-            versions.push_back(out->versions[i]);
-            sorted.append(bytes.constData() + starts[i], end - starts[i]);
-        }
-        bytes = std::move(sorted);
-        starts = std::move(sortedStarts);
-        out->positions = std::move(positions);
-        out->versions = std::move(versions);
-    }
-    if (!terminator) {
-        out->table = JournalTable::fromBytes(std::move(bytes));
-        return true;
-    }
-    // A value the file could not hold at that place: record by record instead.
-    for (const qsizetype start : starts) {
-        JournalRecord rec;
-        qsizetype p = start;
-        for (int k = 0; k < kJournalFields; ++k) {
-            const auto len = static_cast<unsigned char>(bytes[p]);
-            rec.setBytes(k, QByteArrayView(bytes.constData() + p + 1, len));
-            p += 1 + len;
-        }
-        out->table.append(rec);
-    }
+    *out = reader.finish();
     return true;
 }
 
-JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool whole, ServerSync* out) {
+JournalAnswer ServerLink::catchUp(const QByteArray& identity, const QByteArray& instance, quint64 mark,
+                                  bool whole, ServerSync* out) {
+    assertLinkThread();
     const QString notRead = QStringLiteral("Журнал не прочитан.   ");
     JournalAnswer answer;
     Deadline d = deadline();
@@ -385,23 +337,27 @@ JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool
     if (!first("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, d, notRead, &r, &answer))
         return answer;
     r = conn_.exec("SELECT pg_snapshot_xmin(pg_current_snapshot()), (SELECT id FROM journal_instance), "
-                   "pg_table_size('journal')",
+                   "pg_table_size('journal'), pg_snapshot_xmax(pg_current_snapshot()), "
+                   "'cluster ' || (SELECT system_identifier FROM pg_control_system()) || "
+                   "' database ' || current_database()",
                    {}, d);
     if (!r.ok() || r.rows() != 1)
         return abandon(r, d, notRead);
-    out->mark = quint64(numberAt(r.value(0, 0)));
+    out->mark = quint64(serverNumber(r.value(0, 0)));
     out->instance = r.value(0, 1).toByteArray();
-    out->whole = whole || instance.isEmpty() || out->instance != instance;
+    out->identity = r.value(0, 4).toByteArray();
+    out->whole = whole || instance.isEmpty() || out->instance != instance || out->identity != identity ||
+                 quint64(serverNumber(r.value(0, 3))) < mark;
     // Counting reads the whole table: done once for a copy this link has not checked yet.
     if (!out->whole && !counted_) {
         r = conn_.exec("SELECT count(*) FROM journal", {}, d);
         if (!r.ok() || r.rows() != 1)
             return abandon(r, d, notRead);
-        out->count = numberAt(r.value(0, 0));
+        out->count = serverNumber(r.value(0, 0));
     }
     // The room for the rows is reserved from the size they take on the server, about what
     // they take in the file's encoding, instead of grown, copied and faulted in.
-    const qint64 expected = out->whole ? numberAt(r.value(0, 2)) : 0;
+    const qint64 expected = out->whole ? serverNumber(r.value(0, 2)) : 0;
     QByteArray rows = selectJournalRows();
     if (!out->whole)
         rows += " WHERE changed >= '" + QByteArray::number(mark) + "'::xid8";
@@ -428,68 +384,29 @@ JournalAnswer ServerLink::catchUp(const QByteArray& instance, quint64 mark, bool
     return {};
 }
 
-JournalAnswer ServerLink::settle(const QByteArray& sql, const QList<QByteArray>& params,
-                                 const std::function<bool(const PgResult&)>& happened,
-                                 QString lostWhy, const QString& notDone, const QString& unknown) {
-    const auto unknownAnswer = [&] {
-        return JournalAnswer{JournalAnswer::Kind::Unknown,
-                             QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
-                                 .arg(withoutPasswords(lostWhy, conninfo_, password_), unknown)};
-    };
-    Deadline d = deadline();
-    const PgConnection::Backend orphan = conn_.backend();
-    JournalAnswer ignored;
-    // A server that restarts comes back within moments: it is given the time-out.
-    while (!ready(d, {}, &ignored)) {
-        if (PgConnection::Clock::now() + kRetryPause >= d)
-            return unknownAnswer();
-        std::this_thread::sleep_for(kRetryPause);
-    }
-    // The server process of the lost connection may still be at the statement (waiting
-    // for a lock, or slow): it is ended first, and waited for, so that what the journal
-    // holds afterwards is final. Found by its id and start time, never another's.
-    if (!orphan.pid.isEmpty()) {
-        const qint64 left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                d - PgConnection::Clock::now()).count();
-        const QList<QByteArray> which{orphan.pid, orphan.started};
-        conn_.exec("SELECT pg_terminate_backend(pid, $3::bigint) FROM pg_stat_activity "
-                   "WHERE pid = $1::int AND backend_start = $2::timestamptz",
-                   which + QList<QByteArray>{QByteArray::number(std::max<qint64>(left / 2, 1))}, d);
-        const PgResult alive = conn_.exec("SELECT 1 FROM pg_stat_activity "
-                                          "WHERE pid = $1::int AND backend_start = $2::timestamptz",
-                                          which, d);
-        if (!alive.ok() || alive.rows() != 0)
-            return unknownAnswer();
-    }
-    const PgResult r = conn_.exec(sql, params, d);
-    if (!r.ok())
-        return unknownAnswer();
-    if (happened(r))
-        return {};
-    return unreachable(lostWhy, notDone);
-}
-
-JournalAnswer ServerLink::commit(Deadline d, const QString& outcome, const QByteArray& lookFor,
-                                 const QList<QByteArray>& params,
-                                 const std::function<bool(const PgResult&)>& happened, const QString& unknown) {
-    const PgResult r = conn_.exec("COMMIT", {}, d);
-    if (r.answered())
-        return r.ok() ? JournalAnswer{} : abandon(r, d, outcome);
-    return settle(lookFor, params, happened, conn_.error(), outcome, unknown);
-}
-
 // --- following ----------------------------------------------------------------------------
 
 void ServerLink::catchUpFollowing() {
-    if (!following_ || paused_)
+    assertLinkThread();
+    if (!following_ || paused_ || abandonment_->abandoned())
         return;
     if (reconnect_)
         reconnect_->stop();
+    const quint64 generation = requested_ != 0 ? requested_ : nextGeneration_++;
+    requested_ = 0;
     JournalAnswer answer;
+    if (cancelled_ == generation) {
+        // Cancelled before it could run (the link was busy with another step).
+        paused_ = true;
+        emit catchUpFailed({JournalAnswer::Kind::Cancelled, {}});
+        return;
+    }
     if (!listen(&answer))
         return lostServer(answer);
     auto sync = std::make_shared<ServerSync>();
-    answer = catchUp(instance_, mark_, false, sync.get());
+    running_ = generation;
+    answer = catchUp(identity_, instance_, mark_, false, sync.get());
+    running_ = 0;
     if (!answer.done()) {
         if (answer.kind == JournalAnswer::Kind::Unreachable)
             return lostServer(answer);
@@ -499,17 +416,21 @@ void ServerLink::catchUpFollowing() {
         return;
     }
     reconnectPause_ = reconnectFirst_;
+    identity_ = sync->identity;
     instance_ = sync->instance;
     mark_ = sync->mark;
     emit synced(std::move(sync));
 }
 
 bool ServerLink::listen(JournalAnswer* answer) {
+    assertLinkThread();
     if (listener_ && listener_->isOpen())
         return true;
     notifier_.reset();
-    if (!listener_)
+    if (!listener_) {
         listener_ = std::make_unique<PgConnection>();
+        listener_->setAbandonment(abandonment_);
+    }
     if (!listener_->connect(conninfo_, password_, timeout_)) {
         *answer = connectFailure(*listener_, QStringLiteral("Журнал не прочитан.   "));
         return false;
@@ -521,22 +442,51 @@ bool ServerLink::listen(JournalAnswer* answer) {
     }
     notifier_ = std::make_unique<QSocketNotifier>(listener_->socket(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &ServerLink::readNotifications);
+    if (!listenerCheck_) {
+        listenerCheck_ = new QTimer(this);
+        connect(listenerCheck_, &QTimer::timeout, this, &ServerLink::checkListener);
+    }
+    listenerCheck_->start(listenerCheckEvery_);
     return true;
 }
 
-void ServerLink::readNotifications() {
-    if (!listener_->readInput()) {
-        notifier_.reset();
-        lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
+// A listener only ever receives: a connection that a firewall or a NAT forgot between
+// offices stays open and deaf, and no announcement comes. Asked now and then, a server
+// that does not answer is taken as lost, as when the connection breaks.
+void ServerLink::checkListener() {
+    assertLinkThread();
+    if (!listener_ || !listener_->isOpen() || abandonment_->abandoned())
         return;
-    }
+    if (!listener_->exec("SELECT 1", {}, deadline()).ok())
+        return listenerLost();
+    // Announcements that came with the answer were kept aside by libpq.
+    if (!listener_->notifications().empty())
+        askCatchUp();
+}
+
+void ServerLink::readNotifications() {
+    assertLinkThread();
+    if (abandonment_->abandoned())
+        return;
+    if (!listener_->readInput())
+        return listenerLost();
     // Whatever was announced, one catch-up brings it all.
     if (!listener_->notifications().empty())
         askCatchUp();
 }
 
+void ServerLink::listenerLost() {
+    assertLinkThread();
+    lostServer(unreachable(listener_->error(), QStringLiteral("Журнал показан на время обрыва связи.")));
+}
+
 void ServerLink::lostServer(const JournalAnswer& answer) {
+    assertLinkThread();
     notifier_.reset();
+    if (listenerCheck_)
+        listenerCheck_->stop();
+    if (abandonment_->abandoned())
+        return;
     if (listener_)
         listener_->close();
     if (answer.kind == JournalAnswer::Kind::Refused) {

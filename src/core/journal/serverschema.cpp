@@ -158,12 +158,29 @@ QList<QByteArray> followedJournal() {
 
 } // namespace
 
-QList<QByteArray> unfitRowsCheck() {
+namespace {
+
+// Every value of a row fits the file.
+QByteArray rowFits() {
     QByteArray all;
     for (const QByteArray& n : columnNames())
         all += (all.isEmpty() ? "" : " AND ") + ("journal_value_fits(" + n + ")");
-    return {valueFitsFunctionSql(), "SELECT count(*) OVER (), record_id FROM journal WHERE NOT (" + all +
-           ") ORDER BY position LIMIT 20"};
+    return all;
+}
+
+} // namespace
+
+QByteArray valueFitsFunction() {
+    return valueFitsFunctionSql();
+}
+
+QByteArray unfitRowsInBatch() {
+    return "SELECT max(position), count(*), count(*) FILTER (WHERE NOT (" + rowFits() +
+           ")) FROM (SELECT * FROM journal WHERE position > $1::bigint ORDER BY position LIMIT $2::bigint) b";
+}
+
+QByteArray firstUnfitRows() {
+    return "SELECT count(*) OVER (), record_id FROM journal WHERE NOT (" + rowFits() + ") ORDER BY position LIMIT 20";
 }
 
 namespace {
@@ -186,8 +203,12 @@ QList<QByteArray> journalSchemaStep(int from) {
     case 1:
         step = {addFitsChecksSql()};
         break;
-    default:
+    case 2:
         step = followedJournal();
+        break;
+    default:
+        // Rows written before keep their identifier, whatever it is; from now on none is empty.
+        step = {"ALTER TABLE journal ADD CONSTRAINT record_id_given CHECK (record_id <> '') NOT VALID"};
         break;
     }
     return step << "INSERT INTO journal_schema VALUES (" + QByteArray::number(from == 0 ? 2 : from + 1) + ")";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace zvq {
 namespace {
@@ -46,6 +47,12 @@ QByteArray fromServerText(QByteArrayView text) {
     for (const char32_t cp : QString::fromUtf8(text).toUcs4())
         out += cp == kZeroStandIn ? '\0' : cp1251::encodeChar(cp);
     return out;
+}
+
+qint64 serverNumber(QByteArrayView text) {
+    qint64 v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return error == std::errc() && end == text.data() + text.size() ? v : 0;
 }
 
 char* writeCopyValue(char* out, const char* p, const char* end) {

@@ -16,6 +16,10 @@ inline constexpr char32_t kZeroStandIn = 0x2400;
 QByteArray toServerText(QByteArrayView bytes);
 QByteArray fromServerText(QByteArrayView text);
 
+// A whole number as the server writes it (a count, a position, a transaction id); 0 for
+// anything that is not one.
+qint64 serverNumber(QByteArrayView text);
+
 // One field of a COPY text row (escaped UTF-8) written at `out` in the journal file's
 // encoding: a length byte, then at most 255 cp1251 bytes; returns the end. A character
 // never takes more bytes in the file than in the row, so one byte more than the row's

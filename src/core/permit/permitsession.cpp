@@ -20,11 +20,12 @@ void PermitSession::markChanged() {
 }
 
 void PermitSession::replace(const Permit& permit, const QString& path, const QString& name,
-                            bool pristine) {
+                            bool pristine, const QString& journalRecordId) {
     docpath_ = path;
     docname_ = name;
     pristine_ = pristine;
     modified_ = false;
+    journalRecordId_ = journalRecordId;
     replacing_ = true;
     emit replaced(permit);
     replacing_ = false;
@@ -40,8 +41,8 @@ PermitFileError PermitSession::open(const QString& path, QDate today) {
     return r.error;
 }
 
-void PermitSession::takeFromJournal(const Permit& permit) {
-    replace(permit, QString(), kJournalPermitName, false);
+void PermitSession::takeFromJournal(const Permit& permit, const QString& recordId) {
+    replace(permit, QString(), kJournalPermitName, false, recordId);
 }
 
 SaveResult PermitSession::save(const QString& path, const Permit& permit) {

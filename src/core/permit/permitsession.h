@@ -23,6 +23,8 @@ public:
     const QString& docname() const { return docname_; }
     bool modified() const { return modified_; }          // changed since new, load or save
     bool pristine() const { return pristine_; }          // a new permit nobody has touched yet
+    // The identifier of the journal record the permit was taken from; empty for any other.
+    const QString& journalRecordId() const { return journalRecordId_; }
 
     // " name  [path] -  Зольвеко QZ", or " name -  Зольвеко QZ" without a file.
     QString title() const;
@@ -39,8 +41,9 @@ public:
     // exactly as they were: a failed read must never pass for an empty permit that one Save
     // would write over the file.
     PermitFileError open(const QString& path, QDate today = QDate::currentDate());
-    // A permit taken from the journal: no file, the name "Наряд из журнала".
-    void takeFromJournal(const Permit& permit);
+    // A permit taken from the journal record with this identifier: no file, the name
+    // "Наряд из журнала".
+    void takeFromJournal(const Permit& permit, const QString& recordId = {});
     // Writes the permit; on success the document is that file and unmodified. A failed
     // write keeps the old file whole, the document as it was and the changes marked, and
     // says why.
@@ -54,13 +57,15 @@ signals:
     void documentChanged();
 
 private:
-    void replace(const Permit& permit, const QString& path, const QString& name, bool pristine);
+    void replace(const Permit& permit, const QString& path, const QString& name, bool pristine,
+                 const QString& journalRecordId = {});
 
     QString docpath_;
     QString docname_ = kNewPermitName;
     bool modified_ = false;
     bool pristine_ = true;
     bool replacing_ = false;
+    QString journalRecordId_;
 };
 
 // The document name of a permit file: its file name without the last extension.

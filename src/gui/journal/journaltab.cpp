@@ -340,12 +340,38 @@ void JournalTab::timeoutMessage() {
     msgbox(this, session_->faultText(), QStringLiteral("Ошибка"), MsgIcon::Warning);
 }
 
+void JournalTab::setDatapath(const QString& datapath) {
+    session_->setDatapath(datapath);
+    showServerState();
+}
+
+void JournalTab::setFolderAway(const QDateTime& since) {
+    session_->setFolderAway(since);
+    showServerState();
+}
+
 bool JournalTab::refusedAtOnce(ServerJournal::Change change) {
     const ServerJournal* server = session_->server();
-    const QString why = server ? server->refusalAtOnce(change) : QString();
+    QString why = server ? server->refusalAtOnce(change) : QString();
+    if (const QString away = session_->folderAwayText(); !away.isEmpty())
+        why = away + QStringLiteral(": ничего не изменено.   ");
     if (why.isEmpty())
         return false;
     msgbox(this, why, QStringLiteral("Ошибка"), MsgIcon::Warning);
+    return true;
+}
+
+bool JournalTab::mayClose() {
+    ServerJournal* server = session_->server();
+    if (!server || !server->changeUnderWay())
+        return true;
+    if (msgbox(this,
+               QStringLiteral("Изменение журнала на сервере ещё не завершено: если закрыть программу сейчас, "
+                              "неизвестно, записано ли оно. Проверьте журнал при следующем запуске.   \r\n"
+                              "Закрыть программу?"),
+               QStringLiteral("Журнал"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    server->giveUp();
     return true;
 }
 
@@ -358,8 +384,16 @@ QString JournalTab::setServer(const QString& conninfo) {
         connect(server, &ServerJournal::loadingChanged, this, &JournalTab::showLoading);
         connect(server, &ServerJournal::loadProgress, this, [this](qint64 received, qint64 expected) {
             // The size on the server is a guess: the bar waits at its end rather than run past it.
+            loadProgress_->setFormat(QStringLiteral("Загрузка: %p%"));
             loadProgress_->setRange(0, 1000);
             loadProgress_->setValue(expected > 0 ? int(std::min<qint64>(999, received * 1000 / expected)) : 0);
+        });
+        connect(server, &ServerJournal::schemaProgress, this, [this](qint64 checked, qint64 rows) {
+            loadProgress_->setFormat(QStringLiteral("Журнал переводится на новую схему: проверено %1 из %2 записей")
+                                         .arg(checked)
+                                         .arg(rows));
+            loadProgress_->setRange(0, 1000);
+            loadProgress_->setValue(rows > 0 ? int(checked * 1000 / rows) : 0);
         });
         connect(server, &ServerJournal::refused, this, &JournalTab::serverRefused);
     }
@@ -370,8 +404,10 @@ QString JournalTab::setServer(const QString& conninfo) {
 
 void JournalTab::showServerState() {
     const ServerJournal* server = session_->server();
-    QString line;
-    if (server && !server->unreachableSince().isNull())
+    QString line = session_->folderAwayText();
+    if (!line.isEmpty())
+        line += QStringLiteral(", программа ждёт её");
+    else if (server && !server->unreachableSince().isNull())
         line = server->awayText() + QStringLiteral(", связь восстанавливается");
     else if (server && server->notLoaded())
         line = QStringLiteral("Журнал не загружен с сервера, его записи не показаны. Загрузить: "
@@ -477,7 +513,8 @@ void JournalTab::tabActivated() {
         busy.release();
         if (session_->isOpen())
             Flash::over(grid_->viewport(), flashTime_);
-        if (r == JournalOutcome::Failed)
+        // The line under the records already says that the working folder is away.
+        if (r == JournalOutcome::Failed && session_->folderAwayText().isEmpty())
             timeoutMessage();
         if (session_->isOpen())
             return;
@@ -602,7 +639,7 @@ void JournalTab::openSelected() {
     const std::optional<Permit> permit =
         session_->selectedPermit(host_.permit ? host_.permit() : Permit());
     if (permit)
-        emit openPermit(*permit);
+        emit openPermit(*permit, session_->selectedId());
 }
 
 } // namespace zvq

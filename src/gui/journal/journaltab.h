@@ -49,8 +49,12 @@ public:
     ~JournalTab() override;
 
     JournalSession& session() { return *session_; }
-    // The working folder (ending with '/'); set once at start-up, before the tab is shown.
-    void setDatapath(const QString& datapath) { session_->setDatapath(datapath); }
+    // The working folder (ending with '/'): another folder's journal is read at the next
+    // visit of the tab.
+    void setDatapath(const QString& datapath);
+    // The working folder does not answer since `since` (null: it answers again): the line
+    // under the records says so, and the journal is neither read nor changed meanwhile.
+    void setFolderAway(const QDateTime& since);
     // Where the journal lives (the setting "journaldb"): empty for the working folder's
     // file, else a PostgreSQL connection string. The journal is read again at the next
     // visit of the tab. Returns why the string cannot be used, or empty.
@@ -87,6 +91,11 @@ public:
     // with the desktop's application for it. An empty view does nothing.
     void exportToExcel();
 
+    // Before the program quits: with a change of the server journal still waiting for the
+    // server, asks whether to quit all the same, saying that its outcome is unknown; when
+    // the answer is yes, the change is given up at once.
+    bool mayClose();
+
     // Edit and delete act only on a selected row whose top edge is in sight.
     bool selectedRowInSight() const;
 
@@ -104,9 +113,10 @@ public:
 signals:
     // A permit was added: the journal tab should become the active page.
     void showRequested();
-    // "Открыть": the main window shows this permit as "Наряд из журнала" (the unsaved
-    // changes of the permit on screen have been asked about already).
-    void openPermit(const zvq::Permit& permit);
+    // "Открыть": the main window shows this permit, the record with this identifier, as
+    // "Наряд из журнала" (the unsaved changes of the permit on screen have been asked about
+    // already).
+    void openPermit(const zvq::Permit& permit, const QString& recordId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,14 +130,16 @@ private:
     // Follows the session: the rebuilt view, and the place in it.
     void showView();
     void showStatus();
-    // The line under the records: the server out of reach, or the journal not loaded.
+    // The line under the records: the working folder or the server out of reach, or the
+    // journal not loaded.
     void showServerState();
     void showLoading();
     void serverRefused(const QString& reason);
     void searchChanged();
     void timeoutMessage();
-    // While the server journal takes no changes (still loading, or out of reach), a change
-    // is refused before the user confirms or types anything for it: true when it was.
+    // While the journal takes no changes (the working folder away; the server journal still
+    // loading, or out of reach), a change is refused before the user confirms or types
+    // anything for it: true when it was.
     bool refusedAtOnce(ServerJournal::Change change);
     // Runs an operation; when it failed because the server wants a password, asks for one
     // (kept for this run only) and runs it once more.

@@ -1,6 +1,7 @@
 #include "gui/permit/permittab.h"
 
 #include "core/blanks/blankfile.h"
+#include "core/journal/journalsession.h"
 #include "gui/blanks/blankeditor.h"
 #include "gui/blanks/blankmanager.h"
 #include "gui/output/exportmessage.h"
@@ -158,7 +159,10 @@ void PermitTab::buildToolbar() {
     }
     journalButton_ = toolButton(toolbar_, "sbreg", QStringLiteral("Добавить наряд в журнал"), QStringLiteral("list-add"));
     journalButton_->move(x, 2);
-    connect(journalButton_, &QToolButton::clicked, this, [this] { emit addToJournal(permit()); });
+    connect(journalButton_, &QToolButton::clicked, this, [this] {
+        if (confirmRemarks(true))
+            emit addToJournal(permit());
+    });
 
     // The blank manager and the export wait for the folders.
     blankButton_ = toolButton(toolbar_, "cbblank", QStringLiteral("Открыть менеджер бланков"),
@@ -196,6 +200,23 @@ void PermitTab::buildToolbar() {
             showPanel();
         pages_->showField(marked.first());
     });
+
+    // The count of the check's remarks, which opens their list; choosing one takes the user
+    // to its field.
+    remarksButton_ = toolButton(toolbar_, "sbremarks", QStringLiteral("Замечания проверки по правилам"),
+                                QStringLiteral("dialog-error"), QSize());
+    remarksButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QPalette dark = remarksButton_->palette();
+    dark.setColor(QPalette::ButtonText, QColor(150, 0, 0));
+    remarksButton_->setPalette(dark);
+    remarksButton_->hide();
+    remarksMenu_ = new QMenu(remarksButton_);
+    remarksMenu_->setObjectName(QStringLiteral("mremarks"));
+    connect(remarksButton_, &QToolButton::clicked, this, [this] {
+        remarksMenu_->popup(remarksButton_->mapToGlobal(QPoint(0, remarksButton_->height())));
+    });
+    connect(remarksMenu_, &QMenu::triggered, this,
+            [this](QAction* a) { goToField(Field(a->data().toInt())); });
 
     printStatus_ = new QLabel(toolbar_);
     printStatus_->setObjectName(QStringLiteral("lprintstatus"));
@@ -240,6 +261,85 @@ void PermitTab::showOverflows() {
     unfitText_ = QStringLiteral("Не поместилось: ") + items.join(QStringLiteral(", "));
     unfitStatus_->setToolTip(QStringLiteral("Не поместилось на бланке:\n") + items.join(u'\n'));
     elideOverflowStatus();
+}
+
+void PermitTab::setSafetyRules(const SafetyRules& rules) {
+    check_ = SafetyCheck(rules);
+    requestRender();
+}
+
+void PermitTab::setJournal(const JournalSession* journal) {
+    journal_ = journal;
+    numbers_.reset();
+    // Made again when next needed: the permit on screen is checked at its next change, so
+    // a permit just added is not taken for one that repeats its own number.
+    connect(journal, &JournalSession::viewChanged, this, [this] { numbers_.reset(); });
+}
+
+std::vector<SafetyRemark> PermitTab::checkPermit(bool addingToJournal) {
+    if (session_.pristine())
+        return {};
+    const Permit permit = pages_->permit();
+    qsizetype self = -1;
+    if (journal_) {
+        const QString number = permit.text(Field::Number);
+        if (!numbers_ || numbersOf_ != number) {
+            numbers_.emplace(journal_->table(), number);
+            numbersOf_ = number;
+        }
+        // The record the permit was opened from is the permit itself; a new record is not.
+        if (!addingToJournal && !session_.journalRecordId().isEmpty())
+            self = findRecord(journal_->table(), session_.journalRecordId());
+    }
+    return check_.check(permit, numbers_ ? &*numbers_ : nullptr, self);
+}
+
+void PermitTab::showRemarks() {
+    remarksMenu_->clear();
+    QStringList texts;
+    for (const SafetyRemark& r : remarks_) {
+        QAction* a = remarksMenu_->addAction(r.text);
+        a->setObjectName(fieldDef(r.field).name);
+        a->setData(int(r.field));
+        texts << r.text;
+    }
+    remarksButton_->setText(QStringLiteral("Замечания: %1").arg(remarks_.size()));
+    // Read whole without opening the list, as a screen reader reads the toolbar.
+    const QString all = QStringLiteral("Замечания проверки по правилам:\n") + texts.join(u'\n');
+    remarksButton_->setToolTip(all);
+    remarksButton_->setAccessibleDescription(all);
+    remarksButton_->setVisible(!remarks_.empty());
+    layoutToolbar();
+}
+
+void PermitTab::goToField(Field field) {
+    if (pages_->isHidden())
+        showPanel();
+    pages_->showField(field);
+}
+
+bool PermitTab::confirmRemarks(bool addingToJournal) {
+    const std::vector<SafetyRemark> now = checkPermit(addingToJournal);
+    if (now.empty() || now == accepted_)
+        return true;
+    constexpr qsizetype kShown = 12; // the box stays within the screen
+    QStringList lines;
+    for (const SafetyRemark& r : now) {
+        if (lines.size() == kShown) {
+            lines << QStringLiteral("… и ещё %1").arg(qsizetype(now.size()) - kShown);
+            break;
+        }
+        lines << QStringLiteral("• ") + r.text;
+    }
+    if (msgbox(this,
+               QStringLiteral("Наряд не во всём отвечает правилам проверки:\r\n\r\n") + lines.join(QStringLiteral("\r\n")) +
+                   QStringLiteral("\r\n\r\nПродолжить?   "),
+               QStringLiteral("Внимание!"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes) {
+        accepted_ = now;
+        return true;
+    }
+    goToField(now.front().field);
+    return false;
 }
 
 void PermitTab::elideOverflowStatus() {
@@ -349,7 +449,12 @@ void PermitTab::layoutToolbar() {
     const int regRight = journalButton_->x() + journalButton_->width();
     const int rightButtons = wordButton_->width() + printButton_->width() + pdfButton_->width();
     blankButton_->move(regRight + (tw - (regRight + rightButtons + blankButton_->width())) / 2 - 20, 2);
-    const int statusLeft = blankButton_->x() + blankButton_->width() + 8;
+    int statusLeft = blankButton_->x() + blankButton_->width() + 8;
+    if (remarksButton_->isVisibleTo(toolbar_)) {
+        const int w = std::min(remarksButton_->sizeHint().width(), std::max(0, pdfButton_->x() - 8 - statusLeft));
+        remarksButton_->setGeometry(statusLeft, 2, w, 37);
+        statusLeft += w + 4;
+    }
     unfitStatus_->setGeometry(statusLeft, 2, std::max(0, pdfButton_->x() - 8 - statusLeft), 37);
     printStatus_->setGeometry(unfitStatus_->geometry());
     elideOverflowStatus();
@@ -449,6 +554,8 @@ void PermitTab::dorender() {
     renderer_.dorender(*blank_, pages_->permit(), settings_.fill, session_.pristine());
     unshown_.add(renderer_.changedRows());
     showOverflows();
+    remarks_ = checkPermit(false);
+    showRemarks();
     previewPending_ = true;
     emit rendered();
 }
@@ -473,7 +580,10 @@ PermitSource PermitTab::printSource() const {
     return PermitSource{blank_.get(), pages_->permit(), settings_.fill, session_.pristine(), session_.docname()};
 }
 
-void PermitTab::print() { print_->openDialog(printSource()); }
+void PermitTab::print() {
+    if (confirmRemarks())
+        print_->openDialog(printSource());
+}
 
 QString PermitTab::dialogFolder() const {
     if (!settings_.startdir.isEmpty() || !folders_)
@@ -495,12 +605,16 @@ QString PermitTab::offeredName() const {
 }
 
 void PermitTab::saveAsPdf() {
+    if (!confirmRemarks())
+        return;
     const QString path = savePermitPdfAs(this, printSource(), dialogFolder(), offeredName());
     if (!path.isEmpty())
         showOutputStatus(QStringLiteral("Сохранено в PDF: ") + QDir::toNativeSeparators(path));
 }
 
 void PermitTab::exportToWord() {
+    if (!confirmRemarks())
+        return;
     ExportOutcome outcome;
     {
         WaitCursor wait;

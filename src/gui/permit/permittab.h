@@ -5,6 +5,7 @@
 #include "core/output/permitsheets.h"
 #include "core/permit/permitsession.h"
 #include "core/render/renderer.h"
+#include "core/safety/safetycheck.h"
 #include "core/workspace/folders.h"
 #include "core/workspace/settings.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QToolButton;
 class QWheelEvent;
 
@@ -26,6 +28,7 @@ class BlankManager;
 class BookEditor;
 class BookList;
 class BookStore;
+class JournalSession;
 class PermitPages;
 class PermitPreview;
 class PrintController;
@@ -48,6 +51,17 @@ public:
     void loadBlank(const QString& path, const QString& name);
     // The settings were read: the banner and the view mode follow them.
     void showSettings();
+    // The rules every render checks the permit against.
+    void setSafetyRules(const SafetyRules& rules);
+    // The journal whose numbers the permit's number must not repeat, as last read.
+    void setJournal(const JournalSession* journal);
+    // The remarks of the last check; none for a new permit nobody has touched (it prints as
+    // an empty form).
+    const std::vector<SafetyRemark>& remarks() const { return remarks_; }
+    // Before the permit goes to paper or into the journal: remarks the user has not yet
+    // gone on with are shown once, with the question whether to go on. False: the user
+    // went back, and the cursor is in the field of the first remark.
+    bool confirmRemarks(bool addingToJournal = false);
 
     Permit permit() const;
     // True while a change of the permit waits out its render pause.
@@ -123,6 +137,10 @@ private:
     // The status of the last render: the values the blank does not show whole, on the
     // fields and in the toolbar.
     void showOverflows();
+    // The check of the permit on screen: the remarks in the toolbar and their list.
+    std::vector<SafetyRemark> checkPermit(bool addingToJournal);
+    void showRemarks();
+    void goToField(Field field);
     void elideOverflowStatus();
     // What became of the last print job or PDF, over the overflow status for a few seconds.
     void showOutputStatus(const QString& text);
@@ -164,6 +182,17 @@ private:
     QToolButton* pdfButton_ = nullptr;
     QToolButton* wordButton_ = nullptr;
     QToolButton* unfitStatus_ = nullptr;
+    QToolButton* remarksButton_ = nullptr;
+    QMenu* remarksMenu_ = nullptr;
+    SafetyCheck check_;
+    const JournalSession* journal_ = nullptr;
+    // The journal's records with the permit's number, made again after the journal or the
+    // number changed.
+    std::optional<PermitNumbers> numbers_;
+    QString numbersOf_;
+    std::vector<SafetyRemark> remarks_;
+    // The remarks the user last chose to go on with: not asked about again.
+    std::vector<SafetyRemark> accepted_;
     QString unfitText_;
     QLabel* printStatus_ = nullptr;
     QTimer* printStatusTimer_ = nullptr;

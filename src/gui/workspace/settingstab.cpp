@@ -288,9 +288,7 @@ void SettingsTab::applyFolder() {
         folders_.datafallback = false;
         settings_.datapath = withTrailingSlash(text);
         emit folderChanged();
-        msgbox(this,
-               QStringLiteral("Рабочая папка изменена.\r\nЧтобы изменения вступили в силу, "
-                              "перезапустите программу!   "),
+        msgbox(this, QStringLiteral("Рабочая папка изменена: ") + settings_.datapath + QStringLiteral("   "),
                QStringLiteral("Наряд"), MsgIcon::Information);
     } else {
         msgbox(this,
@@ -312,9 +310,7 @@ void SettingsTab::restoreDefaultFolder() {
     settings_.datapath = d;
     dataFolderEdit_->setText(d);
     emit folderChanged();
-    msgbox(this,
-           QStringLiteral("Восстановлена рабочая папка по умолчанию.\r\nЧтобы изменения вступили "
-                          "в силу, перезапустите программу!   "),
+    msgbox(this, QStringLiteral("Восстановлена рабочая папка по умолчанию: ") + d + QStringLiteral("   "),
            QStringLiteral("Наряд"), MsgIcon::Information);
 }
 

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zvq;
@@ -43,6 +44,7 @@ JournalSnapshot snapshot(const std::vector<JournalRecord>& records) {
     JournalSnapshot s;
     s.instance = QByteArray("\x00\x9a\x06\x07\x06 instance", 14);
     s.syncMark = 0x8000'0000'0000'0123ULL;
+    s.currentAt = QDateTime(QDate(2026, 12, 12), QTime(14, 5, 7, 250), Qt::UTC);
     qint64 position = -5;
     for (const JournalRecord& r : records) {
         s.table.append(r);
@@ -62,6 +64,7 @@ JournalSnapshot typicalSnapshot() {
 void expectSame(const JournalSnapshot& got, const JournalSnapshot& want) {
     EXPECT_EQ(got.instance, want.instance);
     EXPECT_EQ(got.syncMark, want.syncMark);
+    EXPECT_EQ(got.currentAt, want.currentAt);
     EXPECT_EQ(got.positions, want.positions);
     EXPECT_EQ(got.versions, want.versions);
     ASSERT_EQ(got.table.count(), want.table.count());
@@ -75,6 +78,7 @@ struct CopyParts {
     QByteArray identity = kIdentity;
     QByteArray instance;
     quint64 syncMark = 0;
+    qint64 currentAt = 0;
     QByteArray records;
     std::vector<qint64> positions;
     std::vector<qint64> versions;
@@ -82,7 +86,8 @@ struct CopyParts {
     std::optional<quint64> recordsSize; // the records' size stated, when not theirs
 
     explicit CopyParts(const JournalSnapshot& s)
-        : instance(s.instance), syncMark(s.syncMark), positions(s.positions), versions(s.versions) {
+        : instance(s.instance), syncMark(s.syncMark),
+          currentAt(s.currentAt.isValid() ? s.currentAt.toMSecsSinceEpoch() : 0), positions(s.positions), versions(s.versions) {
         for (qsizetype i = 0; i < s.table.count(); ++i)
             records += s.table.encodedRecord(i).toByteArray();
     }
@@ -97,6 +102,7 @@ struct CopyParts {
         put(quint64(identity.size()));
         put(quint64(instance.size()));
         put(syncMark);
+        put(currentAt);
         put(count.value_or(positions.size()));
         put(recordsSize.value_or(quint64(records.size())));
         out += identity + instance + records;
@@ -184,7 +190,7 @@ TEST(JournalCopy, AnythingButAWholeCopyForThisIdentityReadsAsNothing) {
     const CopyParts parts(s);
     const QByteArray good = parts.bytes();
     // Where each part starts: the header's numbers, then the variable parts.
-    const qsizetype identityAt = 52;
+    const qsizetype identityAt = 60;
     const qsizetype instanceAt = identityAt + parts.identity.size();
     const qsizetype recordsAt = instanceAt + parts.instance.size();
     const qsizetype positionsAt = recordsAt + parts.records.size();
@@ -234,8 +240,9 @@ TEST(JournalCopy, AnythingButAWholeCopyForThisIdentityReadsAsNothing) {
         {"identity size flipped", flip(12)},
         {"instance size flipped", flip(20)},
         {"sync mark flipped", flip(28)},
-        {"count flipped", flip(36)},
-        {"records' size flipped", flip(44)},
+        {"time flipped", flip(36)},
+        {"count flipped", flip(44)},
+        {"records' size flipped", flip(52)},
         {"identity flipped", flip(identityAt + 5)},
         {"instance flipped", flip(instanceAt + 1)},
         {"record flipped", flip(recordsAt + parts.records.size() / 2)},
@@ -285,6 +292,108 @@ TEST(JournalCopy, AnythingButAWholeCopyForThisIdentityReadsAsNothing) {
     QFile::remove(cache.path);
     QDir().mkpath(cache.path);
     EXPECT_TRUE(readJournalCopy(cache.path, kIdentity) == std::nullopt) << "a folder in its place";
+}
+
+// What another user, or a program gone wrong, may put where the copy belongs: none of it
+// is read, none of it blocks or takes memory beyond the file's own bytes, and the next
+// write puts a copy of this user's own in its place without touching what a link points to.
+TEST(JournalCopy, OnlyTheUsersOwnRegularFileIsTakenAndAnythingElseIsReplaced) {
+    const JournalSnapshot s = typicalSnapshot();
+    const QByteArray good = CopyParts(s).bytes();
+    const struct {
+        const char* name;
+        std::function<void(const Cache&, const QString& elsewhere)> plant;
+    } cases[] = {
+        {"a link to a good copy", [&](const Cache& c, const QString& elsewhere) {
+             ASSERT_TRUE(QFile::link(elsewhere, c.path));
+         }},
+        {"a FIFO", [](const Cache& c, const QString&) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(c.path).constData(), 0600), 0);
+         }},
+        {"a sparse file claiming 64 GB of records", [&](const Cache& c, const QString&) {
+             constexpr qint64 kClaimed = qint64(64) << 30;
+             CopyParts p(snapshot({}));
+             p.recordsSize = quint64(kClaimed);
+             const QByteArray head = p.bytes().first(60 + p.identity.size() + p.instance.size());
+             c.put(head);
+             ASSERT_TRUE(QFile::resize(c.path, head.size() + kClaimed + 8));
+         }},
+        {"another user's copy", [&](const Cache& c, const QString&) {
+             if (::geteuid() != 0)
+                 GTEST_SKIP() << "only root can give a file away";
+             c.put(good);
+             ASSERT_EQ(::chown(QFile::encodeName(c.path).constData(), 65534, 65534), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cache cache;
+        QDir().mkpath(QFileInfo(cache.path).path());
+        // A stand-in for a file such as /etc/shadow.
+        const QString elsewhere = cache.sandbox.write("shadow", good);
+        c.plant(cache, elsewhere);
+        EXPECT_TRUE(readJournalCopy(cache.path, kIdentity) == std::nullopt);
+
+        ASSERT_EQ(writeJournalCopy(cache.path, kIdentity, snapshot({})), "");
+        EXPECT_EQ(test::readAll(elsewhere), good) << "the file a link pointed to was written";
+        EXPECT_FALSE(QFileInfo(cache.path).isSymLink());
+        const std::optional<JournalSnapshot> read = readJournalCopy(cache.path, kIdentity);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->table.count(), 0);
+    }
+}
+
+// A copy's folder that others may write to, where one could plant a link, is closed when
+// the copy is written; a folder of another user, or a link in the folder's place, is not
+// used. The folder above is left as it is: it may be shared by everybody.
+TEST(JournalCopy, ItsFolderIsTheUsersAlone) {
+    Cache cache;
+    const QString folder = QFileInfo(cache.path).path();
+    const QString parent = QFileInfo(folder).path();
+    QDir().mkpath(folder);
+    const auto everybody = QFile::Permissions(0x7777);
+    for (const QString& f : {folder, parent})
+        QFile::setPermissions(f, everybody);
+    ASSERT_EQ(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
+    EXPECT_EQ(permissions(folder), ownerOnly(true));
+    EXPECT_EQ(QFile::permissions(parent), everybody);
+
+    const QString real = cache.sandbox.path() + "/elsewhere";
+    QDir().mkpath(real);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(real, folder));
+    EXPECT_NE(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
+    EXPECT_TRUE(QDir(real).isEmpty());
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QFile::remove(folder));
+        QDir().mkpath(folder);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        EXPECT_NE(writeJournalCopy(cache.path, kIdentity, typicalSnapshot()), "");
+    }
+}
+
+// Which copy a connection text led to: read back as written, and nothing from anything
+// that is not such a file of the user's own.
+TEST(JournalCopy, TheAddressLeadsToTheCopyLastUsedThroughIt) {
+    test::Sandbox sandbox;
+    const QString path = journalCopyAddressPath("host=zvq-db dbname=zvq");
+    EXPECT_NE(path, journalCopyAddressPath("host=zvq-db dbname=other"));
+    EXPECT_EQ(readJournalCopyAddress(path), QByteArray());
+    ASSERT_EQ(writeJournalCopyAddress(path, kIdentity), "");
+    EXPECT_EQ(readJournalCopyAddress(path), kIdentity);
+    EXPECT_EQ(permissions(path), ownerOnly(false));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"empty", {}}, {"another magic", "ZVQJCOPY" + kIdentity}, {"too long", "ZVQJADDR" + QByteArray(5000, 'x')}};
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        sandbox.write(QFileInfo(path).absoluteFilePath().mid(sandbox.path().size() + 1), c.bytes);
+        EXPECT_EQ(readJournalCopyAddress(path), QByteArray()) << c.name;
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(sandbox.write("elsewhere", "ZVQJADDR" + kIdentity), path));
+    EXPECT_EQ(readJournalCopyAddress(path), QByteArray()) << "a link";
 }
 
 TEST(JournalCopy, ASnapshotThatWouldNotReadBackIsRefused) {

@@ -7,8 +7,10 @@
 #include "core/journal/journalcopy.h"
 #include "core/journal/journalpermit.h"
 #include "core/journal/journalsession.h"
+#include "core/journal/passwordredaction.h"
 #include "core/journal/pgconnection.h"
 #include "core/journal/serverlink.h"
+#include "core/journal/serverschema.h"
 #include "core/journal/servertext.h"
 #include "core/permit/permitfile.h"
 
@@ -30,6 +32,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,9 +97,20 @@ protected:
             &ok);
         ASSERT_TRUE(ok);
     }
+    // Takes `count` transaction ids of the server's cluster, in subtransactions of one
+    // statement.
+    void burnTransactions(const test::PrivatePostgres& server, qint64 count) const {
+        bool ok = false;
+        server.query(database,
+                     QStringLiteral("CREATE TEMP TABLE burn (x int); DO $$ BEGIN FOR i IN 1..%1 LOOP BEGIN "
+                                    "INSERT INTO burn VALUES (i); EXCEPTION WHEN others THEN NULL; END; END LOOP; END $$")
+                         .arg(count),
+                     &ok);
+        ASSERT_TRUE(ok);
+    }
     qsizetype fileChecks() const {
         return sql(QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conrelid = 'journal'::regclass "
-                                  "AND contype = 'c'"))
+                                  "AND contype = 'c' AND conname LIKE '%\\_fits\\_file'"))
             .toLongLong();
     }
 
@@ -136,7 +150,8 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
     EXPECT_EQ(ServerJournal::conninfoProblem(QStringLiteral("host=db.local dbname=journal user=ivanov")), QString());
     EXPECT_EQ(ServerJournal::conninfoProblem(QStringLiteral("postgresql://ivanov@db.local/journal")), QString());
     for (const char* withPassword : {"host=db.local password=secret", "postgresql://ivanov:secret@db.local/journal",
-                                     "postgresql://db.local/journal?password=secret"})
+                                     "postgresql://db.local/journal?password=secret", "host=db.local sslpassword=secret",
+                                     "postgresql://db.local/journal?sslpassword=secret"})
         EXPECT_TRUE(ServerJournal::conninfoProblem(QString::fromLatin1(withPassword)).startsWith(u"Пароль"))
             << withPassword;
     EXPECT_TRUE(ServerJournal::conninfoProblem(QStringLiteral("host='unclosed")).startsWith(u"Строка"));
@@ -153,7 +168,7 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
 TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
     ServerJournal first(conninfo);
     ASSERT_TRUE(test::done(first.open()));
-    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("3"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("4"));
     const QStringList columns =
         sql(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = 'journal' "
                            "ORDER BY ordinal_position"))
@@ -170,7 +185,7 @@ TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {
     ServerJournal second(conninfo);
     ASSERT_TRUE(test::done(second.open()));
     EXPECT_EQ(second.table().count(), 1);
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal_schema")), QStringLiteral("2"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM journal_schema")), QStringLiteral("3"));
     // The identifier is the server's, in the journal's format.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{13}[A-Y]{7}$")).match(r.field(jf::id)).hasMatch())
         << r.field(jf::id).toStdString();
@@ -605,9 +620,70 @@ TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
     sql(QStringLiteral("UPDATE journal SET place = 'ПС-2', what = left(what, 255) WHERE record_id LIKE 'BAD%'"));
     ServerJournal mended(conninfo);
     ASSERT_TRUE(test::done(mended.open()));
-    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("3"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("4"));
     EXPECT_EQ(fileChecks(), kJournalFields);
     EXPECT_EQ(mended.table().count(), 5);
+}
+
+// A large journal of the first schema reaches the current one: the rows are checked a batch
+// at a time, each within the time-out, saying how far the check is, and the step that reads
+// every row has time by the journal's size. The time-out is shortened so that the whole
+// check in one statement would not fit in it.
+TEST_F(ServerJournalTest, ALargeJournalOfTheFirstSchemaReachesTheCurrentOne) {
+    {
+        ServerJournal made(conninfo);
+        ASSERT_TRUE(test::done(made.open()));
+    }
+    backToFirstSchema();
+    constexpr int kRows = 65536;
+    bool ok = false;
+    sql(QStringLiteral("INSERT INTO journal (record_id, number, place, what, issuer) SELECT 'R' || g, g::text, "
+                       "'ПС-110 Северная, ячейка ' || g, repeat('ремонт ', 20), 'Иванов И.И.' "
+                       "FROM generate_series(1, %1) g").arg(kRows),
+        &ok);
+    ASSERT_TRUE(ok);
+
+    ServerJournal journal(conninfo);
+    // A batch takes a fraction of this even on a loaded machine; the whole check, several times it.
+    journal.setTimeout(std::chrono::milliseconds(1500));
+    QSignalSpy progress(&journal, &ServerJournal::schemaProgress);
+    ASSERT_TRUE(test::done(journal.open()));
+    EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QString::number(kJournalSchemaVersion));
+    EXPECT_EQ(fileChecks(), kJournalFields);
+    EXPECT_EQ(journal.table().count(), kRows);
+    QCoreApplication::processEvents();
+    ASSERT_GE(progress.count(), 3);
+    EXPECT_EQ(progress.first(), (QList<QVariant>{0, kRows}));
+    EXPECT_EQ(progress.last(), (QList<QVariant>{kRows, kRows}));
+}
+
+// A database in another encoding than UTF-8 is refused before any table is made in it, with
+// the message that says so; a record's identifier is never empty.
+TEST_F(ServerJournalTest, TheJournalLivesOnlyInAUtf8DatabaseAndEveryRecordHasAnIdentifier) {
+    for (const char* encoding : {"WIN1251", "SQL_ASCII"}) {
+        const QString name = database + QStringLiteral("_") + QString::fromLatin1(encoding).toLower();
+        bool ok = false;
+        postgres().query(QStringLiteral("postgres"),
+                         QStringLiteral("CREATE DATABASE %1 ENCODING '%2' TEMPLATE template0 LC_COLLATE 'C' "
+                                        "LC_CTYPE 'C'").arg(name, QString::fromLatin1(encoding)),
+                         &ok);
+        ASSERT_TRUE(ok) << encoding;
+        ServerJournal journal(postgres().conninfo(name));
+        const JournalAnswer opened = journal.open();
+        EXPECT_EQ(opened.kind, JournalAnswer::Kind::Refused) << encoding;
+        EXPECT_TRUE(opened.reason.startsWith(QStringLiteral("База данных журнала на сервере не в кодировке UTF-8 (%1)")
+                                                 .arg(QString::fromLatin1(encoding))))
+            << opened.reason.toStdString();
+        EXPECT_EQ(postgres().query(name, QStringLiteral("SELECT to_regclass('journal') IS NULL")), QStringLiteral("t"))
+            << encoding;
+    }
+
+    ServerJournal journal(conninfo);
+    ASSERT_TRUE(test::done(journal.open()));
+    bool ok = true;
+    sql(QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('', '1')"), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rowsOnServer(), 0);
 }
 
 // An edit writes only the columns it changed: a value a record cannot hold exactly (put
@@ -679,11 +755,35 @@ TEST_F(ServerJournalTest, ACopyWhoseCommitAnswerIsLostIsSettled) {
 TEST_F(ServerJournalTest, MessagesNeverShowAPassword) {
     for (const char* malformed : {"postgresql://ivanov:Tajna77@[::1/journal",
                                   "postgresql://ivanov:Tajna77%zz@db.local/journal",
-                                  "host=db.local password='Tajna77 dbname=x"}) {
+                                  "host=db.local password='Tajna77 dbname=x",
+                                  "host=db.local password=my Tajna77 dbname=x",
+                                  "host=db.local sslpassword=my Tajna77 dbname=x"}) {
         const QString problem = ServerJournal::conninfoProblem(QString::fromUtf8(malformed));
         EXPECT_FALSE(problem.isEmpty()) << malformed;
         EXPECT_FALSE(problem.contains(u"Tajna77")) << problem.toStdString();
     }
+    // Hidden where it stands on its own, not inside the words of the message.
+    const struct {
+        const char* text;
+        const char* conninfo;
+        const char* shown;
+    } redactions[] = {
+        {"connection failed: on", "host=x password=on", "connection failed: ***"},
+        {"missing \"=\" after \"Tajna77\" in connection info string", "host=x password=my Tajna77",
+         "missing \"=\" after \"***\" in connection info string"},
+        {"bad key: 'Tajna77'", "host=x sslpassword='Tajna77'", "bad key: '***'"},
+    };
+    for (const auto& r : redactions)
+        EXPECT_EQ(withoutPasswords(QString::fromUtf8(r.text), r.conninfo), QString::fromUtf8(r.shown)) << r.text;
+    // One libpq took from a service file.
+    const QString services = sandbox.write(QStringLiteral("services.conf"),
+                                           "[journal]\nhost=/nonexistent-Tajna77\npassword=Tajna77\n");
+    qputenv("PGSERVICEFILE", services.toUtf8());
+    ServerJournal serviced(QStringLiteral("service=journal dbname=x"));
+    const JournalAnswer failed = serviced.open();
+    qunsetenv("PGSERVICEFILE");
+    EXPECT_FALSE(failed.done());
+    EXPECT_FALSE(failed.reason.contains(u"Tajna77")) << failed.reason.toStdString();
     ASSERT_TRUE(postgres().addPasswordUser(QStringLiteral("keeper"), QStringLiteral("Tajna77")));
     ServerJournal journal(conninfo + QStringLiteral(" user=keeper"));
     journal.setPassword("Wrong-Tajna");
@@ -753,6 +853,11 @@ public:
     }
     bool bound() const { return bound_; }
     quint16 port() const { return port_; }
+    // A connection came and waits in the backlog (TCP), within `limit`.
+    bool connectionWaits(std::chrono::milliseconds limit) const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, int(limit.count())) == 1;
+    }
 
 private:
     int fd_;
@@ -821,15 +926,15 @@ TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtU
     ASSERT_TRUE(silent.bound());
     const QString nowhere = QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port());
     {
-        ServerLink link(nowhere.toUtf8());
-        link.setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
-        link.setReconnectInterval(std::chrono::milliseconds(100));
+        const ServerLink::Handle link = ServerLink::open(nowhere.toUtf8());
+        link->setTimeout(std::chrono::milliseconds(50)); // the limit, shortened for the test
+        link->setReconnectInterval(std::chrono::milliseconds(100));
         QElapsedTimer clock;
         clock.start();
         std::vector<qint64> failed;
         QObject here; // the link emits on its own thread: taken up on this one
-        QObject::connect(&link, &ServerLink::catchUpFailed, &here, [&] { failed.push_back(clock.elapsed()); });
-        link.follow({}, 0);
+        QObject::connect(link.get(), &ServerLink::catchUpFailed, &here, [&] { failed.push_back(clock.elapsed()); });
+        link->follow({}, {}, 0);
         QDeadlineTimer limit(20000);
         while (failed.size() < 5 && !limit.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -851,18 +956,52 @@ TEST_F(ServerJournalTest, AFollowedServerThatStaysAwayIsAskedLessOftenAndCaughtU
     EXPECT_EQ(away.add(r).kind, JournalAnswer::Kind::Refused);
 }
 
+// Closing the window, or choosing another server in the settings, while the journal's link
+// waits for a server that never answers: both return at once, and the link's thread ends
+// soon after instead of after the connection's time.
+TEST_F(ServerJournalTest, GivingUpAServerNeverWaitsForIt) {
+    const struct {
+        const char* what;
+        std::function<void(std::unique_ptr<JournalSession>&)> giveUp;
+    } cases[] = {
+        {"closing", [](std::unique_ptr<JournalSession>& s) { s.reset(); }},
+        {"another server", [&](std::unique_ptr<JournalSession>& s) { s->setServer(conninfo); }},
+    };
+    for (const auto& c : cases) {
+        const SilentSocket silent(SOCK_STREAM, 0);
+        ASSERT_TRUE(silent.bound());
+        const QString nowhere =
+            QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=x").arg(silent.port());
+        auto session = std::make_unique<JournalSession>();
+        ASSERT_EQ(session->setServer(nowhere), QString());
+        session->server()->setTimeout(std::chrono::seconds(60));
+        ASSERT_EQ(session->open(), JournalOutcome::Done);
+        ASSERT_TRUE(silent.connectionWaits(std::chrono::seconds(20))) << c.what;
+        QElapsedTimer clock;
+        clock.start();
+        c.giveUp(session);
+        // Far below the connection's 60 s, with room for a loaded machine.
+        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        EXPECT_TRUE(ServerLink::waitForEndedLinks(std::chrono::seconds(5))) << c.what;
+    }
+}
+
 // A workstation keeps its copy of the journal: the next run shows it at once, also with the
-// server down (changes refused until it is back, then caught up); a copy that does not read
-// back whole is not trusted.
+// server down (changes refused until it is back, saying how old the copy is, then caught
+// up); a copy that does not read back whole is not trusted.
 TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
-    const auto following = [&] {
+    const QDateTime written(QDate(2026, 12, 12), QTime(14, 5, 30));
+    const QDateTime nextRun(QDate(2026, 12, 15), QTime(8, 0, 0));
+    const auto following = [&](const QDateTime& now = {}) {
         auto j = std::make_unique<ServerJournal>(conninfo);
         j->setFollowing(true);
         j->setReconnectInterval(std::chrono::milliseconds(0));
+        if (now.isValid())
+            j->setClock([now] { return now; });
         return j;
     };
     {
-        std::unique_ptr<ServerJournal> first = following();
+        std::unique_ptr<ServerJournal> first = following(written);
         ASSERT_TRUE(test::done(first->open()));
         ASSERT_TRUE(test::loaded(*first));
         JournalRecord r = test::journalRecord().number(u"7");
@@ -871,7 +1010,7 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
 
     ASSERT_TRUE(postgres().stop());
     {
-        std::unique_ptr<ServerJournal> again = following();
+        std::unique_ptr<ServerJournal> again = following(nextRun);
         ASSERT_TRUE(test::done(again->open()));
         EXPECT_FALSE(again->loading());
         ASSERT_EQ(again->table().count(), 1);
@@ -882,7 +1021,8 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
         JournalRecord r = test::journalRecord().number(u"8");
         const JournalAnswer refused = again->add(r);
         EXPECT_EQ(refused.kind, JournalAnswer::Kind::Refused);
-        EXPECT_TRUE(refused.reason.startsWith(u"Нет связи с сервером журнала с ")) << refused.reason.toStdString();
+        EXPECT_EQ(refused.reason, QStringLiteral("Нет связи с сервером журнала с 15.12.2026 08:00:00; журнал "
+                                                 "показан на 12.12.26 14:05.   \r\nНаряд не добавлен в журнал.   "));
         EXPECT_EQ(again->table().count(), 1);
 
         ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();
@@ -896,7 +1036,7 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
     }
 
     // Damaged anywhere: read from the server whole instead.
-    QFile copy(journalCopyPath(conninfo.toUtf8()));
+    QFile copy(journalCopyPath(readJournalCopyAddress(journalCopyAddressPath(conninfo.toUtf8()))));
     ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
     ASSERT_TRUE(copy.seek(copy.size() / 2));
     ASSERT_TRUE(copy.putChar('\x5a'));
@@ -907,6 +1047,179 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
     EXPECT_EQ(rebuilt->table().count(), 0);
     ASSERT_TRUE(test::loaded(*rebuilt));
     EXPECT_EQ(rebuilt->table().count(), 2);
+}
+
+// A link that goes silent without closing, as a connection a firewall between offices
+// forgot: the view says the server is out of reach within the listener's check and the
+// time-out, and catches up with what was written meanwhile once the link carries again.
+TEST_F(ServerJournalTest, ALinkThatGoesSilentIsNoticedAndCaughtUpWith) {
+    test::ThrottledLink link(conninfo, 50000000);
+    ASSERT_FALSE(link.conninfo().isEmpty());
+    ServerJournal journal(link.conninfo());
+    journal.setFollowing(true);
+    // Shortened for the test; long enough for a loaded machine's statements.
+    journal.setTimeout(std::chrono::milliseconds(1000));
+    journal.setReconnectInterval(std::chrono::milliseconds(100));
+    journal.setListenerCheckInterval(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::done(journal.open()));
+    ASSERT_TRUE(test::loaded(journal));
+
+    link.setSilent(true);
+    QDeadlineTimer limit(20000);
+    while (journal.unreachableSince().isNull() && !limit.hasExpired())
+        QSignalSpy(&journal, &ServerJournal::reachabilityChanged).wait(100);
+    ASSERT_FALSE(journal.unreachableSince().isNull()) << "the silence was not noticed";
+
+    sql(QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('AWAY', '1')"));
+    link.setSilent(false);
+    ASSERT_TRUE(test::loaded(journal));
+    QDeadlineTimer caught(20000);
+    while (journal.table().count() != 1 && !caught.hasExpired())
+        QSignalSpy(&journal, &ServerJournal::changed).wait(100);
+    ASSERT_EQ(journal.table().count(), 1);
+    EXPECT_EQ(journal.table().field(0, jf::id), QStringLiteral("AWAY"));
+}
+
+// Each catch-up has its own cancel. A whole load asked for while the link is busy with
+// another, and cancelled before it runs, never runs, while the one under way finishes; a
+// cancel that comes when its catch-up is over leaves the catch-up an announcement asked for
+// to run.
+TEST_F(ServerJournalTest, ACancelEndsItsOwnLoadOnly) {
+    JournalTable records;
+    for (int i = 0; i < 2000; ++i)
+        records.append(test::journalRecord().number(QString::number(i)).what(QString(200, u'ж')).id(
+            QStringLiteral("S%1").arg(i)));
+    {
+        ServerJournal filler(conninfo);
+        ServerJournal::AppendRefusal refusal;
+        ASSERT_TRUE(test::done(filler.appendAll(records, false, &refusal)));
+    }
+    // About 2 MB on the wire at 400 kB/s: the first load takes seconds.
+    const test::ThrottledLink slow(conninfo, 400000);
+    ASSERT_FALSE(slow.conninfo().isEmpty());
+    const ServerLink::Handle link = ServerLink::open(slow.conninfo().toUtf8());
+    link->setTimeout(std::chrono::milliseconds(2000));
+    QObject here; // the link emits on its own thread: taken up on this one
+    std::vector<std::shared_ptr<const ServerSync>> syncs;
+    std::vector<JournalAnswer> failures;
+    QSet<quint64> loads;
+    QObject::connect(link.get(), &ServerLink::synced, &here, [&](std::shared_ptr<const ServerSync> s) { syncs.push_back(s); });
+    QObject::connect(link.get(), &ServerLink::catchUpFailed, &here, [&](JournalAnswer a) { failures.push_back(a); });
+    QObject::connect(link.get(), &ServerLink::loading, &here, [&](qint64, qint64, quint64 g) { loads.insert(g); });
+    const auto until = [](const std::function<bool()>& done) {
+        QDeadlineTimer limit(30000);
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+
+    const quint64 first = link->follow({}, {}, 0);
+    ASSERT_TRUE(until([&] { return loads.contains(first); }));
+    const quint64 second = link->catchUpNow(true);
+    link->cancelLoad(second);
+    ASSERT_TRUE(until([&] { return syncs.size() == 1 && failures.size() == 1; }));
+    EXPECT_TRUE(syncs[0]->whole);
+    EXPECT_EQ(syncs[0]->rows.table.count(), records.count());
+    EXPECT_EQ(failures[0].kind, JournalAnswer::Kind::Cancelled);
+    EXPECT_EQ(loads, QSet<quint64>{first}) << "the cancelled load ran";
+
+    const quint64 third = link->catchUpNow(false);
+    ASSERT_TRUE(until([&] { return syncs.size() == 2; }));
+    sql(QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('ANNOUNCED', '1')"));
+    link->cancelLoad(third);
+    ASSERT_TRUE(until([&] { return syncs.size() == 3; })) << "the announcement's catch-up was cancelled";
+    ASSERT_EQ(syncs[2]->rows.table.count(), 1);
+    EXPECT_EQ(syncs[2]->rows.table.field(0, jf::id), QStringLiteral("ANNOUNCED"));
+    EXPECT_EQ(failures.size(), 1u);
+}
+
+// A journal moved by dump and restore into another cluster that answers at the same
+// address, and changed there: a view that ran through the move, and one opened afterwards
+// from the copy of the old cluster, both come to show exactly the new cluster's records.
+// The new cluster's transactions are taken past the old one's, so that the marks alone
+// would not show the move.
+TEST_F(ServerJournalTest, AJournalMovedToAnotherClusterIsReadAnew) {
+    test::PrivatePostgres moved;
+    ASSERT_EQ(moved.error(), QString());
+    // One address, as a server name is: a socket folder of the test's whose socket leads to
+    // one cluster or the other.
+    const QString folder = sandbox.path() + QStringLiteral("/address");
+    QDir().mkpath(folder);
+    const auto pointAt = [&](const QString& target) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("host=(\\S+) port=(\\d+)")).match(target);
+        ASSERT_TRUE(m.hasMatch());
+        QFile::remove(folder + QStringLiteral("/.s.PGSQL.5432"));
+        ASSERT_TRUE(QFile::link(m.captured(1) + QStringLiteral("/.s.PGSQL.") + m.captured(2),
+                                folder + QStringLiteral("/.s.PGSQL.5432")));
+    };
+    const QString address = QStringLiteral("host=%1 port=5432 user=postgres dbname=%2").arg(folder, database);
+    const auto following = [&] {
+        auto j = std::make_unique<ServerJournal>(address);
+        j->setFollowing(true);
+        j->setReconnectInterval(std::chrono::milliseconds(0));
+        return j;
+    };
+    const auto records = [](const JournalTable& t) {
+        QStringList out;
+        for (qsizetype i = 0; i < t.count(); ++i)
+            out << t.field(i, jf::id) + u':' + t.field(i, jf::number);
+        return out.join(u',').toStdString();
+    };
+    pointAt(conninfo);
+    // The old cluster's marks well past where a new cluster's first transactions are.
+    burnTransactions(postgres(), 3000);
+    std::unique_ptr<ServerJournal> running = following();
+    ASSERT_TRUE(test::done(running->open()));
+    ASSERT_TRUE(test::loaded(*running));
+    for (const char16_t* number : {u"1", u"2", u"3"}) {
+        JournalRecord r = test::journalRecord().number(number);
+        ASSERT_TRUE(test::done(running->add(r)));
+    }
+    {
+        std::unique_ptr<ServerJournal> closed = following();
+        ASSERT_TRUE(test::done(closed->open()));
+        ASSERT_TRUE(test::loaded(*closed));
+    } // its copy is written as it closes
+
+    moved.createDatabase(database);
+    QProcess dump;
+    dump.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                      QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump -d \"$0\" | "
+                                                     "/usr/lib/postgresql/15/bin/psql -X -q -v ON_ERROR_STOP=1 -d \"$1\""),
+                                      conninfo, moved.conninfo(database)});
+    ASSERT_TRUE(dump.waitForFinished(60000));
+    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    const qint64 oldNext = sql(QStringLiteral("SELECT pg_snapshot_xmax(pg_current_snapshot())")).toLongLong();
+    bool ok = false;
+    moved.query(database,
+                QStringLiteral("INSERT INTO journal (record_id, number) VALUES ('NEW', '4'); "
+                               "DELETE FROM journal WHERE number = '1'; "
+                               "UPDATE journal SET number = '2а', version = version + 1 WHERE number = '2'"),
+                &ok);
+    ASSERT_TRUE(ok);
+    burnTransactions(moved, oldNext + 100);
+    const std::string expected = moved.query(database, QStringLiteral("SELECT string_agg(record_id || ':' || number, "
+                                                                      "',' ORDER BY position) FROM journal"))
+                                     .toStdString();
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), ','), 2);
+
+    pointAt(moved.conninfo(database));
+    // The running view's connections still reach the old cluster: they break as they
+    // would when its server stops for the move.
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                       "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    QDeadlineTimer limit(30000);
+    while (records(running->table()) != expected && !limit.hasExpired())
+        QSignalSpy(running.get(), &ServerJournal::changed).wait(200);
+    EXPECT_EQ(records(running->table()), expected) << "the view that ran through the move";
+
+    std::unique_ptr<ServerJournal> after = following();
+    ASSERT_TRUE(test::done(after->open()));
+    ASSERT_TRUE(test::loaded(*after));
+    QDeadlineTimer caught(30000);
+    while (records(after->table()) != expected && !caught.hasExpired())
+        QSignalSpy(after.get(), &ServerJournal::changed).wait(200);
+    EXPECT_EQ(records(after->table()), expected) << "the view opened from the old cluster's copy";
 }
 
 // Through a slow link the whole load goes on as long as bytes keep coming, saying how far

@@ -71,9 +71,13 @@ TEST(PermitSession, ReplacingClearsTheChangesTheFieldsReportWhileFilled) {
     EXPECT_TRUE(s.session.pristine());
     EXPECT_TRUE(s.session.docpath().isEmpty());
 
-    s.session.takeFromJournal(numbered("9"));
+    s.session.takeFromJournal(numbered("9"), QStringLiteral("1503241407053KDBAXEF"));
     EXPECT_FALSE(s.session.modified());
     EXPECT_FALSE(s.session.pristine()) << "a journal permit prints its values";
+    // The record it came from is itself, not a permit that repeats its number.
+    EXPECT_EQ(s.session.journalRecordId(), QStringLiteral("1503241407053KDBAXEF"));
+    ASSERT_EQ(s.session.open(path, kToday), PermitFileError::None);
+    EXPECT_EQ(s.session.journalRecordId(), QString());
 }
 
 TEST(PermitSession, AFileThatIsNoReadablePermitLeavesThePermitAndTheDocumentAsTheyWere) {

@@ -531,6 +531,7 @@ TEST_F(JournalTabTest, OpeningARecord) {
     EXPECT_EQ(p.text(brigadeField(1)), QStringLiteral("Иванов И.И."));
     EXPECT_EQ(p.dtp1, QDate(2024, 3, 15));
     EXPECT_EQ(p.text(measureField(1, 20)), QStringLiteral("строка 20"));
+    EXPECT_EQ(opened.at(0).at(1).toString(), tab.session().table().field(0, jf::id)) << "the record it is";
 }
 
 TEST_F(JournalTabTest, GridAndHeaderPainting) {

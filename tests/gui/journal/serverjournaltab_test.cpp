@@ -25,7 +25,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace zvq;
 
@@ -191,6 +195,41 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
     ASSERT_TRUE(until([&] { return offline->isHidden(); }));
     ASSERT_TRUE(until([&] { return tab.session().view().size() == 2; }));
     EXPECT_EQ(tab.session().table().field(1, jf::number), QStringLiteral("12"));
+}
+
+// Quitting while a change waits for the server: the tab says that its outcome is unknown
+// and, told to quit all the same, gives the change up at once instead of waiting for the
+// server; told not to, leaves it waiting.
+TEST_F(ServerJournalTabTest, QuittingWithAChangeUnderWaySaysItsOutcomeIsUnknown) {
+    const QString conninfo = postgres().createDatabase(QStringLiteral("quitting"));
+    JournalTab tab;
+    tab.setDatapath(sandbox.path() + u'/');
+    ASSERT_EQ(tab.setServer(conninfo), QString());
+    tab.tabActivated();
+    ASSERT_TRUE(test::loaded(*tab.session().server()));
+    EXPECT_TRUE(tab.mayClose()) << "nothing under way";
+    tab.session().server()->setTimeout(std::chrono::seconds(60));
+    test::TableLock lock(postgres(), QStringLiteral("quitting"), "ACCESS EXCLUSIVE");
+    ASSERT_TRUE(lock.held());
+
+    messages.answer(MsgAnswer::Yes); // add the permit
+    messages.answer(MsgAnswer::No);  // not quit yet
+    messages.answer(MsgAnswer::Yes); // quit
+    std::optional<bool> first, second;
+    QElapsedTimer sinceQuit;
+    QTimer::singleShot(500, [&] {
+        first = tab.mayClose();
+        second = tab.mayClose();
+        sinceQuit.start();
+    });
+    tab.addPermit(Permit(QDate(2024, 3, 1)));
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(*first);
+    EXPECT_TRUE(*second);
+    // Far below the server's 60 s, with room for a loaded machine.
+    EXPECT_LT(sinceQuit.elapsed(), 5000);
+    ASSERT_GE(messages.shown().size(), 3u);
+    EXPECT_TRUE(messages.shown()[1].text.contains(u"неизвестно, записано ли оно")) << messages.shown()[1].text.toStdString();
 }
 
 // A whole load through a slow link, at the window's smallest width: the bar with its text,

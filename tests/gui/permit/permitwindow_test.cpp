@@ -5,6 +5,8 @@
 #include "core/base/cp1251.h"
 #include "core/base/profile.h"
 #include "core/permit/permitfile.h"
+#include "core/journal/journalrecord.h"
+#include "core/safety/safetyrules.h"
 #include "gui/permit/permitpages.h"
 #include "gui/journal/journaltab.h"
 #include "gui/refbooks/picker.h"
@@ -36,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -363,10 +366,12 @@ TEST_F(PermitWindowTest, AddedToTheJournalAndOpenedBackAsThePermit) {
     const QString path = permitFile("a.zvqp", QStringLiteral("[main]\r\nversion=QZ\r\nnum=42\r\n"
                                                              "cbmain07=Волкова Е.А.\r\ndtp1=03.04.2025\r\n"));
     auto w = start({path});
+    messages.answer(MsgAnswer::Yes); // the remarks of the check: go on
     messages.answer(MsgAnswer::Yes);
     child<QToolButton>(w.get(), "sbreg")->click();
-    ASSERT_GE(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text,
+    ASSERT_GE(messages.shown().size(), 2u);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(QStringLiteral("Наряд не во всём отвечает правилам проверки")));
+    EXPECT_EQ(messages.shown()[1].text,
               QStringLiteral("Этот наряд будет добавлен в журнал.   \r\nПродолжить?"));
     EXPECT_EQ(child<QTabWidget>(w.get(), "bigpc")->currentWidget()->objectName(), QStringLiteral("tslog"));
     EXPECT_TRUE(QFileInfo::exists(w->folders().datapath + "Journal.dat"));
@@ -692,4 +697,113 @@ TEST_F(PermitWindowTest, PreviewOfWhatChangedIsThePreviewBuiltWhole) {
         EXPECT_EQ(front, box->frontPreview);
         EXPECT_EQ(back, box->backPreview);
     }
+}
+
+namespace {
+
+// A permit for a 35 kV substation whose producer has group III, else as the rules ask.
+QString lowProducerPermit() {
+    return QStringLiteral("[main]\r\nversion=QZ\r\nnum=15\r\ncbmain03=Центральные сети\r\n"
+                          "cbmain05=Соколов А.В. гр. V\r\ncbmain06=Морозов Н.П. гр. V\r\n"
+                          "cbmain07=Волков С.Г. гр. IV\r\ncbmain08=Лебедев О.С. гр. III\r\n"
+                          "cbbrig01=Федоров М.Е. гр. III\r\ncbplace=ПС 35 кВ \"Лесная\"\r\n"
+                          "dtp1=01.03.2026\r\ndtp2=05.03.2026\r\n");
+}
+
+} // namespace
+
+TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
+    auto w = start();
+    PermitTab* tab = w->permitTab();
+    auto* remarks = child<QToolButton>(w.get(), "sbremarks");
+    EXPECT_TRUE(QFileInfo::exists(w->folders().datapath + "SafetyRules.ini")) << "written on first run";
+    EXPECT_FALSE(remarks->isVisible()) << "a new permit prints as an empty form";
+
+    tab->openFile(permitFile("low.zvqp", lowProducerPermit()));
+    ASSERT_TRUE(remarks->isVisible());
+    EXPECT_EQ(remarks->text(), QStringLiteral("Замечания: 1"));
+    EXPECT_LT(remarks->geometry().right(), child<QToolButton>(w.get(), "sbunfit")->geometry().left())
+        << "beside the overflow line";
+    auto* list = child<QMenu>(w.get(), "mremarks");
+    ASSERT_EQ(list->actions().size(), 1);
+    const QString remark = QStringLiteral("Производитель Лебедев О.С. гр. III: для работ в электроустановках выше "
+                                          "1000 В нужна группа не ниже IV");
+    EXPECT_EQ(list->actions().first()->text(), remark);
+    EXPECT_EQ(remarks->accessibleDescription(), QStringLiteral("Замечания проверки по правилам:\n") + remark);
+    tab->pages()->setCurrentIndex(1);
+    list->actions().first()->trigger();
+    EXPECT_EQ(tab->pages()->currentIndex(), 0);
+    EXPECT_EQ(focusedField(), QStringLiteral("cbmain08"));
+
+    // Before paper: asked once; going back puts the cursor into the field and does nothing.
+    QStringList opened;
+    tab->setDocumentOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    auto* word = child<QToolButton>(w.get(), "sbword");
+    text(w.get(), "cbmain03")->setFocus();
+    messages.answer(MsgAnswer::No);
+    word->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, QStringLiteral(" Внимание!"));
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(messages.shown()[0].text.contains(remark));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(focusedField(), QStringLiteral("cbmain08"));
+    messages.answer(MsgAnswer::Yes);
+    word->click();
+    EXPECT_EQ(opened.size(), 1);
+    word->click();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(messages.shown().size(), 2u) << "the same remarks are not asked about again";
+
+    // Corrected, the remark goes.
+    QLineEdit* producer = text(w.get(), "cbmain08");
+    producer->setText(QStringLiteral("Богданов К.Ю. гр. IV"));
+    tab->dorender();
+    EXPECT_FALSE(remarks->isVisible());
+
+    // Added to the journal, the same number again is a remark; the record opened back is
+    // the permit itself.
+    messages.answer(MsgAnswer::Yes);
+    child<QToolButton>(w.get(), "sbreg")->click();
+    ASSERT_EQ(messages.shown().size(), 3u);
+    EXPECT_TRUE(messages.shown()[2].text.startsWith(QStringLiteral("Этот наряд будет добавлен в журнал.")));
+    tab->dorender();
+    ASSERT_EQ(tab->remarks().size(), 1u);
+    EXPECT_EQ(tab->remarks()[0].field, Field::Number);
+    EXPECT_EQ(tab->remarks()[0].text, QStringLiteral("Наряд № 15 этой организации и подразделения уже есть в журнале "
+                                                     "за 2026 год: запись от 01.03.2026"));
+    messages.answer(MsgAnswer::No); // the changes of the permit on screen are not kept
+    w->journal()->openSelected();
+    ASSERT_EQ(w->session().journalRecordId(), w->journal()->session().table().field(0, jf::id));
+    EXPECT_TRUE(tab->remarks().empty());
+    messages.answer(MsgAnswer::No);
+    child<QToolButton>(w.get(), "sbreg")->click();
+    ASSERT_EQ(messages.shown().size(), 5u);
+    EXPECT_TRUE(messages.shown()[4].text.contains(QStringLiteral("уже есть в журнале"))) << "a second record would repeat it";
+    EXPECT_EQ(focusedField(), QStringLiteral("cbmain02"));
+}
+
+TEST_F(PermitWindowTest, TheRulesFileOfTheWorkingFolderDecidesAndADamagedOneIsSaid) {
+    SafetyRules shorter;
+    shorter.mostDays = 3;
+    const QString rules = box.write("Documents/ZVQData/SafetyRules.ini", shorter.toBytes());
+    {
+        auto w = start({permitFile("low.zvqp", lowProducerPermit())});
+        ASSERT_EQ(w->folders().datapath + "SafetyRules.ini", rules);
+        EXPECT_TRUE(messages.shown().empty());
+        QStringList rulesBroken;
+        for (const SafetyRemark& r : w->permitTab()->remarks())
+            rulesBroken << ruleTitle(r.rule);
+        EXPECT_EQ(rulesBroken, QStringList({ruleTitle(SafetyRule::LowGroup), ruleTitle(SafetyRule::TooLong)}));
+    }
+    box.write("Documents/ZVQData/SafetyRules.ini", cp1251::encode(QStringLiteral("[Срок]\r\nКалендарных дней не больше=много\r\n")));
+    auto w = start({permitFile("low.zvqp", lowProducerPermit())});
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(messages.shown()[0].text.contains(rules));
+    EXPECT_TRUE(messages.shown()[0].text.contains(QStringLiteral("по правилам по умолчанию")));
+    EXPECT_EQ(w->permitTab()->remarks().size(), 1u) << "the defaults: 5 days are allowed";
 }
