@@ -302,6 +302,7 @@ TEST_F(PermitWindowTest, FirstSaveOffersTheNumberInTheDocumentsFolderAndPdfIsOnT
     EXPECT_TRUE(pdf->toolTip().contains(QStringLiteral("Shift+P"))) << pdf->toolTip().toStdString();
     const QString saved = box.path() + QStringLiteral("/out.pdf");
     dialogs.answer(saved);
+    messages.answer(MsgAnswer::Yes); // past the check's remarks on this bare permit
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(text(w.get(), "cbmain04"), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
@@ -756,7 +757,9 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     EXPECT_EQ(opened.size(), 1);
     word->click();
     EXPECT_EQ(opened.size(), 2);
-    EXPECT_EQ(messages.shown().size(), 2u) << "the same remarks are not asked about again";
+    ASSERT_EQ(messages.shown().size(), 4u) << "the same remarks are not asked about again";
+    EXPECT_TRUE(messages.shown()[2].text.startsWith(QStringLiteral("Документ сохранён: ")));
+    EXPECT_TRUE(messages.shown()[3].text.startsWith(QStringLiteral("Документ сохранён: ")));
 
     // Corrected, the remark goes.
     QLineEdit* producer = text(w.get(), "cbmain08");
@@ -768,8 +771,8 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     // the permit itself.
     messages.answer(MsgAnswer::Yes);
     child<QToolButton>(w.get(), "sbreg")->click();
-    ASSERT_EQ(messages.shown().size(), 3u);
-    EXPECT_TRUE(messages.shown()[2].text.startsWith(QStringLiteral("Этот наряд будет добавлен в журнал.")));
+    ASSERT_EQ(messages.shown().size(), 5u);
+    EXPECT_TRUE(messages.shown()[4].text.startsWith(QStringLiteral("Этот наряд будет добавлен в журнал.")));
     tab->dorender();
     ASSERT_EQ(tab->remarks().size(), 1u);
     EXPECT_EQ(tab->remarks()[0].field, Field::Number);
@@ -781,8 +784,8 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     EXPECT_TRUE(tab->remarks().empty());
     messages.answer(MsgAnswer::No);
     child<QToolButton>(w.get(), "sbreg")->click();
-    ASSERT_EQ(messages.shown().size(), 5u);
-    EXPECT_TRUE(messages.shown()[4].text.contains(QStringLiteral("уже есть в журнале"))) << "a second record would repeat it";
+    ASSERT_EQ(messages.shown().size(), 7u);
+    EXPECT_TRUE(messages.shown()[6].text.contains(QStringLiteral("уже есть в журнале"))) << "a second record would repeat it";
     EXPECT_EQ(focusedField(), QStringLiteral("cbmain02"));
 }
 
