@@ -214,7 +214,7 @@ int add(const QStringList& args) {
 }
 
 // As the journal tab's Excel button does, without opening the workbook: into OUT, or into
-// the settings folder under the dated name, replacing the earlier export there. The title
+// the settings folder under the dated name, beside the earlier exports there. The title
 // row is as high as the journal header of the window at its design size.
 int exportWorkbook(const QStringList& args) {
     const Args a = parseArgs(args, kViewOptions);

@@ -104,7 +104,7 @@ int render(const QStringList& args) {
 }
 
 // As the permit tab's Word button does, without opening the document: into OUT, or into
-// the settings folder under the dated name, replacing the earlier export there.
+// the settings folder under the dated name, beside the earlier exports there.
 int exportWord(const QStringList& args) {
     const Args a = parseArgs(args, permitInputOptions());
     if (a.error)

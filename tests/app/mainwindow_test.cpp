@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
         QTest::mouseClick(child<QCheckBox>(w.get(), "chbsklon"), Qt::LeftButton, {}, QPoint(5, 5));
         auto* fit = child<QCheckBox>(w.get(), "chbfitprintable");
         EXPECT_EQ(fit->text(), QStringLiteral("Вписывать в область печати"));
-        EXPECT_FALSE(fit->isChecked());
+        EXPECT_TRUE(fit->isChecked()) << "fitted unless the user wants the true scale";
         QTest::mouseClick(fit, Qt::LeftButton, {}, QPoint(5, 5));
         auto* ezap = child<QLineEdit>(w.get(), "ezap");
         ezap->selectAll();
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
         // Saved at once, before closing.
         EXPECT_TRUE(test::readAll(settingsFile()).contains("e1=\xB9\r\n"));
         EXPECT_TRUE(test::readAll(settingsFile()).contains("sk=1\r\n"));
-        EXPECT_TRUE(test::readAll(settingsFile()).contains("fitprintable=1\r\n"));
+        EXPECT_TRUE(test::readAll(settingsFile()).contains("fitprintable=0\r\n"));
     }
     writeSettings(cp1251::decode(test::readAll(settingsFile())).replace(
         QStringLiteral("mode=2"), QStringLiteral("mode=1")));
@@ -152,8 +152,8 @@ TEST_F(MainWindowTest, OptionsSurviveARestartInCp1251) {
     EXPECT_EQ(w->permitTab()->preview()->mode(), kByWidth) << "the view mode comes back too";
     EXPECT_TRUE(child<QCheckBox>(w.get(), "chbsklon")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(w.get(), "chbhyper")->isChecked());
-    EXPECT_TRUE(child<QCheckBox>(w.get(), "chbfitprintable")->isChecked());
-    EXPECT_TRUE(w->settings().fill.fitPrintable);
+    EXPECT_FALSE(child<QCheckBox>(w.get(), "chbfitprintable")->isChecked());
+    EXPECT_FALSE(w->settings().fill.fitPrintable);
     EXPECT_EQ(child<QLineEdit>(w.get(), "ezap")->text(), QStringLiteral("№"));
     EXPECT_TRUE(w->settings().fill.noDeclension);
 }

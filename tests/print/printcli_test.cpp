@@ -48,6 +48,10 @@ TEST_F(PrintCommand, PrintsAsTheDialogDoes) {
         EXPECT_TRUE(pages.value(0).contains(text)) << text.toStdString();
     for (const QString& text : test::kBackTexts)
         EXPECT_TRUE(pages.value(1).contains(text)) << text.toStdString();
+    // Fitted into the queue's printable area, as the dialog's job is.
+    for (const int page : {1, 2})
+        EXPECT_TRUE(test::kQueueReach.contains(test::darkInk(test::pdfPage(jobs[0].pdfPath, page, 72))))
+            << page;
 
     EXPECT_EQ(jobs[1].title, QStringLiteral("permit - Лицевая сторона [Зольвеко QZ]"));
     EXPECT_EQ(jobs[1].printer, QStringLiteral("zvq-a"));

@@ -119,13 +119,7 @@ TEST_F(PrintThroughCups, BlankCoordinatesReferToThePrintersSheet) {
     const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
     ASSERT_EQ(jobs.size(), 2u);
     for (const test::PrivateCups::Job& job : jobs) {
-        const QImage page = test::pdfPage(job.pdfPath, 1, 72);
-        ASSERT_FALSE(page.isNull());
-        QRect ink;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                if (qGray(page.pixel(x, y)) < 128)
-                    ink |= QRect(x, y, 1, 1);
+        const QRect ink = test::darkInk(test::pdfPage(job.pdfPath, 1, 72));
         const double kx = 595.0 / 777, ky = 842.0 / 1095;
         EXPECT_NEAR(ink.left(), 100 * kx, 1.5);
         EXPECT_NEAR(ink.top(), 200 * ky, 1.5);
@@ -193,38 +187,73 @@ TEST_F(PrintThroughCups, AQueueThatWouldNotPrintSaysWhy) {
     EXPECT_EQ(down.reason, QStringLiteral("служба печати (CUPS) не отвечает"));
 }
 
-// With "Вписывать в область печати" the sheet goes into the queue's imageable area (a
-// quarter inch in from each edge in its PPD) instead of over the whole sheet.
-TEST_F(PrintThroughCups, FittedIntoThePrintersImageableArea) {
+// Fitting, on by default, puts the sheet into the queue's imageable area (18 pt in from
+// each edge in its PPD) when at its true scale ink would lie outside it; ink already
+// inside keeps the true scale, and with fitting off the sheet keeps it whatever is cut.
+TEST_F(PrintThroughCups, FittedIntoThePrintersImageableAreaWhenInkWouldBeCut) {
     ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
-    RenderTable blank;
-    blank.table.records[0] = test::BlankElement(0, 0, 777, 1095).black();
-    blank.count = 1;
-    PermitSource source;
-    source.blank = &blank;
-    source.docname = QStringLiteral("Разметка");
+    RenderTable wholeSheet;
+    wholeSheet.table.records[0] = test::BlankElement(0, 0, 777, 1095).black();
+    wholeSheet.count = 1;
+    RenderTable inside;
+    inside.table.records[0] = test::BlankElement(100, 200, 300, 400).black();
+    inside.count = 1;
+    const double kx = 595.0 / 777, ky = 842.0 / 1095;
+    struct Case {
+        const char* what;
+        const RenderTable* blank;
+        bool fit;
+        QRectF ink; // in points
+    } cases[] = {
+        {"the whole sheet, true scale asked for", &wholeSheet, false, QRectF(0, 0, 595, 842)},
+        {"the whole sheet, fitted", &wholeSheet, true, QRectF(test::kQueueReach)},
+        {"ink inside already: true scale", &inside, true,
+         QRectF(100 * kx, 200 * ky, 300 * kx, 400 * ky)},
+    };
     Renderer renderer;
     PermitPrinter printer;
-    for (const bool fit : {false, true}) {
-        source.fill.fitPrintable = fit;
+    for (const Case& c : cases) {
+        PermitSource source;
+        source.blank = c.blank;
+        source.docname = QStringLiteral("Разметка");
+        source.fill.fitPrintable = c.fit;
         ASSERT_EQ(printer.printPermit(QStringLiteral("zvq-a"), PrintSide::Front, source, renderer).outcome,
                   PrintOutcome::Printed);
     }
+    const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(std::size(cases));
+    ASSERT_EQ(jobs.size(), std::size(cases));
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QRect ink = test::darkInk(test::pdfPage(jobs[i].pdfPath, 1, 72));
+        const QRectF& expected = cases[i].ink;
+        EXPECT_NEAR(ink.left(), expected.left(), 1.5);
+        EXPECT_NEAR(ink.top(), expected.top(), 1.5);
+        EXPECT_NEAR(ink.right() + 1, expected.right(), 1.5);
+        EXPECT_NEAR(ink.bottom() + 1, expected.bottom(), 1.5);
+    }
+}
+
+// The standard blank at its true scale reaches nearer the edges than 18 pt; printed with
+// the settings a user starts with, both sides lie within the queue's imageable area.
+TEST_F(PrintThroughCups, DefaultSettingsKeepTheStandardBlankWithinThePrintersReach) {
+    ASSERT_TRUE(cups->addQueue(QStringLiteral("zvq-a"), true));
+    test::PrintFixture f;
+    f.source.fill = FillOptions();
+    Renderer renderer;
+    PermitPrinter printer;
+    ASSERT_EQ(printer.printPermit(QStringLiteral("zvq-a"), PrintSide::Both, f.source, renderer).outcome,
+              PrintOutcome::Printed);
+    f.source.fill.fitPrintable = false;
+    ASSERT_EQ(printer.printPermit(QStringLiteral("zvq-a"), PrintSide::Both, f.source, renderer).outcome,
+              PrintOutcome::Printed);
     const std::vector<test::PrivateCups::Job> jobs = cups->waitForJobs(2);
     ASSERT_EQ(jobs.size(), 2u);
-    const QRect expected[] = {QRect(0, 0, 595, 842), QRect(18, 18, 577 - 18, 824 - 18)};
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const QImage page = test::pdfPage(jobs[i].pdfPath, 1, 72);
-        ASSERT_FALSE(page.isNull());
-        QRect ink;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                if (qGray(page.pixel(x, y)) < 128)
-                    ink |= QRect(x, y, 1, 1);
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(ink.left(), expected[i].left(), 1);
-        EXPECT_NEAR(ink.top(), expected[i].top(), 1);
-        EXPECT_NEAR(ink.right() + 1, expected[i].left() + expected[i].width(), 1);
-        EXPECT_NEAR(ink.bottom() + 1, expected[i].top() + expected[i].height(), 1);
+    for (const int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        const QRect fitted = test::darkInk(test::pdfPage(jobs[0].pdfPath, page, 72));
+        ASSERT_FALSE(fitted.isEmpty());
+        EXPECT_TRUE(test::kQueueReach.contains(fitted)) << fitted.top() << " " << fitted.bottom();
+        // The same sheet at its true scale runs past the reach: the case fitting is for.
+        EXPECT_FALSE(test::kQueueReach.contains(test::darkInk(test::pdfPage(jobs[1].pdfPath, page, 72))));
     }
 }

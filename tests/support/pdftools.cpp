@@ -87,4 +87,13 @@ QImage pdfPage(const QString& path, int page, QSize size) {
                       QStringLiteral("-scale-to-y"), QString::number(size.height())});
 }
 
+QRect darkInk(const QImage& page) {
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 } // namespace zvq::test

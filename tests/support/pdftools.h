@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -33,5 +34,11 @@ std::vector<PdfFont> pdfFonts(const QString& path);
 QImage pdfPage(const QString& path, int page, int dpi);
 // The same, the page stretched to exactly `size` pixels.
 QImage pdfPage(const QString& path, int page, QSize size);
+
+// Where a page picture has ink (anything darker than mid grey); empty for a blank page.
+QRect darkInk(const QImage& page);
+
+// The printable area of the test queue's A4 sheet, in points: 18 pt in from each edge.
+inline const QRect kQueueReach(18, 18, 577 - 18, 824 - 18);
 
 } // namespace zvq::test

@@ -39,9 +39,9 @@ std::optional<QByteArray> journalWorkbook(const JournalTable& table, const Journ
 // window at its design size, where the grid is as wide as the window.
 int defaultJournalHeaderHeight();
 
-// The export of the journal tab's Excel button: nothing for an empty view; otherwise
-// earlier journal exports in `folder` (the settings folder) deleted, the workbook saved there
-// under the name of `now` (newExportPath), then handed to `opener`.
+// The export of the journal tab's Excel button: nothing for an empty view; otherwise the
+// workbook saved in `folder` (the settings folder) under the name of `now` (newExportPath),
+// beside earlier exports, then handed to `opener`.
 ExportOutcome exportJournalToExcel(const JournalTable& table, const JournalView& view,
                                    int headerHeight, const QString& folder, const QDateTime& now,
                                    const DocumentOpener& opener);

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -50,21 +51,25 @@ bool openWithDesktop(const QString& path) {
 ExportMessage exportMessage(ExportKind kind, const ExportOutcome& outcome) {
     const bool word = kind == ExportKind::wordDocument;
     const QString path = QDir::toNativeSeparators(outcome.path);
+    using Tone = ExportMessage::Tone;
     switch (outcome.status) {
+    case ExportOutcome::Status::opened:
+        return {(word ? QStringLiteral("Документ сохранён: %1") : QStringLiteral("Книга сохранена: %1"))
+                    .arg(path),
+                QStringLiteral("Сообщение"), Tone::information};
     case ExportOutcome::Status::notOpened:
         return {(word ? QStringLiteral("Не удалось открыть документ: нет программы для файлов "
                                        ".docx.\nДокумент сохранён: %1")
                       : QStringLiteral("Не удалось открыть книгу: нет программы для файлов "
                                        ".xlsx.\nКнига сохранена: %1"))
                     .arg(path),
-                QStringLiteral("Сообщение"), false};
+                QStringLiteral("Сообщение"), Tone::warning};
     case ExportOutcome::Status::notSaved:
         return {(word ? QStringLiteral("Не удалось сохранить документ %1")
                       : QStringLiteral("Не удалось сохранить книгу %1"))
                     .arg(path),
-                QStringLiteral("Ошибка"), true};
+                QStringLiteral("Ошибка"), Tone::error};
     case ExportOutcome::Status::nothing:
-    case ExportOutcome::Status::opened:
         break;
     }
     return {};
@@ -72,15 +77,15 @@ ExportMessage exportMessage(ExportKind kind, const ExportOutcome& outcome) {
 
 QString newExportPath(ExportKind kind, const QString& folder, const QDateTime& now) {
     const QString ext = extension(kind);
-    QDir dir(folder);
-    for (const QString& name :
-         dir.entryList({kExportPrefix + u'*' + ext}, QDir::Files | QDir::Hidden))
-        dir.remove(name); // one still in use stays; the new export has a name of its own
     const QString what = kind == ExportKind::wordDocument ? QStringLiteral("для печати")
                                                           : QStringLiteral("журнала нарядов");
-    return folder + kExportPrefix + u' ' + what + QStringLiteral(" от ") +
-           now.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" в ") +
-           now.toString(QStringLiteral("hh-mm-ss")) + ext;
+    const QString stem = folder + kExportPrefix + u' ' + what + QStringLiteral(" от ") +
+                         now.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" в ") +
+                         now.toString(QStringLiteral("hh-mm-ss"));
+    QString path = stem + ext;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral(" (%1)").arg(n) + ext;
+    return path;
 }
 
 ExportOutcome saveAndOpen(const QString& path, const std::optional<QByteArray>& document,

@@ -32,20 +32,21 @@ struct ExportOutcome {
     QString path; // the file saved, or the one that could not be written
 };
 
-// What the window tells the user about an outcome; no text: nothing to tell.
+// What the window tells the user about an outcome; no text: nothing to tell. A file saved
+// is always named, so the user knows where to find it again.
 struct ExportMessage {
+    enum class Tone { information, warning, error };
     QString text;
     QString caption;
-    bool error = false; // the error icon; otherwise the warning icon
+    Tone tone = Tone::information;
 };
 ExportMessage exportMessage(ExportKind kind, const ExportOutcome& outcome);
 
 // The file an export of this kind writes now, in `folder` (ending with '/'):
 // "Экспорт из Зольвеко для печати от 05.03.2024 в 14-07-09.docx" for the permit,
 // "Экспорт из Зольвеко журнала нарядов от 05.03.2024 в 14-07-09.xlsx" for the journal.
-// Every earlier export of the kind, any file "Экспорт из Зольвеко*.docx" or "*.xlsx" in the
-// folder, is deleted first, so one export of each kind stays there; a file that cannot be
-// deleted is left alone without a word.
+// Earlier exports stay; should a file of that name exist already (two exports within a
+// second), the name gets " (2)", " (3)" and so on before the extension.
 QString newExportPath(ExportKind kind, const QString& folder, const QDateTime& now);
 
 // Saves the document atomically (an older file of that name stays whole unless the new one

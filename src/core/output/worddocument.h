@@ -30,9 +30,9 @@ std::optional<QByteArray> wordDocument(const QByteArray& frontPng, const QByteAr
 // both sides drawn for print at 300 dpi, as lossless PNG pictures.
 std::optional<QByteArray> permitWordDocument(std::span<const BlankRecord> elements);
 
-// The export of the permit tab's Word button: earlier Word exports in `folder` (the
-// settings folder) deleted, the document saved there under the name of `now`
-// (newExportPath), then handed to `opener`.
+// The export of the permit tab's Word button: the document saved in `folder` (the settings
+// folder) under the name of `now` (newExportPath), beside earlier exports, then handed to
+// `opener`.
 ExportOutcome exportPermitToWord(std::span<const BlankRecord> elements, const QString& folder,
                                  const QDateTime& now, const DocumentOpener& opener);
 

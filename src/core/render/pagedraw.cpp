@@ -96,6 +96,13 @@ void drawLines(QPainter& painter, const QString& text, QPointF origin, const Lin
     });
 }
 
+// The columns a value may ink within rows `rows`: its element's own, so that a value too
+// wide for its element is cut at the edge instead of running over the form beside it (the
+// render names what was lost). Fixed texts are the blank's own design and run as laid out.
+QRect valueColumn(qint64 left, qint64 width, const QRect& rows) {
+    return QRect(int(left), rows.top(), int(std::max<qint64>(0, width)), rows.height());
+}
+
 // Round to nearest, halves to even (the default floating-point rounding mode); far-off
 // values are held where they cannot overflow.
 qint64 R(double v) { return qint64(std::nearbyint(std::clamp(v, -1e12, 1e12))); }
@@ -279,7 +286,14 @@ void PageDrawer::paintSide(QImage& surface, bool back, std::span<const BlankReco
                 p.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
                 current = &f;
             }
+            if (e.kind == BlankRecord::kKindText) {
+                drawLines(p, e.textString(), QPointF(e.left + 1, y), f.spacing);
+                continue;
+            }
+            p.save();
+            p.setClipRect(valueColumn(e.left, e.width, box), Qt::IntersectClip);
             drawLines(p, e.textString(), QPointF(e.left + 1, y), f.spacing);
+            p.restore();
         }
     }
 }
@@ -377,6 +391,13 @@ void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
             // Made for the device, so that the painter takes it as it is, engine and all.
             font = fonts.insert(key, PrintFont{QFont(f, painter.device()), linespacing(f)});
         }
+        const bool clipped = e.kind != BlankRecord::kKindText;
+        if (clipped) {
+            painter.save();
+            painter.setClipRect(valueColumn(clampFar(x), clampFar(x + w) - clampFar(x),
+                                            QRect(0, int(-kFar), 1, int(2 * kFar))),
+                                Qt::IntersectClip);
+        }
         painter.setFont(font->font);
         painter.setPen(italic ? QColor(kTemplateColour) : QColor(Qt::black));
         // The text is laid out in blank units, as on the page surfaces, and the device only
@@ -385,6 +406,8 @@ void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
             QTransform(scale.sx, 0, 0, scale.sy, double(x + indent), double(y)) * deviceTransform);
         drawLines(painter, e.textString(), QPointF(0, 0), font->spacing);
         painter.setWorldTransform(deviceTransform);
+        if (clipped)
+            painter.restore();
     }
 }
 

@@ -75,8 +75,10 @@ class PageDrawer {
 public:
     // Paints both surfaces white, then every element in record order, a later one covering
     // an earlier one: black elements as black boxes; any other as a white box with its
-    // text from (left + 1, top), line by line at the height of "I", neither clipped nor
-    // centred. Templates (kind 2) are blue italics, everything else black and upright.
+    // text from (left + 1, top), line by line at the height of "I", not centred. A value
+    // (a template's or the title's text) is cut at its element's left and right edges;
+    // fixed text is not. Templates (kind 2) are blue italics, everything else black and
+    // upright.
     void drawpages(std::span<const BlankRecord> elements, QImage& frontPage, QImage& backPage);
 
     // The same picture as drawpages, brought about from the pages this drawer drew last
@@ -130,7 +132,8 @@ struct PrintScale {
 // Draws the elements of side 1 (front) or 2 (back) onto a printer page; the other side's
 // elements are left out, as the sheet would cut them off. Boxes are rounded to the
 // device's pixels; text is the page surfaces' text, laid out in blank units and magnified
-// by the scale, so it breaks and ends as on screen whatever the device's resolution.
+// by the scale, so it breaks and ends as on screen whatever the device's resolution. A
+// value is cut at its element's edges, as on the page surfaces.
 void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
                    const PrintScale& scale, int printSide);
 

@@ -23,9 +23,10 @@ struct FillOptions {
     bool fourDigitYear = false; // "В датах год - четыре цифры"
     bool dashEmpty = false;     // "Отчеркивать незаполненное"
     bool shrinkUnfitted = false; // "Ужимать не поместившиеся значения"
-    // "Вписывать в область печати": printed sheets scaled into the printer's printable
-    // area instead of over the whole sheet, whose edges such a printer cuts off.
-    bool fitPrintable = false;
+    // "Вписывать в область печати": a sheet whose ink at its true scale would reach where
+    // the printer cannot print is scaled into the printer's printable area. On unless the
+    // user wants the true scale whatever the printer cuts off.
+    bool fitPrintable = true;
 };
 
 // The administrator's settings file: the same section and keys as the user's. Its values

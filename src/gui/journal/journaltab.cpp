@@ -603,9 +603,21 @@ void JournalTab::deleteSelected() {
         return;
     // The record marked while the question is open is the one deleted.
     const QString id = session_->selectedId();
+    // The question names the record, so that the user sees which one goes, whatever row
+    // the eye was on.
+    const JournalRecord record = session_->table().record(session_->recordAt(session_->selectedRow()));
+    const QString number = record.field(jf::number).trimmed();
+    QString named = number.isEmpty() ? QStringLiteral("наряд без номера")
+                                     : QStringLiteral("наряд № ") + number;
+    if (const QString date = record.field(jf::startDate).trimmed(); !date.isEmpty())
+        named += QStringLiteral(" от ") + date;
+    if (const QString place = record.field(jf::place).simplified(); !place.isEmpty())
+        named += QStringLiteral(", ") + (place.size() > 80 ? place.left(79) + u'…' : place);
     grid_->setPending(true);
     const MsgAnswer answer = msgbox(
-        this, QStringLiteral("Вы собираетесь удалить эту запись из журнала!   \r\nПродолжить?"),
+        this,
+        QStringLiteral("Вы собираетесь удалить из журнала запись:   \r\n") + named +
+            QStringLiteral("   \r\nПродолжить?"),
         QStringLiteral("Внимание!"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No);
     grid_->setPending(false);
     if (answer != MsgAnswer::Yes)

@@ -11,11 +11,12 @@
 
 namespace zvq {
 
-QString savePermitPdfAs(QWidget* owner, const PermitSource& source, const QString& startdir) {
+QString savePermitPdfAs(QWidget* owner, const PermitSource& source, const QString& startdir,
+                        const QString& name) {
     const QString path =
         saveFileDialog(owner, QStringLiteral(" Сохранить в PDF"), startdir,
                        QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf"),
-                       source.docname + QStringLiteral(".pdf"));
+                       name + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return {};
     bool saved;

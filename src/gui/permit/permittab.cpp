@@ -45,6 +45,8 @@ constexpr int kToolsHeight = 41;
 constexpr int kPanelHeight = 375;
 constexpr int kHiddenPanelHeight = 30;
 constexpr int kPrintStatusMs = 6000;
+// Beside Ctrl+P: the same sheets, into a file.
+const QKeySequence kPdfKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
 
 const QString kPermitFilter = QStringLiteral("Наряды (*.zvqp *.zvqo)");
 const QString kSaveFilter = QStringLiteral("Наряды (*.zvqp)");
@@ -79,6 +81,9 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
     preview_->menu()->addSeparator();
     QAction* pdf = preview_->menu()->addAction(QStringLiteral("Сохранить в PDF…"), this, &PermitTab::saveAsPdf);
     pdf->setObjectName(QStringLiteral("npdf"));
+    // Named in the menu; the page's own shortcut does the work.
+    pdf->setShortcut(kPdfKeys);
+    pdf->setShortcutContext(Qt::WidgetShortcut);
     print_ = new PrintController(this);
     connect(print_, &PrintController::printed, this, &PermitTab::showOutputStatus);
 
@@ -171,6 +176,10 @@ void PermitTab::buildToolbar() {
                           QStringLiteral("document-print"));
     connect(printButton_, &QToolButton::clicked, this, &PermitTab::print);
     new QShortcut(printKeys, this, this, &PermitTab::print);
+    pdfButton_ = toolButton(toolbar_, "sbpdf", hintWithKeys(QStringLiteral("Сохранить в PDF…"), kPdfKeys),
+                            QStringLiteral("document-send"));
+    connect(pdfButton_, &QToolButton::clicked, this, &PermitTab::saveAsPdf);
+    new QShortcut(kPdfKeys, this, this, &PermitTab::saveAsPdf);
     wordButton_ = toolButton(toolbar_, "sbword", QStringLiteral("Выгрузить для печати в документ Word (.docx)"),
                          QStringLiteral("x-office-document"));
     wordButton_->setEnabled(false);
@@ -436,18 +445,17 @@ void PermitTab::layoutToolbar() {
     const int tw = toolbar_->width();
     wordButton_->move(tw - wordButton_->width() - 2, 2);
     printButton_->move(wordButton_->x() - printButton_->width() - 2, 2);
+    pdfButton_->move(printButton_->x() - pdfButton_->width() - 2, 2);
     const int regRight = journalButton_->x() + journalButton_->width();
-    blankButton_->move(regRight +
-                       (tw - (regRight + wordButton_->width() + printButton_->width() + blankButton_->width())) / 2 -
-                       20,
-                   2);
+    const int rightButtons = wordButton_->width() + printButton_->width() + pdfButton_->width();
+    blankButton_->move(regRight + (tw - (regRight + rightButtons + blankButton_->width())) / 2 - 20, 2);
     int statusLeft = blankButton_->x() + blankButton_->width() + 8;
     if (remarksButton_->isVisibleTo(toolbar_)) {
-        const int w = std::min(remarksButton_->sizeHint().width(), std::max(0, printButton_->x() - 8 - statusLeft));
+        const int w = std::min(remarksButton_->sizeHint().width(), std::max(0, pdfButton_->x() - 8 - statusLeft));
         remarksButton_->setGeometry(statusLeft, 2, w, 37);
         statusLeft += w + 4;
     }
-    unfitStatus_->setGeometry(statusLeft, 2, std::max(0, printButton_->x() - 8 - statusLeft), 37);
+    unfitStatus_->setGeometry(statusLeft, 2, std::max(0, pdfButton_->x() - 8 - statusLeft), 37);
     printStatus_->setGeometry(unfitStatus_->geometry());
     elideOverflowStatus();
 }
@@ -577,10 +585,29 @@ void PermitTab::print() {
         print_->openDialog(printSource());
 }
 
+QString PermitTab::dialogFolder() const {
+    if (!settings_.startdir.isEmpty() || !folders_)
+        return settings_.startdir;
+    return folders_->base;
+}
+
+QString PermitTab::offeredName() const {
+    if (!session_.docpath().isEmpty())
+        return QFileInfo(session_.docpath()).completeBaseName();
+    QString number = pages_->permit().text(Field::Number).simplified();
+    if (number.isEmpty())
+        return session_.docname();
+    // A number such as "12/3" names one file, not a folder.
+    for (QChar& c : number)
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            c = u'-';
+    return QStringLiteral("Наряд ") + number;
+}
+
 void PermitTab::saveAsPdf() {
     if (!confirmRemarks())
         return;
-    const QString path = savePermitPdfAs(this, printSource(), settings_.startdir);
+    const QString path = savePermitPdfAs(this, printSource(), dialogFolder(), offeredName());
     if (!path.isEmpty())
         showOutputStatus(QStringLiteral("Сохранено в PDF: ") + QDir::toNativeSeparators(path));
 }
@@ -628,7 +655,7 @@ void PermitTab::newPermit() {
 void PermitTab::openPermit() {
     if (!askSave())
         return;
-    const QString path = openFileDialog(this, QStringLiteral(" Открыть наряд"), settings_.startdir,
+    const QString path = openFileDialog(this, QStringLiteral(" Открыть наряд"), dialogFolder(),
                                         kPermitFilter);
     if (path.isEmpty())
         return;
@@ -645,8 +672,9 @@ void PermitTab::savePermit() {
 }
 
 void PermitTab::savePermitAs() {
-    const QString path = saveFileDialog(this, QStringLiteral(" Сохранить наряд"), settings_.startdir,
-                                        kSaveFilter, QStringLiteral("zvqp"));
+    const QString path = saveFileDialog(this, QStringLiteral(" Сохранить наряд"), dialogFolder(),
+                                        kSaveFilter, QStringLiteral("zvqp"),
+                                        offeredName() + QStringLiteral(".zvqp"));
     if (path.isEmpty())
         return;
     settings_.startdir = QDir::cleanPath(QFileInfo(path).absolutePath());

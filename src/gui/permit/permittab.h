@@ -93,7 +93,7 @@ public:
     void buildPreview();
     // "Распечатать наряд": the print dialog over the printers of the system.
     void print();
-    // "Сохранить в PDF…" of the preview's menu.
+    // "Сохранить в PDF…": the toolbar's button, its keys and the preview's menu.
     void saveAsPdf();
     // "Выгрузить для печати": both sides as a Word document in the settings folder, opened
     // with the desktop's application for it.
@@ -152,6 +152,11 @@ private:
     void writeFile(const QString& path);
     // The permit on screen as printing and the PDF draw it.
     PermitSource printSource() const;
+    // Where the file dialogs open: the folder of the last permit saved or opened, before
+    // that the documents folder.
+    QString dialogFolder() const;
+    // The name, without extension, that a save dialog offers for the permit on screen.
+    QString offeredName() const;
 
     PermitSession& session_;
     Settings& settings_;
@@ -174,6 +179,7 @@ private:
     BlankManager* blankManager_ = nullptr;
     BlankEditor* blankEditor_ = nullptr;
     QToolButton* printButton_ = nullptr;
+    QToolButton* pdfButton_ = nullptr;
     QToolButton* wordButton_ = nullptr;
     QToolButton* unfitStatus_ = nullptr;
     QToolButton* remarksButton_ = nullptr;

@@ -14,9 +14,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zvq {
@@ -96,6 +99,7 @@ BookList::BookList(BookStore* store, QWidget* owner)
     tree_->setIndentation(25);
     tree_->setExpandsOnDoubleClick(false);
     tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
 
     auto* foot = bar(this, "pfoot");
     QFont arial;
@@ -211,8 +215,15 @@ void BookList::openEditor(Picker* picker) {
 }
 
 bool BookList::eventFilter(QObject* watched, QEvent* event) {
+    if (isHeldClick(event))
+        return true;
     if (watched == tree_ && event->type() == QEvent::KeyPress)
         return treeKeyPressed(static_cast<QKeyEvent*>(event));
+    // Whether a click opened or closed a group is a matter of that click alone: a group
+    // opened with the keyboard, here or in another picker's list, never eats the next one.
+    if (watched == tree_->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                         event->type() == QEvent::MouseButtonDblClick))
+        toggled_ = false;
     if (watched == owner_ && event->type() == QEvent::WindowActivate && isVisible()) {
         const bool overOpener =
             opener_ && opener_->rect().contains(opener_->mapFromGlobal(QCursor::pos()));
@@ -277,8 +288,33 @@ void BookList::treeReleased(QPoint pos) {
     if (!tree_->itemAt(pos))
         return;
     const int i = tree_->selectedIndex();
-    if (i >= 0 && !book_.hasChildren(i))
+    if (i >= 0 && !book_.hasChildren(i)) {
+        holdClicksAt(tree_->viewport()->mapToGlobal(pos));
         choose(i);
+    }
+}
+
+void BookList::holdClicksAt(QPoint at) {
+    // The list hides on the click's release; had the user meant a double click, its second
+    // press would land in the field under the list and open that field's list.
+    heldAt_ = at;
+    heldSince_.start();
+    qApp->installEventFilter(this);
+    QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this,
+                       [this] { qApp->removeEventFilter(this); });
+}
+
+bool BookList::isHeldClick(QEvent* event) const {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    if (!heldSince_.isValid() ||
+        heldSince_.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    return (at - heldAt_).manhattanLength() <=
+           QGuiApplication::styleHints()->mouseDoubleClickDistance();
 }
 
 void BookList::treeDoubleClicked() {

@@ -3,6 +3,7 @@
 #include "core/refbooks/booktree.h"
 #include "gui/refbooks/picker.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ class BookTreeWidget;
 //
 // The owner's activation (a click into the main window) hides the list unless the mouse
 // is over the arrow button of the picker that opened it; that click then toggles the list.
+// A click on an entry chooses it and hides the list; the rest of a double click made there
+// is swallowed instead of reaching whatever lies under the list.
 class BookList : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +63,10 @@ protected:
 private:
     bool treeKeyPressed(QKeyEvent* event);
     void treeReleased(QPoint pos);
+    // Swallows, for a double click's time, the mouse buttons pressed where an entry was
+    // just chosen by a click (`at`, global).
+    void holdClicksAt(QPoint at);
+    bool isHeldClick(QEvent* event) const;
     void treeDoubleClicked();
     void choose(int index);
     void backToPicker();
@@ -72,7 +79,9 @@ private:
     int currentBook_ = -1;
     QPointer<Picker> currentPicker_;
     QPointer<QWidget> opener_; // the left button panel of the picker that opened the list
-    bool toggled_ = false;     // an expand or collapse happened since the last click
+    bool toggled_ = false;     // the click under way opened or closed a group
+    QPoint heldAt_;            // where an entry was chosen by the click whose rest is held
+    QElapsedTimer heldSince_;
 
     QLabel* caption_ = nullptr;
     BookTreeWidget* tree_ = nullptr;

@@ -72,8 +72,9 @@ SettingsTab::SettingsTab(Settings& settings, Folders& folders, QWidget* parent)
     shrinkUnfittedBox_ = check("chbshrink", "Ужимать не поместившиеся значения");
     fitPrintableBox_ = check("chbfitprintable", "Вписывать в область печати");
     fitPrintableBox_->setToolTip(
-        QStringLiteral("Уменьшить наряд до области, в которой печатает принтер, чтобы края "
-                       "бланка не срезались"));
+        QStringLiteral("Если края бланка выходят за область, в которой печатает принтер, "
+                       "уменьшить наряд до неё, чтобы они не срезались. Снимите, чтобы печатать "
+                       "в настоящем масштабе."));
 
     auto* head = new QLabel(QStringLiteral("Использовать разделители:"), fillingGroup_);
     head->setObjectName(QStringLiteral("lseparators"));

@@ -245,8 +245,8 @@ TEST(JournalExport, AnEmptyViewDoesNothing) {
     EXPECT_TRUE(exportMessage(ExportKind::journalWorkbook, outcome).text.isEmpty());
 }
 
-// The button twice: one workbook stays, the Word export beside it is not touched.
-TEST(JournalExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
+// The button twice: both workbooks stay, beside the Word export; the message names the file.
+TEST(JournalExport, KeepsTheEarlierExportAndOpensTheNewOne) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     const QString word =
@@ -260,13 +260,19 @@ TEST(JournalExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
             exportJournalToExcel(v.table, v.view, 36, folder, now.addSecs(k), recorder.opener());
         EXPECT_EQ(outcome.status, ExportOutcome::Status::opened);
     }
+    const QString first =
+        QStringLiteral("Экспорт из Зольвеко журнала нарядов от 05.03.2024 в 14-07-09.xlsx");
     const QString name =
         QStringLiteral("Экспорт из Зольвеко журнала нарядов от 05.03.2024 в 14-07-10.xlsx");
     EXPECT_EQ(recorder.opened.size(), 2);
     EXPECT_EQ(recorder.opened.last(), folder + name);
     QStringList files = QDir(folder).entryList(QDir::Files);
     files.sort();
-    EXPECT_EQ(files.join(u'\n').toStdString(), (word + u'\n' + name).toStdString());
+    EXPECT_EQ(files.join(u'\n').toStdString(),
+              (word + u'\n' + first + u'\n' + name).toStdString());
+    EXPECT_EQ(exportMessage(ExportKind::journalWorkbook, {ExportOutcome::Status::opened, folder + name})
+                  .text,
+              QStringLiteral("Книга сохранена: ") + folder + name);
     const QByteArray sheet = part(test::readAll(folder + name), "xl/worksheets/sheet1.xml");
     EXPECT_EQ(sheet.count("<row "), 21);
 
@@ -278,7 +284,7 @@ TEST(JournalExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
     const ExportMessage failed = exportMessage(ExportKind::journalWorkbook,
                                                {ExportOutcome::Status::notSaved, folder + name});
     EXPECT_EQ(failed.text, QStringLiteral("Не удалось сохранить книгу ") + folder + name);
-    EXPECT_TRUE(failed.error);
+    EXPECT_EQ(failed.tone, ExportMessage::Tone::error);
 }
 
 TEST(JournalCli, ExportsTheChosenRows) {
@@ -311,7 +317,8 @@ TEST(JournalCli, ExportsTheChosenRows) {
     EXPECT_EQ(QDir(box.documents() + QStringLiteral("/ZVQOpts"))
                   .entryList({QStringLiteral("Экспорт из Зольвеко*.xlsx")})
                   .size(),
-              1);
+              2)
+        << "both exports kept";
 
     const test::CliRun none =
         test::runZvq({"journal", "export", "--dir", dir, "--find", "нет такого"}, box.path());

@@ -17,16 +17,6 @@ QPageLayout layout(QPageSize::PageSizeId size, double marginPoints) {
     return QPageLayout(QPageSize(size), QPageLayout::Portrait, m, QPageLayout::Point);
 }
 
-// The black area of a page picture.
-QRect inkBounds(const QImage& img) {
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128)
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
-
 } // namespace
 
 TEST(PageScale, TheWholeSheetInXAndYWithOffsetsInBlankUnits) {
@@ -79,7 +69,7 @@ TEST(PageScale, BlankCoordinatesReferToTheSheet) {
         const QSizeF points = QPageSize(size).size(QPageSize::Point);
         const QImage front = test::pdfPage(path, 1, 72);
         ASSERT_FALSE(front.isNull());
-        const QRect ink = inkBounds(front);
+        const QRect ink = test::darkInk(front);
         const double kx = points.width() / 777, ky = points.height() / 1095;
         EXPECT_NEAR(ink.left(), 100 * kx, 1.5) << size;
         EXPECT_NEAR(ink.top(), 200 * ky, 1.5) << size;
@@ -110,9 +100,41 @@ TEST(PageScale, FittedIntoThePrintableArea) {
         pdf.setPageLayout(layout(QPageSize::A4, 18));
         ASSERT_TRUE(drawElementSheets(pdf, {1}, elements, PrintArea::Printable));
     }
-    const QRect ink = inkBounds(test::pdfPage(path, 1, 72));
+    const QRect ink = test::darkInk(test::pdfPage(path, 1, 72));
     EXPECT_NEAR(ink.left(), 18, 1);
     EXPECT_NEAR(ink.top(), 18, 1);
     EXPECT_NEAR(ink.right() + 1, 595 - 18, 1);
     EXPECT_NEAR(ink.bottom() + 1, 842 - 18, 1);
+}
+
+// Fitting is asked for only where it is needed: when, at its true scale, some side's ink
+// would lie where the device cannot print. Ink is what counts, not boxes: a white box
+// without text reaching the edge leaves none.
+TEST(PageScale, FittingOnlyWhereInkWouldBeCut) {
+    using test::BlankElement;
+    struct Case {
+        const char* what;
+        std::vector<BlankRecord> elements;
+        double margin; // points on each side
+        std::vector<int> sides;
+        PrintArea area;
+    } cases[] = {
+        {"ink inside the border", {BlankElement(100, 200, 300, 400).black()}, 18, {1}, PrintArea::Sheet},
+        {"ink over the whole sheet", {BlankElement(0, 0, 777, 1095).black()}, 18, {1}, PrintArea::Printable},
+        {"the same on a device without a border", {BlankElement(0, 0, 777, 1095).black()}, 0, {1},
+         PrintArea::Sheet},
+        {"a white box to the edge", {BlankElement(0, 0, 777, 1095)}, 18, {1}, PrintArea::Sheet},
+        {"a rule five units from the bottom", {BlankElement(100, 1089, 300, 1).black()}, 18, {1},
+         PrintArea::Printable},
+        {"only the back side reaches the edge",
+         {BlankElement(100, 200, 300, 400).black(), BlankElement(0, 1111, 10, 10).black()}, 18, {1, 2},
+         PrintArea::Printable},
+        {"the back side is not printed",
+         {BlankElement(100, 200, 300, 400).black(), BlankElement(0, 1111, 10, 10).black()}, 18, {1},
+         PrintArea::Sheet},
+        {"nothing at all", {}, 18, {1, 2}, PrintArea::Sheet},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fittedPrintArea(layout(QPageSize::A4, c.margin), 600, c.elements, c.sides), c.area)
+            << c.what;
 }

@@ -314,23 +314,21 @@ TEST(WordDocument, HoldsBothSidesAsPicturesOnTheirPage) {
     EXPECT_NE(front, back);
 }
 
-// The button's export: earlier Word exports deleted, other files kept, the new document
-// under the name of the moment, no picture file left, the file handed to the opener.
-TEST(WordExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
+// The button's export: earlier exports and other files kept, the new document under the
+// name of the moment (a second one within the same second under a name of its own), no
+// picture file left, the file handed to the opener and named in the message.
+TEST(WordExport, KeepsEarlierExportsAndOpensTheNewOne) {
     const Rendered r;
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     const QString older =
         QStringLiteral("Экспорт из Зольвеко для печати от 01.02.2023 в 10-11-12.docx");
-    const QString other = QStringLiteral("Экспорт из Зольвеко2.docx");
     const QString journal =
         QStringLiteral("Экспорт из Зольвеко журнала нарядов от 01.02.2023 в 10-11-12.xlsx");
-    for (const QString& name : {older, other, journal, QStringLiteral("Отчёт.docx")}) {
+    for (const QString& name : {older, journal, QStringLiteral("Отчёт.docx")}) {
         QFile f(folder + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    // A folder of a matching name cannot be deleted as a file: skipped without a word.
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Экспорт из Зольвеко (архив).docx")));
 
     Recorder recorder;
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
@@ -340,25 +338,26 @@ TEST(WordExport, ReplacesTheEarlierExportAndOpensTheNewOne) {
     EXPECT_EQ(outcome.status, ExportOutcome::Status::opened);
     EXPECT_EQ(outcome.path, folder + name);
     EXPECT_EQ(recorder.opened, QStringList{folder + name});
-    EXPECT_EQ(filesIn(folder), sorted({journal, name, QStringLiteral("Отчёт.docx")}));
-    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Экспорт из Зольвеко (архив).docx")).isDir());
-    EXPECT_TRUE(exportMessage(ExportKind::wordDocument, outcome).text.isEmpty());
+    EXPECT_EQ(filesIn(folder), sorted({older, journal, name, QStringLiteral("Отчёт.docx")}));
+    const ExportMessage said = exportMessage(ExportKind::wordDocument, outcome);
+    EXPECT_EQ(said.text, QStringLiteral("Документ сохранён: ") + folder + name);
+    EXPECT_EQ(said.tone, ExportMessage::Tone::information);
 
-    // Twice in a row: still one.
-    recorder.answer = false; // and this time no application takes .docx
-    const ExportOutcome again =
-        exportPermitToWord(r.elements(), folder, now.addSecs(61), recorder.opener());
+    // Again within the same second, and this time no application takes .docx.
+    recorder.answer = false;
+    const ExportOutcome again = exportPermitToWord(r.elements(), folder, now, recorder.opener());
     const QString name2 =
-        QStringLiteral("Экспорт из Зольвеко для печати от 05.03.2024 в 14-08-10.docx");
+        QStringLiteral("Экспорт из Зольвеко для печати от 05.03.2024 в 14-07-09 (2).docx");
     EXPECT_EQ(again.status, ExportOutcome::Status::notOpened);
-    EXPECT_EQ(filesIn(folder), sorted({journal, name2, QStringLiteral("Отчёт.docx")}));
+    EXPECT_EQ(again.path, folder + name2);
+    EXPECT_EQ(filesIn(folder), sorted({older, journal, name, name2, QStringLiteral("Отчёт.docx")}));
     const ExportMessage m = exportMessage(ExportKind::wordDocument, again);
     EXPECT_EQ(m.text,
               QStringLiteral("Не удалось открыть документ: нет программы для файлов .docx.\n"
                              "Документ сохранён: ") +
                   folder + name2);
     EXPECT_EQ(m.caption, QStringLiteral("Сообщение"));
-    EXPECT_FALSE(m.error);
+    EXPECT_EQ(m.tone, ExportMessage::Tone::warning);
 }
 
 TEST(WordExport, AFolderThatCannotBeWrittenIsReported) {
@@ -373,7 +372,7 @@ TEST(WordExport, AFolderThatCannotBeWrittenIsReported) {
     const ExportMessage m = exportMessage(ExportKind::wordDocument, outcome);
     EXPECT_EQ(m.text, QStringLiteral("Не удалось сохранить документ ") + outcome.path);
     EXPECT_EQ(m.caption, QStringLiteral("Ошибка"));
-    EXPECT_TRUE(m.error);
+    EXPECT_EQ(m.tone, ExportMessage::Tone::error);
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
@@ -385,14 +384,14 @@ TEST(WordCommand, WritesTheDocumentWhereAsked) {
     EXPECT_EQ(given.lines(), QStringList{out});
     EXPECT_EQ(zipPartNames(test::readAll(out)).value_or(QStringList()).size(), 6);
 
-    // Without a file name: into the settings folder, as the button does, one export there.
+    // Without a file name: into the settings folder, as the button does, each export kept.
     for (int i = 0; i < 2; ++i) {
         const test::CliRun dated = test::runZvq({"export", "word", kPermit}, box.path());
         ASSERT_EQ(dated.code, 0) << dated.err.toStdString();
     }
     const QStringList exports = QDir(box.documents() + QStringLiteral("/ZVQOpts"))
                                     .entryList({QStringLiteral("Экспорт из Зольвеко*.docx")});
-    EXPECT_EQ(exports.size(), 1);
+    EXPECT_EQ(exports.size(), 2);
 
     EXPECT_EQ(test::runZvq({"export", "word"}, box.path()).code, 1);
     EXPECT_EQ(test::runZvq({"export", "word", kPermit, out, "extra"}, box.path()).code, 1);

@@ -134,19 +134,37 @@ TEST(PageDraw, TextStartsOnePixelInAndRunsLineByLine) {
     EXPECT_EQ(inkIn(p.front, QRect(0, 100 + 2 * h, 777, 995 - 2 * h)).pixels, 0);
 }
 
-TEST(PageDraw, TemplatesAreBlueAndNothingIsClipped) {
-    BlankRecord title = box(20, 300, 200, 17, false, QStringLiteral("Заголовок"), 3);
+// A value (a template's text, the title's too) is cut at its element's left and right
+// edges, on the page and on a printer page; fixed text runs over its box as laid out.
+TEST(PageDraw, TemplatesAreBlueAndValuesAreCutAtTheirElementsEdges) {
+    BlankRecord title = box(20, 300, 60, 17, false, QStringLiteral("Заголовок длинный"), 3);
     title.bold = 1;
-    const Pages p({box(20, 100, 40, 12, false, QStringLiteral("ОтвРукПроизвНабл"), 2),
-                   box(20, 200, 300, 10, false, QStringLiteral("a\r\nb\r\nc")), title});
+    const std::vector elements{box(20, 100, 40, 12, false, QStringLiteral("ОтвРукПроизвНабл"), 2),
+                               box(20, 200, 300, 10, false, QStringLiteral("a\r\nb\r\nc")), title,
+                               box(20, 400, 30, 17, false, QStringLiteral("Длинная надпись"))};
+    const Pages p(elements);
     const Ink tmpl = inkIn(p.front, QRect(0, 80, 777, 60));
-    EXPECT_GT(tmpl.bounds.right(), 60); // runs over the element's right edge
+    EXPECT_GT(tmpl.bounds.right(), 50);
+    EXPECT_LE(tmpl.bounds.right(), 59) << "cut at the element's right edge";
     EXPECT_GT(tmpl.blueish, tmpl.pixels / 2);
     const Ink lines = inkIn(p.front, QRect(0, 190, 777, 100));
     EXPECT_GT(lines.bounds.bottom(), 200 + lineHeight()); // below the element's bottom
     const Ink kind3 = inkIn(p.front, QRect(0, 290, 777, 40));
     EXPECT_GT(kind3.pixels, 0);
+    EXPECT_LE(kind3.bounds.right(), 79);
     EXPECT_EQ(kind3.greyish, kind3.pixels);
+    EXPECT_GT(inkIn(p.front, QRect(0, 390, 777, 40)).bounds.right(), 60) << "fixed text runs on";
+
+    QImage sheet(1600, 1000, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        drawprintpage(painter, elements, PrintScale{2, 2, 0, 0}, 1);
+    }
+    const Ink printed = inkIn(sheet, QRect(0, 160, 1600, 120));
+    EXPECT_GT(printed.bounds.right(), 100);
+    EXPECT_LE(printed.bounds.right(), 119);
+    EXPECT_GT(inkIn(sheet, QRect(0, 780, 1600, 80)).bounds.right(), 120);
 }
 
 TEST(PageDraw, AnyGeometryReadFromABlankDrawsWithoutHarm) {

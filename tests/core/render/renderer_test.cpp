@@ -241,3 +241,44 @@ TEST(Renderer, RenderingWhatChangedGivesTheWholeRendersPicture) {
     incremental.dorender(*blank, permit, options, pristine);
     EXPECT_EQ(incremental.changedRows(), PageRows());
 }
+
+// A value too wide for its element is cut at the element's edge on the page surfaces and on
+// a printer page alike: beside and beyond the element every pixel is what the page shows
+// with a short value, and the sheet's margins stay white.
+TEST(Renderer, AValueTooWideForItsElementIsCutAtItsEdge) {
+    auto blank = std::make_unique<RenderTable>();
+    ASSERT_EQ(readblank(kStandardBlankResource, *blank).error, BlankError::none);
+    const QString producer =
+        QStringLiteral("Производитель работ Кузнецов-Переверзенко А.К., старший электромонтер "
+                       "службы подстанций гр. IV, без.");
+    ASSERT_EQ(producer.size(), 100);
+
+    Permit shortValue = filledPermit();
+    Permit longValue = filledPermit();
+    longValue.setText(Field::Producer, producer);
+    Renderer shortRender;
+    shortRender.dorender(*blank, shortValue, FillOptions(), false);
+    Renderer longRender;
+    longRender.dorender(*blank, longValue, FillOptions(), false);
+    ASSERT_FALSE(longRender.overflows().empty()) << "the loss is still named";
+
+    const BlankRecord& element = elementOf(*blank, QStringLiteral("Производителю"));
+    const int right = element.left + element.width;
+    // The element's rows, widened by a line each way for glyphs reaching beyond the box.
+    const QRect beside(right, element.top - 20, kPageWidth - right, element.height + 40);
+    const QRect sheetMargin(752, 0, kPageWidth - 752, kPageHeight);
+    for (const QRect& area : {beside, sheetMargin})
+        EXPECT_EQ(longRender.frontPage().copy(area), shortRender.frontPage().copy(area))
+            << area.x() << "," << area.y();
+    EXPECT_FALSE(hasDarkInk(longRender.frontPage(), sheetMargin));
+    EXPECT_NE(longRender.frontPage().copy(element.left, element.top, element.width, element.height),
+              shortRender.frontPage().copy(element.left, element.top, element.width, element.height))
+        << "the value itself is drawn up to the edge";
+
+    const QImage longPrint = printPage(longRender.workingCopy(), 1);
+    const QImage shortPrint = printPage(shortRender.workingCopy(), 1);
+    const QRect printedBeside(qRound(right * kHidpi.sx), qRound(beside.top() * kHidpi.sy),
+                              longPrint.width() - qRound(right * kHidpi.sx),
+                              qRound(beside.height() * kHidpi.sy));
+    EXPECT_EQ(longPrint.copy(printedBeside), shortPrint.copy(printedBeside));
+}

@@ -73,8 +73,8 @@ TEST(Settings, CheckBoxesAreIndependent) {
     const Settings s = loaded(box.write("s.ini", "[main]\r\ncc=1\r\n"));
     EXPECT_TRUE(s.fill.noHyphenation);
     EXPECT_FALSE(s.fill.noDeclension);
-    EXPECT_FALSE(s.fill.fitPrintable) << "off unless the file turns it on";
-    EXPECT_TRUE(loaded(box.write("f.ini", "[main]\r\nfitprintable=1\r\n")).fill.fitPrintable);
+    EXPECT_TRUE(s.fill.fitPrintable) << "on unless the file turns it off";
+    EXPECT_FALSE(loaded(box.write("f.ini", "[main]\r\nfitprintable=0\r\n")).fill.fitPrintable);
 }
 
 TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
@@ -87,14 +87,14 @@ TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
     s.fill.timeSeparator = QStringLiteral(".");
     s.fill.noDeclension = true;
     s.fill.shrinkUnfitted = true;
-    s.fill.fitPrintable = true;
+    s.fill.fitPrintable = false;
     s.window = QRect(10, 20, 1000, 700);
     ASSERT_TRUE(saveini(f, s, false, false));
 
     const QByteArray bytes = test::readAll(f);
     EXPECT_TRUE(bytes.contains(cp1251::encode(u"datapath=/srv/Общая папка/\r\n")));
     EXPECT_TRUE(bytes.contains("future=keep\r\n"));
-    EXPECT_TRUE(bytes.contains("fitprintable=1\r\n"));
+    EXPECT_TRUE(bytes.contains("fitprintable=0\r\n"));
     EXPECT_FALSE(bytes.contains("\xD0")); // no UTF-8 lead bytes of Cyrillic
 
     const Settings back = loaded(f);
@@ -104,7 +104,7 @@ TEST(Settings, SaveWritesEveryKeyInCp1251AndKeepsUnknownOnes) {
     EXPECT_EQ(back.fill.timeSeparator, s.fill.timeSeparator);
     EXPECT_TRUE(back.fill.noDeclension);
     EXPECT_TRUE(back.fill.shrinkUnfitted);
-    EXPECT_TRUE(back.fill.fitPrintable);
+    EXPECT_FALSE(back.fill.fitPrintable);
     EXPECT_FALSE(back.fill.dashEmpty);
     EXPECT_EQ(back.window, s.window);
 }

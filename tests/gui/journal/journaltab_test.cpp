@@ -434,7 +434,8 @@ TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
     tab.deleteSelected(); // unanswered: No
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].text,
-              QStringLiteral("Вы собираетесь удалить эту запись из журнала!   \r\nПродолжить?"));
+              QStringLiteral("Вы собираетесь удалить из журнала запись:   \r\n"
+                             "наряд № 2 от 02.03.24, ПС-110 Северная   \r\nПродолжить?"));
     EXPECT_EQ(shown()[0].caption, QStringLiteral(" Внимание!"));
     EXPECT_EQ(shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(shown()[0].defaultButton, MsgAnswer::No);
@@ -647,7 +648,7 @@ TEST_F(JournalTabTest, RowsKeepTheirTextWhileTheJournalIsRead) {
     EXPECT_EQ(shownNumbers(), QStringList{"2"});
 }
 
-TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndLeavesOneWorkbook) {
+TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndKeepsTheEarlierWorkbook) {
     const QString opts = sandbox.path() + QStringLiteral("/opts/");
     QDir().mkpath(opts);
     QStringList opened;
@@ -669,10 +670,14 @@ TEST_F(JournalTabTest, TheWorkbookButtonExportsTheViewAndLeavesOneWorkbook) {
     button->click();
     button->click();
     const QStringList workbooks = QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.xlsx")}, QDir::Files);
-    ASSERT_EQ(workbooks.size(), 1);
+    ASSERT_EQ(workbooks.size(), 2) << "the earlier export is kept";
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.back(), opts + workbooks.first());
-    EXPECT_TRUE(shown().empty());
+    EXPECT_NE(opened.front(), opened.back());
+    for (const QString& path : opened)
+        EXPECT_TRUE(workbooks.contains(QFileInfo(path).fileName())) << path.toStdString();
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown().back().text, QStringLiteral("Книга сохранена: ") + opened.back());
+    EXPECT_EQ(shown().back().icon, MsgIcon::Information);
 }
 
 // F5 and Ctrl+F work wherever the focus is in the window while the journal page is shown,

@@ -170,7 +170,7 @@ TEST(PermitPdfCommand, OffersTheDocumentNameAndReportsAFailure) {
         DialogScript dialogs;
         const QString path = box.path() + QStringLiteral("/saved.pdf");
         dialogs.answer(path);
-        EXPECT_EQ(savePermitPdfAs(&owner, f.source, box.path()), path);
+        EXPECT_EQ(savePermitPdfAs(&owner, f.source, box.path(), QStringLiteral("Наряд 274")), path);
         ASSERT_EQ(dialogs.shown().size(), 1u);
         EXPECT_EQ(dialogs.shown()[0].name, QStringLiteral("Наряд 274.pdf"));
         EXPECT_EQ(dialogs.shown()[0].start, box.path());
@@ -179,7 +179,7 @@ TEST(PermitPdfCommand, OffersTheDocumentNameAndReportsAFailure) {
     {
         DialogScript dialogs; // cancelled: nothing written, nothing said
         MsgboxScript messages;
-        EXPECT_TRUE(savePermitPdfAs(&owner, f.source, box.path()).isEmpty());
+        EXPECT_TRUE(savePermitPdfAs(&owner, f.source, box.path(), QStringLiteral("Наряд 274")).isEmpty());
         EXPECT_TRUE(messages.shown().empty());
     }
     {
@@ -187,7 +187,7 @@ TEST(PermitPdfCommand, OffersTheDocumentNameAndReportsAFailure) {
         MsgboxScript messages;
         const QString path = box.write(QStringLiteral("file"), "x") + QStringLiteral("/p.pdf");
         dialogs.answer(path);
-        EXPECT_TRUE(savePermitPdfAs(&owner, f.source, box.path()).isEmpty());
+        EXPECT_TRUE(savePermitPdfAs(&owner, f.source, box.path(), QStringLiteral("Наряд 274")).isEmpty());
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].caption, QStringLiteral(" Ошибка"));
         EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);

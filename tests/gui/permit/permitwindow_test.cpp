@@ -282,6 +282,45 @@ TEST_F(PermitWindowTest, NewOpenSaveAndSaveAs) {
     EXPECT_EQ(w->session().docpath(), second);
 }
 
+// The first save dialogs open in the documents folder and offer the permit's number as the
+// name (a slash in it does not make a folder); «Сохранить в PDF…» is on the toolbar too,
+// with its keys named in the hint and working anywhere on the page.
+TEST_F(PermitWindowTest, FirstSaveOffersTheNumberInTheDocumentsFolderAndPdfIsOnTheToolbar) {
+    auto w = start();
+    ASSERT_TRUE(w->settings().startdir.isEmpty());
+    const QString documents = w->folders().base;
+    child<QLineEdit>(w.get(), "cbmain02")->setText(QStringLiteral("158/2"));
+
+    child<QToolButton>(w.get(), "sbas")->click(); // cancelled
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Сохранить наряд"));
+    EXPECT_EQ(dialogs.shown().back().start, documents);
+    EXPECT_EQ(dialogs.shown().back().name, QStringLiteral("Наряд 158-2.zvqp"));
+
+    auto* pdf = child<QToolButton>(w.get(), "sbpdf");
+    EXPECT_TRUE(pdf->toolTip().startsWith(QStringLiteral("Сохранить в PDF…"))) << pdf->toolTip().toStdString();
+    EXPECT_TRUE(pdf->toolTip().contains(QStringLiteral("Shift+P"))) << pdf->toolTip().toStdString();
+    const QString saved = box.path() + QStringLiteral("/out.pdf");
+    dialogs.answer(saved);
+    messages.answer(MsgAnswer::Yes); // past the check's remarks on this bare permit
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(text(w.get(), "cbmain04"), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogs.shown().back().title, QStringLiteral(" Сохранить в PDF"));
+    EXPECT_EQ(dialogs.shown().back().start, documents);
+    EXPECT_EQ(dialogs.shown().back().name, QStringLiteral("Наряд 158-2.pdf"));
+    EXPECT_TRUE(QFileInfo(saved).isFile());
+
+    // Once a permit has a file, its own name is offered, in the folder the user chose.
+    const QString named = box.path() + QStringLiteral("/Мой наряд.zvqp");
+    dialogs.answer(named);
+    child<QToolButton>(w.get(), "sbas")->click();
+    ASSERT_EQ(w->session().docpath(), named);
+    child<QToolButton>(w.get(), "sbas")->click(); // cancelled
+    EXPECT_EQ(dialogs.shown().back().start, box.path());
+    EXPECT_EQ(dialogs.shown().back().name, QStringLiteral("Мой наряд.zvqp"));
+}
+
 TEST_F(PermitWindowTest, UnsavedChangesAskBeforeNewAndClose) {
     auto w = start();
     text(w.get(), "cbmain03")->setText(QStringLiteral("Сети"));
@@ -402,11 +441,12 @@ TEST_F(PermitWindowTest, WordExportLeavesOneDocumentAndOpensIt) {
     const QString opts = w->folders().optspath;
     const QStringList exports =
         QDir(opts).entryList({QStringLiteral("Экспорт из Зольвеко*.docx")}, QDir::Files);
-    ASSERT_EQ(exports.size(), 1) << exports.join(u',').toStdString();
+    ASSERT_EQ(exports.size(), 2) << exports.join(u',').toStdString();
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.back(), opts + exports.first());
-    ASSERT_EQ(messages.shown().size(), 1u) << "only the export nobody could open is reported";
-    EXPECT_TRUE(messages.shown()[0].text.contains(opened.back()));
+    EXPECT_TRUE(exports.contains(QFileInfo(opened.back()).fileName()));
+    ASSERT_EQ(messages.shown().size(), 2u) << "each export says where it went";
+    EXPECT_EQ(messages.shown()[0].text, QStringLiteral("Документ сохранён: ") + opened.front());
+    EXPECT_TRUE(messages.shown()[1].text.contains(opened.back()));
 }
 
 // Six long instructions need eight lines of the seven the standard blank has.
@@ -717,7 +757,9 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     EXPECT_EQ(opened.size(), 1);
     word->click();
     EXPECT_EQ(opened.size(), 2);
-    EXPECT_EQ(messages.shown().size(), 2u) << "the same remarks are not asked about again";
+    ASSERT_EQ(messages.shown().size(), 4u) << "the same remarks are not asked about again";
+    EXPECT_TRUE(messages.shown()[2].text.startsWith(QStringLiteral("Документ сохранён: ")));
+    EXPECT_TRUE(messages.shown()[3].text.startsWith(QStringLiteral("Документ сохранён: ")));
 
     // Corrected, the remark goes.
     QLineEdit* producer = text(w.get(), "cbmain08");
@@ -729,8 +771,8 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     // the permit itself.
     messages.answer(MsgAnswer::Yes);
     child<QToolButton>(w.get(), "sbreg")->click();
-    ASSERT_EQ(messages.shown().size(), 3u);
-    EXPECT_TRUE(messages.shown()[2].text.startsWith(QStringLiteral("Этот наряд будет добавлен в журнал.")));
+    ASSERT_EQ(messages.shown().size(), 5u);
+    EXPECT_TRUE(messages.shown()[4].text.startsWith(QStringLiteral("Этот наряд будет добавлен в журнал.")));
     tab->dorender();
     ASSERT_EQ(tab->remarks().size(), 1u);
     EXPECT_EQ(tab->remarks()[0].field, Field::Number);
@@ -742,8 +784,8 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     EXPECT_TRUE(tab->remarks().empty());
     messages.answer(MsgAnswer::No);
     child<QToolButton>(w.get(), "sbreg")->click();
-    ASSERT_EQ(messages.shown().size(), 5u);
-    EXPECT_TRUE(messages.shown()[4].text.contains(QStringLiteral("уже есть в журнале"))) << "a second record would repeat it";
+    ASSERT_EQ(messages.shown().size(), 7u);
+    EXPECT_TRUE(messages.shown()[6].text.contains(QStringLiteral("уже есть в журнале"))) << "a second record would repeat it";
     EXPECT_EQ(focusedField(), QStringLiteral("cbmain02"));
 }
 

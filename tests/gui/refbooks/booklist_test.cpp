@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -272,16 +273,71 @@ TEST(BookList, ClickChoosesAnEntryButNeverWhenItOpensOrClosesAGroup) {
     EXPECT_EQ(p->value(), QStringLiteral("ВЛ 0.4 КВ ТП 115 Ф. 2"));
     EXPECT_EQ(chosen.count(), 1);
 
-    // A keyboard expand counts too: the click after it only clears the mark.
+    // A group opened with the keyboard is no click's doing: the next click chooses.
     w.list->toggleFor(p);
     w.tv()->itemAtIndex(0)->setExpanded(false);
     w.tv()->selectIndex(0);
     w.key(Qt::Key_Return);
     w.click(1);
-    EXPECT_TRUE(w.list->isVisible());
-    w.click(1);
     EXPECT_FALSE(w.list->isVisible());
     EXPECT_EQ(p->value(), QStringLiteral("ТП 100 РУ 10 кВ"));
+}
+
+// A picker's list used with the keyboard (opened with Down, a group opened with Right, an
+// entry chosen with Enter), then another picker's list opened with its arrow: one click on
+// an entry chooses it; a double click chooses it once and its second press never reaches
+// the field that lies under the list.
+TEST(BookList, EveryClickChoosesWhateverHappenedBeforeAndNoneFallsThrough) {
+    ListWindow w;
+    Picker* first = w.picker(7, 50);
+    Picker* second = w.picker(7, 100);
+    Picker* under = w.picker(2, 200);
+    QSignalSpy chosen(w.list, &BookList::chosen);
+    QSignalSpy underList(under, &Picker::listRequested);
+
+    first->setFocus();
+    QTest::keyClick(first->textBox(), Qt::Key_Down);
+    ASSERT_TRUE(w.list->isVisible());
+    w.tv()->itemAtIndex(0)->setExpanded(false);
+    w.tv()->selectIndex(0);
+    w.key(Qt::Key_Right);
+    ASSERT_TRUE(w.tv()->itemAtIndex(0)->isExpanded());
+    w.key(Qt::Key_Down);
+    w.key(Qt::Key_Return);
+    EXPECT_FALSE(w.list->isVisible());
+    EXPECT_EQ(first->value(), QStringLiteral("ТП 100 РУ 10 кВ"));
+
+    QTest::mouseClick(arrow(second), Qt::LeftButton);
+    ASSERT_TRUE(w.list->isVisible());
+    ASSERT_EQ(w.list->currentPicker(), second);
+    w.click(2);
+    EXPECT_FALSE(w.list->isVisible()) << "one click chooses";
+    EXPECT_EQ(second->value(), QStringLiteral("ТП 100 РУ 0.4 кВ"));
+    EXPECT_EQ(chosen.count(), 2);
+
+    // A double click: the list hides on the first release, so the second press goes to
+    // the window under it, where the third picker's text box lies.
+    second->setValue(QString());
+    QTest::mouseClick(arrow(second), Qt::LeftButton);
+    ASSERT_TRUE(w.list->isVisible());
+    const QPoint entry = w.tv()->viewport()->mapToGlobal(w.itemCentre(1));
+    under->move(under->parentWidget()->mapFromGlobal(entry) - QPoint(150, 12));
+    const QPoint inUnder = under->textBox()->mapFromGlobal(entry);
+    ASSERT_TRUE(under->textBox()->rect().contains(inUnder));
+    w.click(1);
+    EXPECT_FALSE(w.list->isVisible());
+    QTest::mousePress(under->textBox(), Qt::LeftButton, {}, inUnder);
+    QTest::mouseDClick(under->textBox(), Qt::LeftButton, {}, inUnder);
+    QTest::mouseRelease(under->textBox(), Qt::LeftButton, {}, inUnder);
+    EXPECT_EQ(second->value(), QStringLiteral("ТП 100 РУ 10 кВ"));
+    EXPECT_EQ(chosen.count(), 3) << "chosen once";
+    EXPECT_EQ(underList.count(), 0) << "the field under the list got nothing";
+    EXPECT_FALSE(w.list->isVisible());
+
+    // A click there after a double click's time is the user's own again.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseDClick(under->textBox(), Qt::LeftButton, {}, inUnder);
+    EXPECT_EQ(underList.count(), 1);
 }
 
 TEST(BookList, AClickIntoTheMainWindowClosesTheListExceptOverItsOwnButton) {
