@@ -40,7 +40,7 @@ void BM_DrawPages(benchmark::State& state) {
     QImage back = zvq::newpage();
     zvq::PageDrawer drawer;
     for (auto _ : state) {
-        drawer.drawpages(blank.records(), front, back);
+        drawer.drawPages(blank.records(), front, back);
         benchmark::DoNotOptimize(front.constBits());
     }
 }

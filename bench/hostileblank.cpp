@@ -92,7 +92,7 @@ void BM_RenderHostileBlank(benchmark::State& state) {
         zvq::readblankstream(file, *blank);
         // A renderer of its own: one that rendered the blank before would paint nothing.
         zvq::Renderer r;
-        r.dorender(*blank, permit, options, false);
+        r.renderPermit(*blank, permit, options, false);
         if (pdf)
             zvq::saveElementsPdf(dir.filePath(QStringLiteral("p.pdf")), r.workingCopy(), QString());
     }

@@ -48,7 +48,7 @@ Fixture& fixture() {
 
 // Re-reading the journal after another workstation changed it: the copy that is
 // replaced lends its memory to the new one.
-void BM_logread(benchmark::State& state) {
+void BM_journalRead(benchmark::State& state) {
     Fixture& f = fixture();
     Journal j(f.datapath);
     const qint64 before = statusKb("VmRSS:");
@@ -65,10 +65,10 @@ void BM_logread(benchmark::State& state) {
     state.counters["rss_growth_MB"] = double(after - before) / 1e3;
     state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1e3;
 }
-BENCHMARK(BM_logread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_journalRead)->Unit(benchmark::kMillisecond);
 
 // The first read of a program run, into memory the process never used before.
-void BM_logread_first(benchmark::State& state) {
+void BM_journalReadFirst(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         Journal j(f.datapath);
@@ -77,7 +77,7 @@ void BM_logread_first(benchmark::State& state) {
         benchmark::DoNotOptimize(j.table().count());
     }
 }
-BENCHMARK(BM_logread_first)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_journalReadFirst)->Unit(benchmark::kMillisecond);
 
 // The same records as a server journal's local copy, written once.
 struct CopyFixture {
@@ -140,7 +140,7 @@ void BM_copyread_journalfile(benchmark::State& state) {
 BENCHMARK(BM_copyread_journalfile)->Unit(benchmark::kMillisecond);
 
 // Building the view as the search does after a pause in typing.
-void BM_logview_search(benchmark::State& state) {
+void BM_journalViewSearch(benchmark::State& state) {
     Journal j(fixture().datapath);
     j.readFile();
     const JournalFilter filter{{}, {}, QStringLiteral("ива")};
@@ -152,9 +152,9 @@ void BM_logview_search(benchmark::State& state) {
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(BM_logview_search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_journalViewSearch)->Unit(benchmark::kMillisecond);
 
-void BM_logview_period_and_search(benchmark::State& state) {
+void BM_journalViewPeriodAndSearch(benchmark::State& state) {
     Journal j(fixture().datapath);
     j.readFile();
     const JournalFilter filter{QDate(2017, 1, 1), QDate(2019, 12, 31), QStringLiteral("северная")};
@@ -166,10 +166,10 @@ void BM_logview_period_and_search(benchmark::State& state) {
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(BM_logview_period_and_search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_journalViewPeriodAndSearch)->Unit(benchmark::kMillisecond);
 
 // One screen of the grid: 30 rows of seven cells.
-void BM_logcell_screen(benchmark::State& state) {
+void BM_journalCellScreen(benchmark::State& state) {
     Journal j(fixture().datapath);
     j.readFile();
     for (auto _ : state)
@@ -177,7 +177,7 @@ void BM_logcell_screen(benchmark::State& state) {
             for (int c = 0; c < kJournalColumns; ++c)
                 benchmark::DoNotOptimize(journalCellText(j.table(), c, i));
 }
-BENCHMARK(BM_logcell_screen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_journalCellScreen)->Unit(benchmark::kMicrosecond);
 
 // The bytes this process has handed to write() or taken from read() so far (the kernel's
 // counts, so the lock files and everything else an operation costs are included).

@@ -20,7 +20,7 @@ std::vector<zvq::BlankRecord> renderedPermit() {
     zvq::FillOptions options;
     options.dashEmpty = true;
     zvq::Renderer r;
-    r.dorender(*blank, zvq::bench::filledPermit(), options, false);
+    r.renderPermit(*blank, zvq::bench::filledPermit(), options, false);
     return r.workingCopy();
 }
 

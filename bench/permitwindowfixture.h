@@ -42,7 +42,7 @@ struct PermitWindow {
             QApplication::processEvents();
         }
         tab()->pages()->setPermit(filledPermit());
-        tab()->dorender();
+        tab()->renderPermit();
         tab()->buildPreview();
     }
     PermitTab* tab() const { return w->permitTab(); }
@@ -77,7 +77,7 @@ inline void pauseToPreview(benchmark::State& state, PermitWindow& window, Field 
         state.PauseTiming();
         keys.type();
         state.ResumeTiming();
-        window.tab()->dorender();
+        window.tab()->renderPermit();
         window.tab()->buildPreview();
     }
 }

@@ -28,7 +28,7 @@ void BM_FullRender(benchmark::State& state) {
     bool odd = false;
     for (auto _ : state) {
         options.dashEmpty = (odd = !odd);
-        r.dorender(odd ? *blank : *shorter, permit, options, false);
+        r.renderPermit(odd ? *blank : *shorter, permit, options, false);
     }
     state.counters["elements"] = blank->count;
 }
@@ -53,12 +53,12 @@ void BM_DrawOnly(benchmark::State& state) {
     zvq::FillOptions options;
     options.dashEmpty = true;
     zvq::Renderer r;
-    r.dorender(*blank, filledPermit(), options, false);
+    r.renderPermit(*blank, filledPermit(), options, false);
     const std::vector<zvq::BlankRecord> copy = r.workingCopy();
     zvq::PageDrawer drawer;
     QImage front = zvq::newpage(), back = zvq::newpage();
     for (auto _ : state)
-        drawer.drawpages(copy, front, back);
+        drawer.drawPages(copy, front, back);
 }
 BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond);
 
@@ -70,11 +70,11 @@ void BM_RenderAfterOneValue(benchmark::State& state) {
     zvq::FillOptions options;
     options.dashEmpty = true;
     zvq::Renderer r;
-    r.dorender(*blank, permit, options, false);
+    r.renderPermit(*blank, permit, options, false);
     bool typed = false;
     for (auto _ : state) {
         permit.setText(zvq::Field::Number, (typed = !typed) ? number + u'7' : number);
-        r.dorender(*blank, permit, options, false);
+        r.renderPermit(*blank, permit, options, false);
     }
 }
 BENCHMARK(BM_RenderAfterOneValue)->Unit(benchmark::kMillisecond);

@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QImage front = zvq::newpage();
     static QImage back = zvq::newpage();
     static zvq::PageDrawer drawer;
-    drawer.drawpages(render->records(), front, back);
+    drawer.drawPages(render->records(), front, back);
     return 0;
 }

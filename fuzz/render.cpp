@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fill.noDeclension = options & noDecline;
     static const Permit permit = filledPermit();
     static Renderer renderer;
-    renderer.dorender(*blank, permit, fill, options & pristine);
+    renderer.renderPermit(*blank, permit, fill, options & pristine);
     if (renderer.frontPage().size() != QSize(kPageWidth, kPageHeight) ||
         renderer.backPage().size() != QSize(kPageWidth, kPageHeight) || renderer.renderBusy())
         __builtin_trap();

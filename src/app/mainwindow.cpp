@@ -224,7 +224,7 @@ void MainWindow::useWorkingFolder(const QString& datapath) {
     journal_->setDatapath(folders_.datapath);
     loadBlankInUse();
     loadSafetyRules(nullptr);
-    permitTab_->dorender();
+    permitTab_->renderPermit();
     permitTab_->buildPreview();
     showSettings();
     saveSettings();

@@ -98,7 +98,7 @@ int draw(const QStringList& rawArgs) {
         return code;
     QImage frontPage = newpage();
     QImage backPage = newpage();
-    PageDrawer().drawpages(render->records(), frontPage, backPage);
+    PageDrawer().drawPages(render->records(), frontPage, backPage);
     for (const auto& [option, image] : {std::pair{front, &frontPage}, std::pair{back, &backPage}}) {
         const QString path = args.option(option);
         if (!path.isEmpty() && !savePng(*image, path))

@@ -92,7 +92,7 @@ int render(const QStringList& args) {
     if (!l)
         return code;
     Renderer r;
-    r.dorender(*l->blank, l->permit, l->fill, false);
+    r.renderPermit(*l->blank, l->permit, l->fill, false);
     reportOverflows(r);
     if (!r.frontPage().save(front, "PNG") || !r.backPage().save(back, "PNG"))
         return fail(QStringLiteral("не удалось записать картинки"));
@@ -114,7 +114,7 @@ int exportWord(const QStringList& args) {
     if (!l)
         return code;
     Renderer r;
-    r.dorender(*l->blank, l->permit, l->fill, false);
+    r.renderPermit(*l->blank, l->permit, l->fill, false);
     const std::optional<QByteArray> document = permitWordDocument(r.workingCopy());
     if (!document)
         return fail(QStringLiteral("не удалось составить документ"));

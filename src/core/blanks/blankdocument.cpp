@@ -132,6 +132,7 @@ void BlankDocument::restore(const std::vector<std::pair<int, Element>>& elements
 }
 
 void BlankDocument::undo() {
+    endDrag();
     if (!undo_.canUndo())
         return;
     dropGroup();
@@ -139,6 +140,7 @@ void BlankDocument::undo() {
 }
 
 void BlankDocument::redo() {
+    endDrag();
     if (!undo_.canRedo())
         return;
     dropGroup();
@@ -146,17 +148,20 @@ void BlankDocument::redo() {
 }
 
 void BlankDocument::clearModified() {
+    endDrag();
     undo_.clear();
     announceModified();
 }
 
 void BlankDocument::moveTo(const QString& path) {
+    endDrag();
     if (lastSavedPath_ == currentPath_)
         lastSavedPath_ = path;
     currentPath_ = path;
 }
 
 BlankRead BlankDocument::open(const QString& path) {
+    endDrag();
     auto table = std::make_unique<BlankTable>();
     const BlankRead read = loadblank(path, *table);
     if (read.error != BlankError::none)
@@ -180,6 +185,7 @@ BlankRead BlankDocument::open(const QString& path) {
 }
 
 BlankSaveResult BlankDocument::save(const QString& path) {
+    endDrag();
     if (!opened_)
         return {};
     if (readOnly_)
@@ -212,6 +218,7 @@ BlankSaveResult BlankDocument::save(const QString& path) {
 }
 
 BlankRead BlankDocument::revert() {
+    endDrag();
     if (lastSavedPath_.isEmpty())
         return BlankRead{BlankError::missing};
     return open(lastSavedPath_);
@@ -234,7 +241,7 @@ void BlankDocument::remove(int id) {
         previous_ = -1;
 }
 
-int BlankDocument::elementslot(int id) const {
+int BlankDocument::elementSlot(int id) const {
     const auto it = std::find(sheet_.begin(), sheet_.end(), id);
     return it == sheet_.end() ? -1 : int(it - sheet_.begin());
 }
@@ -279,12 +286,9 @@ bool BlankDocument::inMarker(const Element& e, QPoint local) {
 }
 
 BlankDocument::Press BlankDocument::press(int id, QPoint local, bool templateListOpen) {
-    if (templateListOpen && selected_ >= 0 && element(selected_).isTemplate()) {
-        // Measured on the selected element, wherever the press was.
-        const int w = element(selected_).rect.width();
-        if (local.x() > w - 22 && local.x() < w - 6 && local.y() < 15)
-            return {};
-    }
+    // Measured on the selected element, wherever the press was.
+    if (templateListOpen && selected_ >= 0 && inMarker(element(selected_), local))
+        return {};
     const bool wasSelected = selected_ == id;
     select(id);
     pressed_.reset();
@@ -347,9 +351,9 @@ void BlankDocument::release() {
     const Mode was = mode_;
     if (selected_ >= 0) {
         if (was == Mode::moving)
-            clampposition(selected_);
+            clampPosition(selected_);
         else if (was == Mode::resizing)
-            clampsize(selected_);
+            clampSize(selected_);
     }
     mode_ = Mode::idle;
     if (pressed_ && was != Mode::idle)
@@ -358,7 +362,12 @@ void BlankDocument::release() {
     pressed_.reset();
 }
 
-void BlankDocument::clampposition(int id) {
+void BlankDocument::endDrag() {
+    if (pressed_)
+        release();
+}
+
+void BlankDocument::clampPosition(int id) {
     QRect& r = at(id).rect;
     if (r.left() + r.width() > sheetWidth_)
         r.moveLeft(sheetWidth_ - r.width());
@@ -370,13 +379,14 @@ void BlankDocument::clampposition(int id) {
         r.moveTop(1);
 }
 
-void BlankDocument::clampsize(int id) {
+void BlankDocument::clampSize(int id) {
     QRect& r = at(id).rect;
     r.setWidth(std::clamp(r.width(), kMinWidth, kMaxWidth));
     r.setHeight(std::clamp(r.height(), kMinHeight, kMaxHeight));
 }
 
-bool BlankDocument::elementkeys(Arrow arrow, bool ctrl, bool shift) {
+bool BlankDocument::elementKeys(Arrow arrow, bool ctrl, bool shift) {
+    endDrag();
     if (selected_ < 0 || (!ctrl && !shift))
         return false;
     const int dx = arrow == Arrow::left ? -1 : arrow == Arrow::right ? 1 : 0;
@@ -385,17 +395,18 @@ bool BlankDocument::elementkeys(Arrow arrow, bool ctrl, bool shift) {
     QRect& r = at(selected_).rect;
     if (ctrl) {
         r.translate(dx, dy);
-        clampposition(selected_);
+        clampPosition(selected_);
     }
     if (shift) {
         r.setSize(r.size() + QSize(dx, dy));
-        clampsize(selected_);
+        clampSize(selected_);
     }
     commit(shift ? QStringLiteral("размер элемента") : QStringLiteral("перемещение элемента"), before);
     return true;
 }
 
 std::optional<int> BlankDocument::newElementAt(QPoint at) {
+    endDrag();
     if (full())
         return std::nullopt;
     const State before = state();
@@ -410,7 +421,8 @@ std::optional<int> BlankDocument::newElementAt(QPoint at) {
     return id;
 }
 
-std::optional<int> BlankDocument::cloneelement() {
+std::optional<int> BlankDocument::cloneElement() {
+    endDrag();
     if (selected_ < 0 || full())
         return std::nullopt;
     const State before = state();
@@ -424,6 +436,7 @@ std::optional<int> BlankDocument::cloneelement() {
 }
 
 void BlankDocument::deleteSelected() {
+    endDrag();
     if (selected_ < 0)
         return;
     const State before = state();
@@ -433,6 +446,7 @@ void BlankDocument::deleteSelected() {
 }
 
 void BlankDocument::toggleBlack() {
+    endDrag();
     if (selected_ < 0 || element(selected_).isTemplate())
         return;
     const State before = state();
@@ -443,6 +457,7 @@ void BlankDocument::toggleBlack() {
 }
 
 void BlankDocument::toggleTemplate() {
+    endDrag();
     if (selected_ < 0)
         return;
     const State before = state();
@@ -459,6 +474,7 @@ void BlankDocument::toggleTemplate() {
 }
 
 void BlankDocument::bringToFront() {
+    endDrag();
     if (selected_ < 0)
         return;
     const State before = state();
@@ -468,6 +484,7 @@ void BlankDocument::bringToFront() {
 }
 
 void BlankDocument::sendToBack() {
+    endDrag();
     if (selected_ < 0)
         return;
     const State before = state();
@@ -478,7 +495,8 @@ void BlankDocument::sendToBack() {
     commit(QStringLiteral("на задний план"), before);
 }
 
-void BlankDocument::gobehind() {
+void BlankDocument::goBehind() {
+    endDrag();
     if (selected_ < 0)
         return;
     const QRect s = element(selected_).rect;
@@ -497,6 +515,7 @@ void BlankDocument::gobehind() {
 }
 
 void BlankDocument::setTemplateName(const QString& name) {
+    endDrag();
     if (selected_ < 0)
         return;
     const State before = state();
@@ -510,6 +529,7 @@ BlankDocument::Font BlankDocument::font(int id) const {
 }
 
 void BlankDocument::setFont(int id, const Font& font) {
+    endDrag();
     Element& e = at(id);
     e.fontname = font.name;
     e.size = font.size;
@@ -517,6 +537,7 @@ void BlankDocument::setFont(int id, const Font& font) {
 }
 
 void BlankDocument::fontChosen(int id, const Font& was) {
+    endDrag();
     const Font now = font(id);
     setFont(id, was);
     const State before = state();
@@ -525,6 +546,7 @@ void BlankDocument::fontChosen(int id, const Font& was) {
 }
 
 void BlankDocument::setText(int id, const QString& text) {
+    endDrag();
     const State before = state();
     at(id).text = text.left(kTextMax);
     commit(QStringLiteral("ввод текста"), before, typing_);

@@ -86,7 +86,7 @@ public:
     // Back to front, with kFrontPage and kBackPage among the element ids.
     const std::vector<int>& sheetOrder() const { return sheet_; }
     // The element's position in the sheet order counted from the back, or -1.
-    int elementslot(int id) const;
+    int elementSlot(int id) const;
     // Element ids back to front, without the page backgrounds: the drawing order.
     std::vector<int> drawingOrder() const;
     // The frontmost element containing a sheet point, or -1.
@@ -116,6 +116,10 @@ public:
     bool pointerMoved(int id, QPoint local);
     // The button released: the element held within the sheet.
     void release();
+    // A drag under way ends here as its release would end it, as one undo step. Every
+    // command that reads, writes or changes the document calls it first, so a command that
+    // comes between a press and its release (a key, a menu, a save) never splits the drag.
+    void endDrag();
     // Whether a press at this point may work on the element's text: a white text element,
     // away from the edges and the corner that move and resize it.
     bool textAt(int id, QPoint local) const;
@@ -124,17 +128,17 @@ public:
 
     // Ctrl moves one pixel, Shift resizes by one, both when both are held. Returns whether
     // the key is consumed (Ctrl or Shift held and an element selected).
-    bool elementkeys(Arrow arrow, bool ctrl, bool shift);
+    bool elementKeys(Arrow arrow, bool ctrl, bool shift);
 
-    void clampposition(int id);
-    void clampsize(int id);
+    void clampPosition(int id);
+    void clampSize(int id);
 
     // Commands. Each sets the modified mark when it changes anything.
     // A new white 200 x 50 element at a sheet point; std::nullopt when the blank is full.
     std::optional<int> newElementAt(QPoint at);
     // A copy of the selected element 5 right and 10 down; std::nullopt without a selection
     // or when the blank is full.
-    std::optional<int> cloneelement();
+    std::optional<int> cloneElement();
     bool full() const { return count() >= kMaxElements; }
     void deleteSelected();
     void toggleBlack();
@@ -143,7 +147,7 @@ public:
     void sendToBack();
     // The first element of the element list overlapping the selected one (maybe itself)
     // becomes the selected one.
-    void gobehind();
+    void goBehind();
     // The selected template takes a name from the list.
     void setTemplateName(const QString& name);
 

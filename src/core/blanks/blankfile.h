@@ -59,7 +59,7 @@ BlankRead readblank(const QString& path, RenderTable& render);
 // The same from the file's bytes.
 BlankRead readblankstream(QByteArrayView stream, RenderTable& render);
 
-// One element as the blank editor holds it, with its slot number (`elementslot`).
+// One element as the blank editor holds it, with its slot number (`elementSlot`).
 struct BlankElement {
     int slot = -1;
     QRect rect; // on the sheet: the back side starts at top 1110

@@ -223,8 +223,7 @@ JournalTable JournalTable::parse(QByteArray buf, int fieldsPerRecord) {
             const qsizetype len = lengthAt(b + p);
             if (p + 1 + len > size)
                 break;
-            if (len == 6 && p + 2 < size && b[p + 1] == kJournalEndMark[1] &&
-                b[p + 2] == kJournalEndMark[2])
+            if (readsAsEndMark(b + p, size - p))
                 break;
             p += 1 + len;
         }

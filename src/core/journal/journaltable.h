@@ -14,6 +14,14 @@ namespace zvq {
 // The three bytes after the last record of "Journal.dat"; readers stop at them.
 inline constexpr char kJournalEndMark[] = {0x06, 0x07, 0x06};
 
+// Whether a stored field (its length byte, then its text; `size` bytes of it at hand) reads
+// as the end mark: a value of six bytes that begins with 07 06 ends the journal there, so
+// no reader of the file ever sees it or the records after it.
+inline bool readsAsEndMark(const char* field, qsizetype size) {
+    return size >= 3 && field[0] == kJournalEndMark[0] && field[1] == kJournalEndMark[1] &&
+           field[2] == kJournalEndMark[2];
+}
+
 // The fields of one stored record, located once so that each is reached directly.
 class JournalRow {
 public:

@@ -3,6 +3,7 @@
 #include "core/base/cp1251.h"
 #include "core/base/offthread.h"
 #include "core/journal/passwordredaction.h"
+#include "core/journal/serverreason.h"
 #include "core/journal/serverrowreader.h"
 #include "core/journal/serverschema.h"
 #include "core/journal/serverschemastep.h"
@@ -192,9 +193,9 @@ void ServerLink::askCatchUp() {
 
 JournalAnswer ServerLink::unreachable(const QString& what, const QString& outcome) const {
     assertLinkThread();
+    const ServerReason why = ServerReason::of(withoutPasswords(what, conninfo_, password_));
     return {JournalAnswer::Kind::Unreachable,
-            QStringLiteral("Нет связи с сервером журнала: %1   \r\n%2")
-                .arg(withoutPasswords(what, conninfo_, password_), outcome)};
+            QStringLiteral("Нет связи с сервером журнала: ") + why.text() + QStringLiteral("   \r\n") + outcome};
 }
 
 JournalAnswer ServerLink::refusal(const PgResult& r, const QString& outcome) {
@@ -208,9 +209,11 @@ JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& o
     if (!needsPassword_)
         return unreachable(c.error(), outcome);
     JournalAnswer a{JournalAnswer::Kind::Refused,
-                    password_.isEmpty() ? QStringLiteral("Сервер журнала требует пароль.   \r\n") + outcome
-                                        : QStringLiteral("Сервер журнала не принял пароль: %1   \r\n%2")
-                                              .arg(withoutPasswords(c.error(), conninfo_, password_), outcome)};
+                    password_.isEmpty()
+                        ? QStringLiteral("Сервер журнала требует пароль.   \r\n") + outcome
+                        : QStringLiteral("Сервер журнала не принял пароль.   \r\nПодробности: ") +
+                              withoutPasswords(c.error(), conninfo_, password_).simplified() +
+                              QStringLiteral("   \r\n") + outcome};
     // A password the server did not take is asked for again.
     password_.clear();
     return a;

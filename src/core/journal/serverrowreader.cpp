@@ -1,6 +1,7 @@
 #include "core/journal/serverrowreader.h"
 
 #include "core/journal/journalrecord.h"
+#include "core/journal/journaltable.h"
 #include "core/journal/servertext.h"
 
 #include <QByteArrayView>
@@ -47,7 +48,7 @@ void ServerRowReader::take(const char* row, int size) {
     for (int k = 0; k < kJournalFields; ++k) {
         char* const field = p;
         p = writeCopyValue(p, at[size_t(k + 2)], at[size_t(k + 3)] - 1);
-        if (field[0] == '\x06' && p - field >= 3 && field[1] == '\x07' && field[2] == '\x06')
+        if (readsAsEndMark(field, p - field))
             terminator_ = true;
     }
     bytes_.resize(p - bytes_.constData());

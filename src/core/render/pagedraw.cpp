@@ -105,7 +105,7 @@ QRect valueColumn(qint64 left, qint64 width, const QRect& rows) {
 
 // Round to nearest, halves to even (the default floating-point rounding mode); far-off
 // values are held where they cannot overflow.
-qint64 R(double v) { return qint64(std::nearbyint(std::clamp(v, -1e12, 1e12))); }
+qint64 roundHalfEven(double v) { return qint64(std::nearbyint(std::clamp(v, -1e12, 1e12))); }
 
 // The elements are held to the sheet (heldToSheet), but a printer's scale is whatever the
 // device reports: coordinates this far off every device stay out of sight when clamped,
@@ -298,7 +298,7 @@ void PageDrawer::paintSide(QImage& surface, bool back, std::span<const BlankReco
     }
 }
 
-void PageDrawer::drawpages(std::span<const BlankRecord> elements, QImage& frontPage,
+void PageDrawer::drawPages(std::span<const BlankRecord> elements, QImage& frontPage,
                            QImage& backPage) {
     fitSurfaces(frontPage, backPage);
     buildFonts(elements);
@@ -345,7 +345,7 @@ PageRows PageDrawer::redrawpages(std::span<const BlankRecord> elements, QImage& 
 
 void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
                    const PrintScale& scale, int printSide) {
-    const int indent = int(clampFar(R(scale.sx * 1)));
+    const int indent = int(clampFar(roundHalfEven(scale.sx * 1)));
     // A device whose scale is out of all reason would turn a letter into a glyph larger
     // than any sheet; its boxes are still drawn, held to where they cannot overflow.
     const bool drawsText =
@@ -370,10 +370,10 @@ void drawprintpage(QPainter& painter, std::span<const BlankRecord> elements,
         // Edges rather than extents are rounded: boxes that meet in blank units meet on the
         // device too, with no sliver of what lies beneath showing between them.
         const double left = double(e.left) - scale.ox;
-        const qint64 x = R(scale.sx * left);
-        const qint64 y = R(scale.sy * top);
-        const qint64 w = R(scale.sx * (left + e.width)) - x;
-        const qint64 h = R(scale.sy * (top + e.height)) - y;
+        const qint64 x = roundHalfEven(scale.sx * left);
+        const qint64 y = roundHalfEven(scale.sy * top);
+        const qint64 w = roundHalfEven(scale.sx * (left + e.width)) - x;
+        const qint64 h = roundHalfEven(scale.sy * (top + e.height)) - y;
         if (e.isBlack()) {
             painter.fillRect(fillBox(x, y, w, h), Qt::black);
             continue;

@@ -79,9 +79,9 @@ public:
     // (a template's or the title's text) is cut at its element's left and right edges;
     // fixed text is not. Templates (kind 2) are blue italics, everything else black and
     // upright.
-    void drawpages(std::span<const BlankRecord> elements, QImage& frontPage, QImage& backPage);
+    void drawPages(std::span<const BlankRecord> elements, QImage& frontPage, QImage& backPage);
 
-    // The same picture as drawpages, brought about from the pages this drawer drew last
+    // The same picture as drawPages, brought about from the pages this drawer drew last
     // (which must still show that drawing): where the elements are those drawn last in the
     // same number, only the rows an element that changed painted or paints now are painted
     // again, white and then every element that reaches into them; otherwise both pages are

@@ -49,7 +49,7 @@ TemplateValues permitValues(const RenderTable& blank, const Permit& permit, cons
 
 Renderer::Renderer() : frontPage_(newpage()), backPage_(newpage()) { copy_.reserve(kBlankSlots); }
 
-void Renderer::dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
+void Renderer::renderPermit(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                         bool pristine) {
     layout(blank, permit, options, pristine);
     BusyGuard busy(busy_);

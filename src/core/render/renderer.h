@@ -25,7 +25,7 @@ public:
     // a working copy. `renderBusy` is set while it runs and cleared however it ends. The
     // pages come out as drawn whole, but only the rows where an element differs from the
     // last render's are painted again.
-    void dorender(const RenderTable& blank, const Permit& permit, const FillOptions& options,
+    void renderPermit(const RenderTable& blank, const Permit& permit, const FillOptions& options,
                   bool pristine);
 
     // The working copy alone, with no page surface drawn: for a printer or a PDF, which
@@ -38,9 +38,9 @@ public:
     // What the last render could not show whole: families first, then one-line values.
     const std::vector<Overflow>& overflows() const { return overflows_; }
 
-    // The rows of the pages the last dorender painted again.
+    // The rows of the pages the last renderPermit painted again.
     const PageRows& changedRows() const { return changed_; }
-    // The rows each element of the working copy can paint on, as of the last dorender.
+    // The rows each element of the working copy can paint on, as of the last renderPermit.
     const std::vector<ElementRows>& elementRows() const { return drawer_.elementRows(); }
 
     const QImage& frontPage() const { return frontPage_; }

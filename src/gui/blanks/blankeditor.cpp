@@ -292,7 +292,7 @@ void BlankEditor::afterChange() {
     updateStates();
     const int typing = inplace_->element();
     if (typing >= 0) {
-        if (typing != doc_.selected() || doc_.elementslot(typing) < 0)
+        if (typing != doc_.selected() || doc_.elementSlot(typing) < 0)
             inplace_->finish();
         else
             inplace_->setGeometry(canvas_->toCanvas(doc_.element(typing).rect));
@@ -368,7 +368,7 @@ void BlankEditor::cloneSelected() {
     }
     if (doc_.selected() < 0)
         return;
-    if (!doc_.cloneelement()) {
+    if (!doc_.cloneElement()) {
         refuseFull();
         return;
     }
@@ -438,7 +438,7 @@ void BlankEditor::goBehind() {
     if (doc_.selected() < 0)
         return;
     inplace_->finish();
-    doc_.gobehind();
+    doc_.goBehind();
     canvas_->update();
     afterChange();
 }
@@ -628,7 +628,7 @@ bool BlankEditor::handleKey(QKeyEvent* event) {
     const std::optional<BlankDocument::Arrow> arrow = arrowOf(event);
     if (doc_.selected() >= 0 && arrow) {
         const QRect before = doc_.element(doc_.selected()).rect;
-        if (doc_.elementkeys(*arrow, ctrl, shift)) {
+        if (doc_.elementKeys(*arrow, ctrl, shift)) {
             repaintSelected(before);
             return true;
         }
@@ -721,8 +721,10 @@ void BlankEditor::resizeEvent(QResizeEvent*) {
 }
 
 bool BlankEditor::settleChanges() {
-    // What is typed and where a floating group was put count among the changes.
+    // What is typed, an element being dragged and where a floating group was put count
+    // among the changes.
     inplace_->finish();
+    doc_.endDrag();
     dropGroup();
     if (!doc_.modified())
         return true;

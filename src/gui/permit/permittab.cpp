@@ -120,7 +120,7 @@ PermitTab::PermitTab(PermitSession& session, Settings& settings, QWidget* parent
 
     connect(&session_, &PermitSession::replaced, this, [this](const Permit& permit) {
         pages_->setPermit(permit);
-        dorender();
+        renderPermit();
         buildPreview();
     });
 
@@ -378,7 +378,7 @@ void PermitTab::openBlankManager() {
                 [this](const QString& name, const QString& path) {
                     settings_.blank = name;
                     loadBlank(path, name);
-                    dorender();
+                    renderPermit();
                     buildPreview();
                     emit settingsEdited();
                 });
@@ -394,7 +394,7 @@ void PermitTab::openBlankManager() {
             if (!folders_ || saved != blankpath(folders_->datapath, settings_.blank))
                 return;
             loadBlank(saved, settings_.blank);
-            dorender();
+            renderPermit();
             buildPreview();
         });
         blankManager_->setEditor(blankEditor_);
@@ -543,15 +543,15 @@ void PermitTab::afterPause() {
     }
     if (renderPending_) {
         renderPending_ = false;
-        dorender();
+        renderPermit();
     }
     if (previewPending_)
         buildPreview();
     emit settled();
 }
 
-void PermitTab::dorender() {
-    renderer_.dorender(*blank_, pages_->permit(), settings_.fill, session_.pristine());
+void PermitTab::renderPermit() {
+    renderer_.renderPermit(*blank_, pages_->permit(), settings_.fill, session_.pristine());
     unshown_.add(renderer_.changedRows());
     showOverflows();
     remarks_ = checkPermit(false);
@@ -621,7 +621,7 @@ void PermitTab::exportToWord() {
         QApplication::processEvents();
         if (renderPending_) { // the document shows what the preview is about to show
             renderPending_ = false;
-            dorender();
+            renderPermit();
         }
         outcome = exportPermitToWord(renderer_.workingCopy(), folders_->optspath,
                                      QDateTime::currentDateTime(), opener_);

@@ -89,7 +89,7 @@ public:
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
     // A field changed: the permit is modified and renders after the pause.
     void fieldChanged();
-    void dorender();
+    void renderPermit();
     void buildPreview();
     // "Распечатать наряд": the print dialog over the printers of the system.
     void print();

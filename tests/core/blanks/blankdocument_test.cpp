@@ -49,7 +49,7 @@ std::vector<BlankRecord> threeElements() {
 TEST(BlankDocument, OpenKeepsFileOrderAndSaveRoundTrips) {
     Opened o(threeElements());
     ASSERT_EQ(o.doc.count(), 3);
-    EXPECT_EQ(o.doc.elementslot(o.id(0)), 2); // behind it only the two page backgrounds
+    EXPECT_EQ(o.doc.elementSlot(o.id(0)), 2); // behind it only the two page backgrounds
     EXPECT_TRUE(o.doc.element(o.id(0)).black);
     EXPECT_TRUE(o.doc.element(o.id(2)).isTemplate());
     EXPECT_FALSE(o.doc.modified());
@@ -126,6 +126,53 @@ TEST(BlankDocument, FirstPressOnlySelectsSecondPressDrags) {
     EXPECT_FALSE(o.doc.pointerMoved(white, QPoint(300, 150)));
 }
 
+// Any command that comes between a press and its release (Escape's "go behind", a save, a
+// clone, a key, typing, undo) ends the drag first: the move is one undo step, undoing back
+// to the start gives the opened file, and the document is modified exactly when it differs
+// from what was saved.
+TEST(BlankDocument, ACommandDuringADragEndsItAsOneStep) {
+    const struct {
+        const char* what;
+        std::function<void(Opened&)> command;
+        bool savedAfter; // the command saved the document
+    } commands[] = {
+        {"go behind", [](Opened& o) { o.doc.goBehind(); }, false},
+        {"save", [](Opened& o) { o.doc.save(o.path); }, true},
+        {"clone", [](Opened& o) { o.doc.cloneElement(); }, false},
+        {"ctrl+arrow", [](Opened& o) { o.doc.elementKeys(Arrow::right, true, false); }, false},
+        {"typing", [](Opened& o) { o.doc.setText(o.id(1), QStringLiteral("Начать: ")); }, false},
+        {"black", [](Opened& o) { o.doc.toggleBlack(); }, false},
+        {"undo", [](Opened& o) { o.doc.undo(); }, false},
+        {"to front", [](Opened& o) { o.doc.bringToFront(); }, false},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        Opened o(threeElements());
+        const std::vector<BlankRecord> opened = o.saved(o.path);
+        const QRect before = o.rect(1);
+        o.doc.press(o.id(1), QPoint(50, 10));
+        o.doc.press(o.id(1), QPoint(50, 10));
+        ASSERT_TRUE(o.doc.pointerMoved(o.id(1), QPoint(70, 25)));
+        c.command(o);
+        o.doc.release(); // the button comes up after the command
+        EXPECT_EQ(o.doc.modified(), !c.savedAfter);
+        if (c.savedAfter) {
+            EXPECT_EQ(o.saved(o.path)[1].left, before.left() + 20) << "the file holds the dropped place";
+            o.doc.undo();
+            EXPECT_TRUE(o.doc.modified());
+        }
+        while (o.doc.undoStack().canUndo())
+            o.doc.undo();
+        EXPECT_EQ(o.rect(1), before);
+        const QString again = o.box.path() + "/again.zvqb";
+        ASSERT_EQ(o.doc.save(again).status, BlankSave::saved);
+        const std::vector<BlankRecord> undone = o.saved(again);
+        ASSERT_EQ(undone.size(), opened.size());
+        for (std::size_t i = 0; i < opened.size(); ++i)
+            EXPECT_EQ(std::memcmp(&undone[i], &opened[i], sizeof(BlankRecord)), 0) << i;
+    }
+}
+
 TEST(BlankDocument, ResizeAndDragAreClampedOnRelease) {
     struct Case {
         const char* what;
@@ -161,21 +208,21 @@ TEST(BlankDocument, ResizeAndDragAreClampedOnRelease) {
 
 TEST(BlankDocument, ArrowKeysWithCtrlMoveWithShiftResize) {
     Opened o(threeElements());
-    EXPECT_FALSE(o.doc.elementkeys(Arrow::right, true, false)); // nothing selected
+    EXPECT_FALSE(o.doc.elementKeys(Arrow::right, true, false)); // nothing selected
     o.doc.press(o.id(1), QPoint(50, 10));
-    EXPECT_FALSE(o.doc.elementkeys(Arrow::left, false, false)); // the caret's key
+    EXPECT_FALSE(o.doc.elementKeys(Arrow::left, false, false)); // the caret's key
     EXPECT_FALSE(o.doc.modified());
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(o.doc.elementkeys(Arrow::right, true, false));
+        EXPECT_TRUE(o.doc.elementKeys(Arrow::right, true, false));
     EXPECT_TRUE(o.doc.modified());
-    o.doc.elementkeys(Arrow::down, false, true);
-    o.doc.elementkeys(Arrow::down, false, true);
+    o.doc.elementKeys(Arrow::down, false, true);
+    o.doc.elementKeys(Arrow::down, false, true);
     EXPECT_EQ(o.rect(1), QRect(33, 110, 200, 22));
-    o.doc.elementkeys(Arrow::up, true, true);
+    o.doc.elementKeys(Arrow::up, true, true);
     EXPECT_EQ(o.rect(1), QRect(33, 109, 200, 21));
     // A shrink below the minimum is held at it.
     for (int i = 0; i < 20; ++i)
-        o.doc.elementkeys(Arrow::up, false, true);
+        o.doc.elementKeys(Arrow::up, false, true);
     EXPECT_EQ(o.rect(1).height(), 12);
 }
 
@@ -191,11 +238,11 @@ TEST(BlankDocument, NewCloneDeleteAndTheLimit) {
     EXPECT_EQ(e.fontname, "Arial");
     EXPECT_EQ(e.size, 10);
     EXPECT_TRUE(e.isWhiteText());
-    EXPECT_EQ(o.doc.elementslot(*fresh), 5); // in front of all others
+    EXPECT_EQ(o.doc.elementSlot(*fresh), 5); // in front of all others
     EXPECT_TRUE(o.doc.modified());
 
     o.doc.select(o.id(2));
-    const auto copy = o.doc.cloneelement();
+    const auto copy = o.doc.cloneElement();
     ASSERT_TRUE(copy);
     EXPECT_EQ(o.doc.element(*copy).rect, QRect(245, 120, 100, 20));
     EXPECT_EQ(o.doc.element(*copy).text, "ДатаНач");
@@ -205,14 +252,14 @@ TEST(BlankDocument, NewCloneDeleteAndTheLimit) {
     o.doc.deleteSelected();
     EXPECT_EQ(o.doc.selected(), -1);
     EXPECT_EQ(o.doc.count(), 4);
-    EXPECT_EQ(o.doc.elementslot(*copy), -1);
+    EXPECT_EQ(o.doc.elementSlot(*copy), -1);
 
     // Filled up to what a file holds, the blank takes no more.
     while (!o.doc.full())
         ASSERT_TRUE(o.doc.newElementAt(QPoint(10, 10)));
     EXPECT_EQ(o.doc.count(), BlankDocument::kMaxElements);
     EXPECT_FALSE(o.doc.newElementAt(QPoint(10, 10)));
-    EXPECT_FALSE(o.doc.cloneelement());
+    EXPECT_FALSE(o.doc.cloneElement());
     const QString out = o.box.path() + "/full.zvqb";
     ASSERT_EQ(o.doc.save(out).status, BlankSave::saved);
     auto table = std::make_unique<BlankTable>();
@@ -282,20 +329,20 @@ TEST(BlankDocument, GoBehindWalksTheElementList) {
     // Esc on the frame keeps it, being the earliest overlapping element itself.
     Opened o(threeElements());
     o.doc.select(o.id(1));
-    o.doc.gobehind();
+    o.doc.goBehind();
     EXPECT_EQ(o.doc.selected(), o.id(0));
-    o.doc.gobehind();
+    o.doc.goBehind();
     EXPECT_EQ(o.doc.selected(), o.id(0));
 
     // An element that overlaps nothing else finds itself.
     Opened lone({Rec(10, 10, 50, 20), Rec(100, 100, 50, 20)});
     lone.doc.select(lone.id(1));
-    lone.doc.gobehind();
+    lone.doc.goBehind();
     EXPECT_EQ(lone.doc.selected(), lone.id(1));
     // Edges that only touch do not overlap.
     Opened touching({Rec(10, 10, 50, 20), Rec(60, 10, 50, 20)});
     touching.doc.select(touching.id(1));
-    touching.doc.gobehind();
+    touching.doc.goBehind();
     EXPECT_EQ(touching.doc.selected(), touching.id(1));
 }
 
@@ -566,7 +613,7 @@ TEST(BlankGroup, ClonesBecomeTheGroupOncePerGroup) {
     EXPECT_EQ(o.rect(1), QRect(103, 100, 50, 20));
     EXPECT_EQ(o.rect(4), QRect(108, 410, 50, 20));
     EXPECT_EQ(o.rect(5), QRect(168, 410, 80, 20));
-    EXPECT_EQ(o.doc.elementslot(o.id(5)), 7); // in front of all others
+    EXPECT_EQ(o.doc.elementSlot(o.id(5)), 7); // in front of all others
 
     // A new group may be cloned again.
     ASSERT_TRUE(band(o.doc, {90, 400}, {300, 440}));
@@ -688,13 +735,13 @@ TEST(BlankUndo, EachChangeIsOneStepUndoneAndRedoneExactly) {
         {"перемещение элемента",
          [](Doc& d, const auto& id) {
              d.select(id[3]);
-             d.elementkeys(Arrow::left, true, false);
+             d.elementKeys(Arrow::left, true, false);
          }},
         {"новый элемент", [](Doc& d, const auto&) { d.newElementAt({300, 600}); }},
         {"клонирование элемента",
          [](Doc& d, const auto& id) {
              d.select(id[2]);
-             d.cloneelement();
+             d.cloneElement();
          }},
         {"удаление элемента",
          [](Doc& d, const auto& id) {

@@ -563,8 +563,9 @@ TEST(JournalAppend, AFailureDuringAnAddIsSettledByWhatTheFileHolds) {
         EXPECT_TRUE(j.reason().contains(QString::fromUtf8(c.reason))) << j.reason().toStdString();
         EXPECT_EQ(f.numbers(), c.numbers);
         // The table is what the file holds, or (unknown) is read again before anything else.
-        if (c.result != JournalResult::Unknown)
+        if (c.result != JournalResult::Unknown) {
             EXPECT_EQ(j.table().count(), c.numbers.size());
+        }
         j.setAppendHook({});
         ASSERT_EQ(j.append(journalRecord().number(u"5").id(u"5")), JournalResult::Done);
         EXPECT_EQ(f.numbers(), c.numbers + QStringList{"5"});

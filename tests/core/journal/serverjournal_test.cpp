@@ -10,6 +10,8 @@
 #include "core/journal/passwordredaction.h"
 #include "core/journal/pgconnection.h"
 #include "core/journal/serverlink.h"
+#include "core/journal/serverreason.h"
+#include "core/journal/journaltable.h"
 #include "core/journal/serverschema.h"
 #include "core/journal/servertext.h"
 #include "core/permit/permitfile.h"
@@ -146,6 +148,52 @@ TEST(ServerText, EveryByteComesBackAndZeroHasAStandIn) {
     EXPECT_EQ(fromServerText("漢"), QByteArray("?"));
 }
 
+// libpq's words as the user reads them: the known causes in the program's own sentence,
+// libpq's text one line of detail; anything else as it is.
+TEST(ServerReason, KnownCausesAreSaidInTheProgramsWords) {
+    const struct {
+        const char* libpq;
+        const char* said;
+    } cases[] = {
+        {"connection to server at \"127.0.0.1\", port 55872 failed: Connection refused\n\tIs the server running "
+         "on that host and accepting TCP/IP connections?",
+         "сервер не принимает соединения: неверны адрес или порт, или сервер не запущен"},
+        {"could not translate host name \"zvq-db\" to address: Name or service not known", "имя сервера не найдено"},
+        {"timeout expired", "сервер не ответил вовремя"},
+        {"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: FATAL:  password authentication failed "
+         "for user \"zvq\"",
+         "сервер не принял пароль"},
+        {"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: FATAL:  database \"zvq\" does not exist",
+         "базы данных «zvq» на сервере нет"},
+        {"FATAL:  role \"dispatcher\" does not exist", "пользователя «dispatcher» на сервере нет"},
+        {"сервер не ответил вовремя", "сервер не ответил вовремя"},
+        {"SSL SYSCALL error: EOF detected", "SSL SYSCALL error: EOF detected"},
+    };
+    for (const auto& c : cases) {
+        const ServerReason r = ServerReason::of(QString::fromUtf8(c.libpq));
+        EXPECT_EQ(r.said, QString::fromUtf8(c.said)) << c.libpq;
+        EXPECT_FALSE(r.detail.contains(u'\t') || r.detail.contains(u'\n')) << c.libpq;
+        EXPECT_EQ(r.detail.isEmpty(), r.said == QString::fromUtf8(c.libpq).simplified()) << c.libpq;
+    }
+}
+
+// A server that refuses the connection, as «Проверить» and the command line meet it.
+TEST(ServerReason, ARefusedConnectionIsSaidInRussianWithTheDetailBelow) {
+    const QString conninfo = QStringLiteral("host=127.0.0.1 port=1 dbname=zvq connect_timeout=5");
+    ServerJournal journal(conninfo);
+    const JournalAnswer a = journal.open();
+    EXPECT_TRUE(a.reason.startsWith(QStringLiteral(
+        "Нет связи с сервером журнала: сервер не принимает соединения: неверны адрес или порт, или сервер не запущен")))
+        << a.reason.toStdString();
+    EXPECT_TRUE(a.reason.contains(QStringLiteral("\r\nПодробности: ")));
+    EXPECT_FALSE(a.reason.contains(u'\t'));
+
+    const test::CliRun r = test::runZvq({"journal", "list", "--db", conninfo});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString(); // its one line, no libpq notice above it
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("zvq: Нет связи с сервером журнала: сервер не принимает соединения")));
+}
+
 TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
     EXPECT_EQ(ServerJournal::conninfoProblem(QStringLiteral("host=db.local dbname=journal user=ivanov")), QString());
     EXPECT_EQ(ServerJournal::conninfoProblem(QStringLiteral("postgresql://ivanov@db.local/journal")), QString());
@@ -163,6 +211,31 @@ TEST(ServerConninfo, APasswordIsNeverKeptInTheSetting) {
     EXPECT_EQ(session.open(), JournalOutcome::Failed);
     EXPECT_EQ(session.add(Permit(QDate(2024, 3, 1))), JournalOutcome::Failed);
     EXPECT_TRUE(session.faultText().startsWith(u"Пароль не хранится"));
+}
+
+// The server's check of a value and the file's end-mark rule agree: a value the server takes
+// is one the file reads back, around the edges of the rule (the two characters, the length
+// of six, the 255 bytes).
+TEST_F(ServerJournalTest, TheServersCheckIsTheFilesEndMarkRule) {
+    bool made = false;
+    sql(QString::fromUtf8(valueFitsFunction()), &made);
+    ASSERT_TRUE(made);
+    const QString bell = QString(QChar(7)) + QChar(6);
+    const QString values[] = {
+        bell + QStringLiteral("abcd"), bell + QStringLiteral("abc"), bell + QStringLiteral("abcde"),
+        QString(QChar(7)) + QStringLiteral("xabcd"), QStringLiteral("x") + bell + QStringLiteral("abc"),
+        QString(255, u'я'), QString(256, u'я'), QStringLiteral("ПС-110 Северная"), QString(),
+    };
+    for (const QString& v : values) {
+        const QByteArray bytes = cp1251::encode(v);
+        const QByteArray stored = char(std::min<qsizetype>(bytes.size(), 255)) + bytes;
+        const bool fileKeeps = bytes.size() <= 255 && !readsAsEndMark(stored.constData(), stored.size());
+        QString literal;
+        for (const QChar c : v)
+            literal += c.unicode() < 32 ? QStringLiteral("' || chr(%1) || '").arg(c.unicode()) : QString(c);
+        const QString serverKeeps = sql(QStringLiteral("SELECT journal_value_fits('%1')").arg(literal));
+        EXPECT_EQ(serverKeeps, fileKeeps ? QStringLiteral("t") : QStringLiteral("f")) << v.size() << " " << v.left(8).toStdString();
+    }
 }
 
 TEST_F(ServerJournalTest, CreatesItsTablesOnFirstUseAndFindsThemAfterwards) {

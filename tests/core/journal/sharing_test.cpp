@@ -286,9 +286,11 @@ TEST(JournalOnAShare, TwoWorkstationsAddingAtOnceLoseNothing) {
     for (const QString& d : reports.done)
         EXPECT_EQ(counts.count(d), 1u) << d.toStdString();
     EXPECT_EQ(reports.done.size() + reports.notDone.size(), 2 * kEach) << reports.notDone.join(u'\n').toStdString();
-    for (const QString& n : reports.notDone)
-        if (n.startsWith(QStringLiteral("failed ")))
+    for (const QString& n : reports.notDone) {
+        if (n.startsWith(QStringLiteral("failed "))) {
             EXPECT_EQ(counts.count(n.section(u' ', 1, 1)), 0u) << n.toStdString();
+        }
+    }
     EXPECT_EQ(numbers->size(), reports.done.size() + reports.notDone.filter(QStringLiteral("unknown ")).size());
 
     ASSERT_NE(lister.reload(), JournalResult::TimedOut);

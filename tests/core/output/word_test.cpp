@@ -36,7 +36,7 @@ struct Rendered {
     Rendered() {
         auto blank = std::make_unique<RenderTable>();
         readblank(kStandardBlankResource, *blank);
-        renderer.dorender(*blank, readPermitFile(kPermit).permit, FillOptions{}, false);
+        renderer.renderPermit(*blank, readPermitFile(kPermit).permit, FillOptions{}, false);
     }
     std::span<const BlankRecord> elements() const { return renderer.workingCopy(); }
 };

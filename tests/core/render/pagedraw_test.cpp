@@ -31,7 +31,7 @@ struct Pages {
     QImage back = newpage();
 
     explicit Pages(const std::vector<BlankRecord>& elements) {
-        PageDrawer().drawpages(elements, front, back);
+        PageDrawer().drawPages(elements, front, back);
     }
 };
 
@@ -286,7 +286,7 @@ TEST(PageDraw, StandardBlankShowsItsRulingAndTemplates) {
               BlankError::none);
     QImage front = newpage();
     QImage back = newpage();
-    PageDrawer().drawpages(render->records(), front, back);
+    PageDrawer().drawPages(render->records(), front, back);
 
     for (const QImage* page : {&front, &back}) {
         // Nothing in the margins (an italic letter at the edge may lean a pixel over it).

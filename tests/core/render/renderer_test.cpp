@@ -57,7 +57,7 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
     permit.setText(Field::Number, QStringLiteral("1234567"));
     FillOptions options;
     Renderer r;
-    r.dorender(*blank, permit, options, false);
+    r.renderPermit(*blank, permit, options, false);
     EXPECT_FALSE(r.renderBusy());
     EXPECT_EQ(blank->table.records[2].textString(), QStringLiteral("Номер"));
     EXPECT_EQ(r.workingCopy()[2].textString(), QStringLiteral("1234567"));
@@ -76,7 +76,7 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
 
     // "Не заполнять обратную сторону": back templates empty, fixed texts stay.
     options.noBackSide = true;
-    r.dorender(*blank, permit, options, false);
+    r.renderPermit(*blank, permit, options, false);
     EXPECT_FALSE(hasInk(r.backPage(), QRect(11, 1, 290, 18), QColor(0, 0, 255)));
     EXPECT_TRUE(hasDarkInk(r.backPage(), QRect(400, 20, 300, 18)));
     EXPECT_TRUE(hasInk(r.frontPage(), QRect(11, 35, 290, 18), QColor(0, 0, 255)));
@@ -85,7 +85,7 @@ TEST(Renderer, SubstitutesDrawsAndKeepsTheBlankUntouched) {
 TEST(Renderer, EmptyBlankGivesWhitePages) {
     RenderTable blank;
     Renderer r;
-    r.dorender(blank, Permit(), FillOptions(), true);
+    r.renderPermit(blank, Permit(), FillOptions(), true);
     EXPECT_FALSE(hasInk(r.frontPage(), QRect(0, 0, 777, 1095), QColor(Qt::black)));
     EXPECT_FALSE(r.renderBusy());
 }
@@ -205,14 +205,14 @@ TEST(Renderer, RenderingWhatChangedGivesTheWholeRendersPicture) {
     };
 
     Renderer incremental;
-    incremental.dorender(*blank, permit, options, pristine);
+    incremental.renderPermit(*blank, permit, options, pristine);
     QImage hidpi[2] = {printPage(incremental.workingCopy(), 1), printPage(incremental.workingCopy(), 2)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.edit();
-        incremental.dorender(*blank, permit, options, pristine);
+        incremental.renderPermit(*blank, permit, options, pristine);
         Renderer whole;
-        whole.dorender(*blank, permit, options, pristine);
+        whole.renderPermit(*blank, permit, options, pristine);
         ASSERT_EQ(incremental.frontPage(), whole.frontPage());
         ASSERT_EQ(incremental.backPage(), whole.backPage());
         ASSERT_EQ(incremental.overflows().size(), whole.overflows().size());
@@ -238,7 +238,7 @@ TEST(Renderer, RenderingWhatChangedGivesTheWholeRendersPicture) {
     }
 
     // Nothing changed, nothing painted.
-    incremental.dorender(*blank, permit, options, pristine);
+    incremental.renderPermit(*blank, permit, options, pristine);
     EXPECT_EQ(incremental.changedRows(), PageRows());
 }
 
@@ -257,9 +257,9 @@ TEST(Renderer, AValueTooWideForItsElementIsCutAtItsEdge) {
     Permit longValue = filledPermit();
     longValue.setText(Field::Producer, producer);
     Renderer shortRender;
-    shortRender.dorender(*blank, shortValue, FillOptions(), false);
+    shortRender.renderPermit(*blank, shortValue, FillOptions(), false);
     Renderer longRender;
-    longRender.dorender(*blank, longValue, FillOptions(), false);
+    longRender.renderPermit(*blank, longValue, FillOptions(), false);
     ASSERT_FALSE(longRender.overflows().empty()) << "the loss is still named";
 
     const BlankRecord& element = elementOf(*blank, QStringLiteral("Производителю"));

@@ -81,7 +81,7 @@ TEST(PermitPdf, PagesMatchThePageSurfaces) {
     const QString path = box.path() + QStringLiteral("/p.pdf");
     ASSERT_TRUE(savePaperPdf(path, f.source, renderer));
     Renderer screen;
-    screen.dorender(*f.source.blank, f.source.permit, f.source.fill, f.source.pristine);
+    screen.renderPermit(*f.source.blank, f.source.permit, f.source.fill, f.source.pristine);
     // A4 is 8.27 inches wide: at 94 dpi a page is about as large as the surfaces.
     const QSize size(kPageWidth, kPageHeight);
     const QImage pdfFront = test::pdfPage(path, 1, 94);
@@ -123,7 +123,7 @@ TEST(PermitPdf, ValuesInTheInkOfPaper) {
     // that holds a value on screen, the darkest point of the PDF (drawn twice as fine and
     // sampled, so thin strokes keep their ink).
     Renderer screen;
-    screen.dorender(*f.source.blank, f.source.permit, f.source.fill, f.source.pristine);
+    screen.renderPermit(*f.source.blank, f.source.permit, f.source.fill, f.source.pristine);
     const QImage pdfFront = test::pdfPage(path, 1, 188)
                                 .scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio,
                                         Qt::FastTransformation)

@@ -478,7 +478,7 @@ TEST_F(PermitWindowTest, WhatDoesNotFitIsMarkedOnItsFieldsAndListed) {
     // Shortened, it fits: the marks, the hints and the status go.
     for (int k = 3; k <= 6; ++k)
         this->text(w.get(), fieldDef(instructionField(k)).name.toLatin1().constData())->clear();
-    tab->dorender();
+    tab->renderPermit();
     EXPECT_TRUE(tab->pages()->markedFields().isEmpty());
     EXPECT_FALSE(status->isVisible());
     EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("cbou06_mark")), nullptr);
@@ -689,7 +689,7 @@ TEST_F(PermitWindowTest, PreviewOfWhatChangedIsThePreviewBuiltWhole) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.edit();
-        tab->dorender();
+        tab->renderPermit();
         tab->buildPreview();
         const QImage front = box->frontPreview.copy();
         const QImage back = box->backPreview.copy();
@@ -764,7 +764,7 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     // Corrected, the remark goes.
     QLineEdit* producer = text(w.get(), "cbmain08");
     producer->setText(QStringLiteral("Богданов К.Ю. гр. IV"));
-    tab->dorender();
+    tab->renderPermit();
     EXPECT_FALSE(remarks->isVisible());
 
     // Added to the journal, the same number again is a remark; the record opened back is
@@ -773,7 +773,7 @@ TEST_F(PermitWindowTest, RemarksOfTheCheckAreCountedListedAndAskedAboutOnce) {
     child<QToolButton>(w.get(), "sbreg")->click();
     ASSERT_EQ(messages.shown().size(), 5u);
     EXPECT_TRUE(messages.shown()[4].text.startsWith(QStringLiteral("Этот наряд будет добавлен в журнал.")));
-    tab->dorender();
+    tab->renderPermit();
     ASSERT_EQ(tab->remarks().size(), 1u);
     EXPECT_EQ(tab->remarks()[0].field, Field::Number);
     EXPECT_EQ(tab->remarks()[0].text, QStringLiteral("Наряд № 15 этой организации и подразделения уже есть в журнале "
