@@ -135,27 +135,30 @@ TEST(BlankDocument, ACommandDuringADragEndsItAsOneStep) {
         const char* what;
         std::function<void(Opened&)> command;
         bool savedAfter; // the command saved the document
+        bool modifiedAfter;
     } commands[] = {
-        {"go behind", [](Opened& o) { o.doc.goBehind(); }, false},
-        {"save", [](Opened& o) { o.doc.save(o.path); }, true},
-        {"clone", [](Opened& o) { o.doc.cloneElement(); }, false},
-        {"ctrl+arrow", [](Opened& o) { o.doc.elementKeys(Arrow::right, true, false); }, false},
-        {"typing", [](Opened& o) { o.doc.setText(o.id(1), QStringLiteral("Начать: ")); }, false},
-        {"black", [](Opened& o) { o.doc.toggleBlack(); }, false},
-        {"undo", [](Opened& o) { o.doc.undo(); }, false},
-        {"to front", [](Opened& o) { o.doc.bringToFront(); }, false},
+        {"go behind", [](Opened& o) { o.doc.goBehind(); }, false, true},
+        {"save", [](Opened& o) { o.doc.save(o.path); }, true, false},
+        {"clone", [](Opened& o) { o.doc.cloneElement(); }, false, true},
+        {"ctrl+arrow", [](Opened& o) { o.doc.elementKeys(Arrow::right, true, false); }, false, true},
+        {"typing", [](Opened& o) { o.doc.setText(o.id(1), QStringLiteral("Начать: ")); }, false, true},
+        {"black", [](Opened& o) { o.doc.toggleBlack(); }, false, true},
+        // The drag is a step of its own, which the undo then takes back.
+        {"undo", [](Opened& o) { o.doc.undo(); }, false, false},
+        {"to front", [](Opened& o) { o.doc.bringToFront(); }, false, true},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
         Opened o(threeElements());
         const std::vector<BlankRecord> opened = o.saved(o.path);
         const QRect before = o.rect(1);
-        o.doc.press(o.id(1), QPoint(50, 10));
-        o.doc.press(o.id(1), QPoint(50, 10));
-        ASSERT_TRUE(o.doc.pointerMoved(o.id(1), QPoint(70, 25)));
+        // Held by its left edge, where a press on a text element drags it.
+        o.doc.press(o.id(1), QPoint(3, 10));
+        o.doc.press(o.id(1), QPoint(3, 10));
+        ASSERT_TRUE(o.doc.pointerMoved(o.id(1), QPoint(23, 25)));
         c.command(o);
         o.doc.release(); // the button comes up after the command
-        EXPECT_EQ(o.doc.modified(), !c.savedAfter);
+        EXPECT_EQ(o.doc.modified(), c.modifiedAfter);
         if (c.savedAfter) {
             EXPECT_EQ(o.saved(o.path)[1].left, before.left() + 20) << "the file holds the dropped place";
             o.doc.undo();
