@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/journal/serverlink.h"
 #include "core/base/version.h"
 
 #include <QGuiApplication>
@@ -48,7 +49,12 @@ int main(int argc, char** argv) {
     }
     const QString name = args.takeFirst();
     for (const zvq::cli::Command& c : zvq::cli::commands())
-        if (c.name == name)
-            return c.run(args);
+        if (c.name == name) {
+            const int code = c.run(args);
+            // A batch tool has no window to keep answering: the server connections it gave
+            // up are closed properly before it ends.
+            zvq::ServerLink::waitForEndedLinks(std::chrono::seconds(60));
+            return code;
+        }
     return zvq::cli::fail(QStringLiteral("неизвестная команда %1 (см. zvq --help)").arg(name));
 }
