@@ -1,3 +1,5 @@
+#include "core/journal/serverlink.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     const int result = RUN_ALL_TESTS();
+    // The server links the tests gave up end by themselves; what is still ending when the
+    // program ends would count as lost memory.
+    zvq::ServerLink::waitForEndedLinks(std::chrono::seconds(60));
     if (!config.isEmpty())
         QFile::remove(config);
     return result;

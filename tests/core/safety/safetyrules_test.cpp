@@ -88,7 +88,7 @@ TEST(SafetyRules, DamagedFileGivesTheDefaultsAndSaysWhy) {
         {"a section misspelt", damaged("[Срок]", "[Сроки]")},
         {"empty", QByteArray()},
         {"no rule at all", cp("; только комментарий\r\n[Группы]\r\n")},
-        {"binary", QByteArray("\x00\xff\x01[\x02=\x03\n\r=]", 13)},
+        {"binary", QByteArray("\x00\xff\x01[\x02=\x03\n\r=]", 11)},
     };
     for (const auto& [name, bytes] : cases) {
         const SafetyRulesRead read = parseSafetyRules(bytes);
