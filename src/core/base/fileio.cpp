@@ -26,9 +26,12 @@ bool preadAll(int fd, char* to, qsizetype size, qint64 at) {
     return whole;
 }
 
-bool pwriteAll(int fd, const char* from, qsizetype size, qint64 at) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, from, size_t(size), at);
+namespace {
+
+// Repeats one write call, given what is left and how far it got, until every byte went.
+template <typename Write> bool writeWhole(const char* from, qsizetype size, Write write) {
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = write(from + done, size_t(size - done), done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -36,27 +39,19 @@ bool pwriteAll(int fd, const char* from, qsizetype size, qint64 at) {
                 errno = EIO;
             return false;
         }
-        from += n;
-        size -= n;
-        at += n;
+        done += n;
     }
     return true;
 }
 
+} // namespace
+
+bool pwriteAll(int fd, const char* from, qsizetype size, qint64 at) {
+    return writeWhole(from, size, [&](const char* p, size_t n, qint64 done) { return ::pwrite(fd, p, n, at + done); });
+}
+
 bool writeAll(int fd, const char* from, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, from, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        from += n;
-        size -= n;
-    }
-    return true;
+    return writeWhole(from, size, [&](const char* p, size_t n, qint64) { return ::write(fd, p, n); });
 }
 
 } // namespace zvq
