@@ -181,7 +181,7 @@ void MainWindow::showWorkspaceWarning(const QString& unreachable, QWidget* splas
                               "Бланки, справочники - варианты по умолчанию!   \r\n\r\n"
                               "Журнал в этой папке не будет ни читаться, ни изменяться, пока она недоступна: "
                               "программа проверяет её и продолжит работу с ней, как только она станет "
-                              "доступна.   "),
+                              "доступна."),
            QStringLiteral("Наряд"), MsgIcon::Warning);
 }
 
@@ -203,7 +203,7 @@ void MainWindow::loadSafetyRules(QWidget* splash) {
     if (!rules.problem.isEmpty()) {
         if (splash)
             splash->close();
-        msgbox(this, rules.problem + QStringLiteral("   "), QStringLiteral("Внимание!"), MsgIcon::Warning);
+        msgbox(this, rules.problem, QStringLiteral("Внимание!"), MsgIcon::Warning);
     }
 }
 
@@ -252,7 +252,7 @@ void MainWindow::saveSettings() {
         return;
     }
     settingsFault_ = saved.reason();
-    msgbox(this, QStringLiteral("Настройки не сохранены!   \r\n") + settingsFault_ + QStringLiteral("   "),
+    msgbox(this, QStringLiteral("Настройки не сохранены!\r\n") + settingsFault_,
            QStringLiteral("Ошибка"), MsgIcon::Error);
 }
 

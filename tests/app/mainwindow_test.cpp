@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, UnreachableWorkingFolderWarnsAndFallsBackForThisRunOnly) 
                              "Бланки, справочники - варианты по умолчанию!   \r\n\r\n"
                              "Журнал в этой папке не будет ни читаться, ни изменяться, пока она недоступна: "
                              "программа проверяет её и продолжит работу с ней, как только она станет "
-                             "доступна.   "));
+                             "доступна."));
     EXPECT_EQ(messages.shown()[0].caption, QStringLiteral(" Наряд"));
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_TRUE(w->folders().datafallback);
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, ApplyChecksTheFolderAndTakesEffectAtOnce) {
     apply->click();
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[1].icon, MsgIcon::Information);
-    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("Рабочая папка изменена: ") + box.path() + "/other/   ");
+    EXPECT_EQ(messages.shown()[1].text, QStringLiteral("Рабочая папка изменена: ") + box.path() + "/other/");
     EXPECT_EQ(ProfileFile(settingsFile()).readString(u"main", u"datapath"), box.path() + "/other/");
     EXPECT_EQ(w->folders().datapath, box.path() + "/other/");
     EXPECT_TRUE(QFileInfo::exists(box.path() + "/other/Sprav_1")) << "a new folder gets the first-run files";

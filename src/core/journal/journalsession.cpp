@@ -115,7 +115,7 @@ QString JournalSession::refusal() const {
     const QString away = folderAwayText();
     return away.isEmpty() ? QString()
                           : away + QStringLiteral(". Программа продолжит работу с журналом, как только папка "
-                                                  "станет доступна.   ");
+                                                  "станет доступна.");
 }
 
 qsizetype JournalSession::recordAt(int row) const {

@@ -31,9 +31,9 @@ JournalRecord recordFrom(const PgResult& r, int row, int first) {
 // How the reason of a change that did not happen ends.
 QString notDone(ServerJournal::Change change) {
     switch (change) {
-    case ServerJournal::Change::Add: return QStringLiteral("Наряд не добавлен в журнал.   ");
-    case ServerJournal::Change::Edit: return QStringLiteral("Запись не изменена.   ");
-    case ServerJournal::Change::Delete: return QStringLiteral("Запись не удалена.   ");
+    case ServerJournal::Change::Add: return QStringLiteral("Наряд не добавлен в журнал.");
+    case ServerJournal::Change::Edit: return QStringLiteral("Запись не изменена.");
+    case ServerJournal::Change::Delete: return QStringLiteral("Запись не удалена.");
     }
     return {};
 }
@@ -264,9 +264,9 @@ QString ServerJournal::awayText() const {
 QString ServerJournal::refusalAtOnce(Change change) const {
     QString why;
     if (loading_)
-        why = QStringLiteral("Журнал ещё загружается с сервера.   ");
+        why = QStringLiteral("Журнал ещё загружается с сервера.");
     else if (!unreachableSince_.isNull())
-        why = awayText() + QStringLiteral(".   ");
+        why = awayText() + QStringLiteral(".");
     else
         return {};
     return why + QStringLiteral("\r\n") + notDone(change);
@@ -435,7 +435,7 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
                                        },
                                        c.error(), notAdded,
                                        QStringLiteral("Неизвестно, добавлен ли наряд в журнал: "
-                                                      "проверьте журнал, когда связь восстановится.   "));
+                                                      "проверьте журнал, когда связь восстановится."));
                 return;
             }
             if (r.ok() && r.rows() == 1) {
@@ -450,7 +450,7 @@ JournalAnswer ServerJournal::add(JournalRecord& record) {
             }
         }
         answer = {JournalAnswer::Kind::Refused,
-                  QStringLiteral("Сервер журнала не дал новый идентификатор записи.   \r\n") + notAdded};
+                  QStringLiteral("Сервер журнала не дал новый идентификатор записи.\r\n") + notAdded};
     });
     if (!answer.done())
         return answer;
@@ -522,7 +522,7 @@ JournalAnswer ServerJournal::edit(const QString& id, const RecordEdit& edited, c
                                    return true;
                                },
                                QStringLiteral("Неизвестно, изменена ли запись: "
-                                              "проверьте журнал, когда связь восстановится.   "));
+                                              "проверьте журнал, когда связь восстановится."));
     });
     if (answer.kind == JournalAnswer::Kind::Conflict) {
         dropRow(id);
@@ -556,7 +556,7 @@ JournalAnswer ServerJournal::remove(const QString& id) {
                                    [](const PgResult& found) { return found.rows() == 0; },
                                    link_->connection().error(), notDeleted,
                                    QStringLiteral("Неизвестно, удалена ли запись: "
-                                                  "проверьте журнал, когда связь восстановится.   "));
+                                                  "проверьте журнал, когда связь восстановится."));
     });
     if (answer.done()) {
         dropRow(id);
@@ -588,7 +588,7 @@ JournalAnswer ServerJournal::appendAll(const JournalTable& records, bool append,
         ids << toServerText(records.bytes(i, jf::id));
     }
     const QByteArray idArray = textArrayLiteral(ids);
-    const QString notCopied = QStringLiteral("Записи не скопированы.   ");
+    const QString notCopied = QStringLiteral("Записи не скопированы.");
     JournalAnswer answer;
     onLink([&] {
         PgConnection& c = link_->connection();
@@ -637,7 +637,7 @@ JournalAnswer ServerJournal::appendAll(const JournalTable& records, bool append,
                                    return found.rows() == 1 && serverNumber(found.value(0, 0)) == ids.size();
                                },
                                QStringLiteral("Неизвестно, скопированы ли записи: "
-                                              "проверьте журнал, когда связь восстановится.   "));
+                                              "проверьте журнал, когда связь восстановится."));
     });
     return answer;
 }

@@ -195,12 +195,12 @@ JournalAnswer ServerLink::unreachable(const QString& what, const QString& outcom
     assertLinkThread();
     const ServerReason why = ServerReason::of(withoutPasswords(what, conninfo_, password_));
     return {JournalAnswer::Kind::Unreachable,
-            QStringLiteral("Нет связи с сервером журнала: ") + why.text() + QStringLiteral("   \r\n") + outcome};
+            QStringLiteral("Нет связи с сервером журнала: ") + why.text() + QStringLiteral("\r\n") + outcome};
 }
 
 JournalAnswer ServerLink::refusal(const PgResult& r, const QString& outcome) {
     return {JournalAnswer::Kind::Refused,
-            QStringLiteral("Сервер журнала отказал: %1   \r\n%2").arg(serverMessage(r), outcome)};
+            QStringLiteral("Сервер журнала отказал: %1\r\n%2").arg(serverMessage(r), outcome)};
 }
 
 JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& outcome) {
@@ -210,10 +210,10 @@ JournalAnswer ServerLink::connectFailure(const PgConnection& c, const QString& o
         return unreachable(c.error(), outcome);
     JournalAnswer a{JournalAnswer::Kind::Refused,
                     password_.isEmpty()
-                        ? QStringLiteral("Сервер журнала требует пароль.   \r\n") + outcome
-                        : QStringLiteral("Сервер журнала не принял пароль.   \r\nПодробности: ") +
+                        ? QStringLiteral("Сервер журнала требует пароль.\r\n") + outcome
+                        : QStringLiteral("Сервер журнала не принял пароль.\r\nПодробности: ") +
                               withoutPasswords(c.error(), conninfo_, password_).simplified() +
-                              QStringLiteral("   \r\n") + outcome};
+                              QStringLiteral("\r\n") + outcome};
     // A password the server did not take is asked for again.
     password_.clear();
     return a;
@@ -281,11 +281,11 @@ bool ServerLink::ensureSchema(const QString& outcome, JournalAnswer* answer) {
         schemaReady_ = true;
         return true;
     case JournalSchemaStep::Result::Kind::Refused:
-        *answer = {JournalAnswer::Kind::Refused, r.why + QStringLiteral("   \r\n") + outcome};
+        *answer = {JournalAnswer::Kind::Refused, r.why + QStringLiteral("\r\n") + outcome};
         return false;
     case JournalSchemaStep::Result::Kind::NotFinished:
         *answer = {JournalAnswer::Kind::Unreachable, withoutPasswords(r.why, conninfo_, password_) +
-                                                         QStringLiteral("   \r\n") + outcome};
+                                                         QStringLiteral("\r\n") + outcome};
         return false;
     case JournalSchemaStep::Result::Kind::Failed:
         break;
@@ -331,7 +331,7 @@ bool ServerLink::readRows(const QByteArray& sql, Deadline d, qint64 expected, bo
 JournalAnswer ServerLink::catchUp(const QByteArray& identity, const QByteArray& instance, quint64 mark,
                                   bool whole, ServerSync* out) {
     assertLinkThread();
-    const QString notRead = QStringLiteral("Журнал не прочитан.   ");
+    const QString notRead = QStringLiteral("Журнал не прочитан.");
     JournalAnswer answer;
     Deadline d = deadline();
     PgResult r;
@@ -435,11 +435,11 @@ bool ServerLink::listen(JournalAnswer* answer) {
         listener_->setAbandonment(abandonment_);
     }
     if (!listener_->connect(conninfo_, password_, timeout_)) {
-        *answer = connectFailure(*listener_, QStringLiteral("Журнал не прочитан.   "));
+        *answer = connectFailure(*listener_, QStringLiteral("Журнал не прочитан."));
         return false;
     }
     if (!listener_->exec(QByteArray("LISTEN ") + kJournalChannel, {}, deadline()).ok()) {
-        *answer = unreachable(listener_->error(), QStringLiteral("Журнал не прочитан.   "));
+        *answer = unreachable(listener_->error(), QStringLiteral("Журнал не прочитан."));
         listener_->close();
         return false;
     }

@@ -48,7 +48,7 @@ ServerReason ServerReason::of(const QString& libpqText) {
 }
 
 QString ServerReason::text() const {
-    return detail.isEmpty() ? said : said + QStringLiteral("   \r\nПодробности: ") + detail;
+    return detail.isEmpty() ? said : said + QStringLiteral("\r\nПодробности: ") + detail;
 }
 
 } // namespace zvq

@@ -243,7 +243,7 @@ bool BlankEditor::openBlank(const QString& name, const QString& path) {
     if (read.cut)
         msgbox(this,
                QStringLiteral("В бланке %1 записей, а редактор вмещает не больше %2. Бланк открыт только для "
-                              "просмотра: сохранение обрезало бы его до %2 записей.   ")
+                              "просмотра: сохранение обрезало бы его до %2 записей.")
                    .arg(read.records)
                    .arg(kBlankSlots),
                QStringLiteral("Бланк"), MsgIcon::Warning);
@@ -307,7 +307,7 @@ void BlankEditor::repaintSelected(const QRect& before) {
 
 void BlankEditor::refuseFull() {
     msgbox(this,
-           QStringLiteral("В бланке уже %1 элементов - больше не помещается.   ").arg(BlankDocument::kMaxElements),
+           QStringLiteral("В бланке уже %1 элементов - больше не помещается.").arg(BlankDocument::kMaxElements),
            QStringLiteral("Бланк"), MsgIcon::Warning);
 }
 
@@ -334,7 +334,7 @@ void BlankEditor::dropGroup() {
 void BlankEditor::cloneGroup() {
     if (canvas_->groupPanel()->cloneGroup() == BlankDocument::GroupClone::full)
         msgbox(this,
-               QStringLiteral("Копии группы не поместятся в бланк: в нем может быть не больше %1 элементов.   ")
+               QStringLiteral("Копии группы не поместятся в бланк: в нем может быть не больше %1 элементов.")
                    .arg(BlankDocument::kMaxElements),
                QStringLiteral("Бланк"), MsgIcon::Warning);
     canvas_->update();
@@ -456,11 +456,11 @@ void BlankEditor::save() {
         msgbox(this,
                written.reason.isEmpty()
                    ? QStringLiteral("Невозможно сохранить - нет доступа!   ")
-                   : QStringLiteral("Невозможно сохранить бланк!   \r\n") + written.reason + QStringLiteral("   "),
+                   : QStringLiteral("Невозможно сохранить бланк!\r\n") + written.reason,
                QStringLiteral("Ошибка"), MsgIcon::Error);
         return;
     case BlankSave::readOnly:
-        msgbox(this, QStringLiteral("Бланк открыт только для просмотра: сохранение обрезало бы его.   "),
+        msgbox(this, QStringLiteral("Бланк открыт только для просмотра: сохранение обрезало бы его."),
                QStringLiteral("Бланк"), MsgIcon::Warning);
         return;
     }
@@ -480,7 +480,7 @@ void BlankEditor::revert() {
     if (doc_.revert().error != BlankError::none)
         msgbox(this,
                QStringLiteral("Не удалось вернуться к последнему сохранению: файл бланка не найден или "
-                              "поврежден.   "),
+                              "поврежден."),
                QStringLiteral("Ошибка"), MsgIcon::Error);
 }
 

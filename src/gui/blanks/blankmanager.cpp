@@ -308,7 +308,7 @@ void BlankManager::deleteSelected() {
     if (editor_ && editor_->isVisible() && editor_->holds(folder_.pathOf(name))) {
         msgbox(this,
                QStringLiteral("Бланк \"") + name +
-                   QStringLiteral("\" открыт в редакторе.   \r\nЗакройте редактор, чтобы удалить бланк.   "),
+                   QStringLiteral("\" открыт в редакторе.\r\nЗакройте редактор, чтобы удалить бланк."),
                QStringLiteral("Сообщение"), MsgIcon::Warning);
         return;
     }

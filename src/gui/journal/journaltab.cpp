@@ -78,7 +78,7 @@ JournalTab::JournalTab(QWidget* parent) : QWidget(parent), session_(new JournalS
     connect(
         session_, &JournalSession::noticed, this,
         [this](const QString& text) {
-            msgbox(this, text + QStringLiteral("   "), QStringLiteral("Внимание!"), MsgIcon::Information);
+            msgbox(this, text, QStringLiteral("Внимание!"), MsgIcon::Information);
         },
         Qt::QueuedConnection);
 
@@ -354,7 +354,7 @@ bool JournalTab::refusedAtOnce(ServerJournal::Change change) {
     const ServerJournal* server = session_->server();
     QString why = server ? server->refusalAtOnce(change) : QString();
     if (const QString away = session_->folderAwayText(); !away.isEmpty())
-        why = away + QStringLiteral(": ничего не изменено.   ");
+        why = away + QStringLiteral(": ничего не изменено.");
     if (why.isEmpty())
         return false;
     msgbox(this, why, QStringLiteral("Ошибка"), MsgIcon::Warning);
@@ -367,7 +367,7 @@ bool JournalTab::mayClose() {
         return true;
     if (msgbox(this,
                QStringLiteral("Изменение журнала на сервере ещё не завершено: если закрыть программу сейчас, "
-                              "неизвестно, записано ли оно. Проверьте журнал при следующем запуске.   \r\n"
+                              "неизвестно, записано ли оно. Проверьте журнал при следующем запуске.\r\n"
                               "Закрыть программу?"),
                QStringLiteral("Журнал"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;
@@ -616,8 +616,8 @@ void JournalTab::deleteSelected() {
     grid_->setPending(true);
     const MsgAnswer answer = msgbox(
         this,
-        QStringLiteral("Вы собираетесь удалить из журнала запись:   \r\n") + named +
-            QStringLiteral("   \r\nПродолжить?"),
+        QStringLiteral("Вы собираетесь удалить из журнала запись:\r\n") + named +
+            QStringLiteral("\r\nПродолжить?"),
         QStringLiteral("Внимание!"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No);
     grid_->setPending(false);
     if (answer != MsgAnswer::Yes)

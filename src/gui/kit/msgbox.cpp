@@ -41,6 +41,29 @@ MsgAnswer lastButton(MsgButtons b) {
     return MsgAnswer::Ok;
 }
 
+// Every line of a box ends in three blanks, so that a message put together from reasons
+// found anywhere in the program has the same room on the right as the texts written for
+// the box. A line that already ends in a blank is left as its text has it.
+QString withRoomOnTheRight(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringView line = lines[i];
+        if (i)
+            out += u'\n';
+        const bool cr = line.endsWith(u'\r');
+        if (cr)
+            line.chop(1);
+        out += line;
+        if (!line.isEmpty() && !line.endsWith(u' '))
+            out += QStringLiteral("   ");
+        if (cr)
+            out += u'\r';
+    }
+    return out;
+}
+
 } // namespace
 
 MsgboxScript::MsgboxScript() { activeScript = this; }
@@ -85,7 +108,7 @@ MsgAnswer msgbox(QWidget* owner, const QString& text, const QString& caption, Ms
 
     QMessageBox box(owner);
     box.setWindowTitle(shownCaption);
-    box.setText(text);
+    box.setText(withRoomOnTheRight(text));
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;

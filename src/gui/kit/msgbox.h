@@ -14,7 +14,9 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 // The program's only message box: modal, owned by `owner`, the caption with one blank in
-// front, centred over the owner and kept on the owner's screen.
+// front, centred over the owner and kept on the owner's screen. Texts are written without
+// padding: the box gives every line the same room on the right (three blanks), which the
+// texts it was first written for carry in themselves.
 // `defaultButton` names the button Enter presses, when it is not the first one.
 MsgAnswer msgbox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
                  MsgButtons buttons = MsgButtons::Ok,

@@ -28,7 +28,7 @@ QString savePermitPdfAs(QWidget* owner, const PermitSource& source, const QStrin
     if (!saved) {
         msgbox(
             owner,
-            QStringLiteral("Не удалось записать файл\r\n%1   ").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("Не удалось записать файл\r\n%1").arg(QDir::toNativeSeparators(path)),
             QStringLiteral("Ошибка"), MsgIcon::Error);
         return {};
     }

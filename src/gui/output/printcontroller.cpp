@@ -58,7 +58,7 @@ PrintResult PrintController::printPermit(PrintSide side) {
     if (result.outcome == PrintOutcome::Printed)
         emit printed(printSentText(printer, side));
     else if (result.outcome == PrintOutcome::Failed)
-        msgbox(dialog_, printRefusedText(printer, result.reason) + QStringLiteral("   "),
+        msgbox(dialog_, printRefusedText(printer, result.reason),
                QStringLiteral("Ошибка печати"), MsgIcon::Error);
     return result;
 }

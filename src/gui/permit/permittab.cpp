@@ -333,7 +333,7 @@ bool PermitTab::confirmRemarks(bool addingToJournal) {
     }
     if (msgbox(this,
                QStringLiteral("Наряд не во всём отвечает правилам проверки:\r\n\r\n") + lines.join(QStringLiteral("\r\n")) +
-                   QStringLiteral("\r\n\r\nПродолжить?   "),
+                   QStringLiteral("\r\n\r\nПродолжить?"),
                QStringLiteral("Внимание!"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes) {
         accepted_ = now;
         return true;
@@ -685,8 +685,7 @@ void PermitTab::savePermitAs() {
 void PermitTab::writeFile(const QString& path) {
     if (const SaveResult saved = session_.save(path, pages_->permit()); !saved)
         msgbox(this,
-               QStringLiteral("Не удалось сохранить наряд:\r\n") + path + QStringLiteral("   \r\n") +
-                   saved.reason() + QStringLiteral("   "),
+               QStringLiteral("Не удалось сохранить наряд:\r\n") + path + QStringLiteral("\r\n") + saved.reason(),
                QStringLiteral("Ошибка"), MsgIcon::Error);
 }
 
@@ -694,7 +693,7 @@ void PermitTab::openFile(const QString& path) {
     WaitCursor wait;
     if (session_.open(path) != PermitFileError::None) {
         wait.release();
-        msgbox(this, QStringLiteral("Не удалось открыть наряд:\r\n") + path + QStringLiteral("   "),
+        msgbox(this, QStringLiteral("Не удалось открыть наряд:\r\n") + path,
                QStringLiteral("Ошибка"), MsgIcon::Error);
     }
 }

@@ -287,8 +287,7 @@ bool BookEditor::writeBook() {
         return false;
     tree_->finishEditing(); // a name being typed is saved with the rest
     if (const SaveResult saved = store_->save(bookNumber_, book_); !saved) {
-        msgbox(this, QStringLiteral("Не удалось сохранить справочник!   \r\n") + saved.reason() +
-                         QStringLiteral("   "),
+        msgbox(this, QStringLiteral("Не удалось сохранить справочник!\r\n") + saved.reason(),
                QStringLiteral("Ошибка"), MsgIcon::Error);
         return false;
     }

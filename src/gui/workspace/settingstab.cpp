@@ -143,7 +143,7 @@ void SettingsTab::applyJournal() {
     if (journalServerButton_->isChecked()) {
         QString problem = ServerJournal::conninfoProblem(conninfo);
         if (conninfo.isEmpty())
-            problem = QStringLiteral("Укажите строку соединения с сервером журнала.   ");
+            problem = QStringLiteral("Укажите строку соединения с сервером журнала.");
         if (!problem.isEmpty()) {
             msgbox(this, problem, QStringLiteral("Ошибка"), MsgIcon::Warning);
             return;
@@ -159,7 +159,7 @@ void SettingsTab::testJournalServer() {
     const QString conninfo = connectionEdit_->text().trimmed();
     QString problem = ServerJournal::conninfoProblem(conninfo);
     if (conninfo.isEmpty())
-        problem = QStringLiteral("Укажите строку соединения с сервером журнала.   ");
+        problem = QStringLiteral("Укажите строку соединения с сервером журнала.");
     if (!problem.isEmpty()) {
         msgbox(this, problem, QStringLiteral("Ошибка"), MsgIcon::Warning);
         return;
@@ -180,7 +180,7 @@ void SettingsTab::testJournalServer() {
         answer = server.probe();
     }
     if (answer.done())
-        msgbox(this, QStringLiteral("Соединение с сервером журнала установлено, журнал готов.   "),
+        msgbox(this, QStringLiteral("Соединение с сервером журнала установлено, журнал готов."),
                QStringLiteral("Сообщение"), MsgIcon::Information);
     else
         msgbox(this, answer.reason, QStringLiteral("Ошибка"), MsgIcon::Warning);
@@ -288,7 +288,7 @@ void SettingsTab::applyFolder() {
         folders_.datafallback = false;
         settings_.datapath = withTrailingSlash(text);
         emit folderChanged();
-        msgbox(this, QStringLiteral("Рабочая папка изменена: ") + settings_.datapath + QStringLiteral("   "),
+        msgbox(this, QStringLiteral("Рабочая папка изменена: ") + settings_.datapath,
                QStringLiteral("Наряд"), MsgIcon::Information);
     } else {
         msgbox(this,
@@ -310,7 +310,7 @@ void SettingsTab::restoreDefaultFolder() {
     settings_.datapath = d;
     dataFolderEdit_->setText(d);
     emit folderChanged();
-    msgbox(this, QStringLiteral("Восстановлена рабочая папка по умолчанию: ") + d + QStringLiteral("   "),
+    msgbox(this, QStringLiteral("Восстановлена рабочая папка по умолчанию: ") + d,
            QStringLiteral("Наряд"), MsgIcon::Information);
 }
 

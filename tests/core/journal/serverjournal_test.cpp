@@ -440,7 +440,7 @@ TEST_F(ServerJournalTest, AServerStoppedInTheMiddleLosesNothingAndSaysWhatHappen
     adding.join();
     EXPECT_FALSE(added.done());
     EXPECT_TRUE(added.reason.startsWith(u"Нет связи с сервером журнала")) << added.reason.toStdString();
-    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.   ")) << added.reason.toStdString();
+    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.")) << added.reason.toStdString();
     lock.release();
 
     EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(number, ',') FROM journal")), QStringLiteral("1"));
@@ -466,7 +466,7 @@ TEST_F(ServerJournalTest, AStatementThatOutlastsTheTimeOutIsEndedBeforeTheAnswer
     const JournalAnswer added = journal.add(r);
     EXPECT_FALSE(added.done());
     EXPECT_TRUE(added.reason.contains(u"не ответил вовремя")) << added.reason.toStdString();
-    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.   ")) << added.reason.toStdString();
+    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.")) << added.reason.toStdString();
     ASSERT_TRUE(lock.release());
     EXPECT_EQ(rowsOnServer(), 0);
 }
@@ -479,7 +479,7 @@ TEST_F(ServerJournalTest, AStoppedServerGivesTheMessageAtOnce) {
     JournalRecord r = test::journalRecord().number(u"1");
     const JournalAnswer added = journal.add(r);
     EXPECT_FALSE(added.done());
-    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал.   "));
+    EXPECT_TRUE(added.reason.endsWith(u"Наряд не добавлен в журнал."));
 }
 
 // One session's changes reach another session's view by announcement, the selected record
@@ -685,7 +685,7 @@ TEST_F(ServerJournalTest, TheStepToTheCheckedSchemaNamesTheRecordsThatFailIt) {
     EXPECT_FALSE(opened.done());
     const QString fault = opened.reason;
     EXPECT_TRUE(fault.contains(u"в записях: BAD1, BAD2, BAD3.")) << fault.toStdString();
-    EXPECT_TRUE(fault.endsWith(u"Журнал не прочитан.   ")) << fault.toStdString();
+    EXPECT_TRUE(fault.endsWith(u"Журнал не прочитан.")) << fault.toStdString();
     EXPECT_EQ(sql(QStringLiteral("SELECT max(version) FROM journal_schema")), QStringLiteral("1"));
     EXPECT_EQ(fileChecks(), 0);
     EXPECT_EQ(rowsOnServer(), 5);
@@ -1095,7 +1095,7 @@ TEST_F(ServerJournalTest, TheNextRunShowsTheCopyEvenWithTheServerDown) {
         const JournalAnswer refused = again->add(r);
         EXPECT_EQ(refused.kind, JournalAnswer::Kind::Refused);
         EXPECT_EQ(refused.reason, QStringLiteral("Нет связи с сервером журнала с 15.12.2026 08:00:00; журнал "
-                                                 "показан на 12.12.26 14:05.   \r\nНаряд не добавлен в журнал.   "));
+                                                 "показан на 12.12.26 14:05.\r\nНаряд не добавлен в журнал."));
         EXPECT_EQ(again->table().count(), 1);
 
         ASSERT_TRUE(postgres().start()) << postgres().error().toStdString();

@@ -313,7 +313,7 @@ TEST(BlankEditor, DeleteAndRevertAsk) {
     e.editor.revert();
     ASSERT_EQ(e.messages.shown().size(), 6u);
     EXPECT_EQ(e.messages.shown().back().text,
-              "Не удалось вернуться к последнему сохранению: файл бланка не найден или поврежден.   ");
+              "Не удалось вернуться к последнему сохранению: файл бланка не найден или поврежден.");
     EXPECT_EQ(e.messages.shown().back().icon, MsgIcon::Error);
     EXPECT_FALSE(e.doc().element(e.doc().elementList()[0]).black);
     EXPECT_TRUE(e.doc().modified());
@@ -431,13 +431,13 @@ TEST(BlankEditor, ALongBlankOpensReadOnlyWithAMessage) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
               "В бланке 600 записей, а редактор вмещает не больше 513. Бланк открыт только для просмотра: "
-              "сохранение обрезало бы его до 513 записей.   ");
+              "сохранение обрезало бы его до 513 записей.");
     EXPECT_FALSE(editor.canvas()->isEnabled());
     EXPECT_FALSE(editor.findChild<QToolButton*>("sb11")->isEnabled());
     EXPECT_TRUE(editor.findChild<QToolButton*>("sb12")->isEnabled());
     editor.save();
     ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[1].text, "Бланк открыт только для просмотра: сохранение обрезало бы его.   ");
+    EXPECT_EQ(messages.shown()[1].text, "Бланк открыт только для просмотра: сохранение обрезало бы его.");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), was);
     EXPECT_TRUE(editor.close());

@@ -303,7 +303,7 @@ TEST(BlankManager, TheBlankOpenInTheEditorIsFollowedAndNotDeleted) {
     m.messages.answer(MsgAnswer::Yes);
     m.key(Qt::Key_Delete);
     ASSERT_EQ(m.messages.shown().size(), 1u);
-    EXPECT_EQ(m.last().text, "Бланк \"Акт\" открыт в редакторе.   \r\nЗакройте редактор, чтобы удалить бланк.   ");
+    EXPECT_EQ(m.last().text, "Бланк \"Акт\" открыт в редакторе.\r\nЗакройте редактор, чтобы удалить бланк.");
     EXPECT_TRUE(QFileInfo::exists(blankpath(m.datapath, "Акт")));
     EXPECT_EQ(m.names().size(), 3);
 

@@ -434,8 +434,8 @@ TEST_F(JournalTabTest, DeletingKeepsTheSelectionAtItsRow) {
     tab.deleteSelected(); // unanswered: No
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].text,
-              QStringLiteral("Вы собираетесь удалить из журнала запись:   \r\n"
-                             "наряд № 2 от 02.03.24, ПС-110 Северная   \r\nПродолжить?"));
+              QStringLiteral("Вы собираетесь удалить из журнала запись:\r\n"
+                             "наряд № 2 от 02.03.24, ПС-110 Северная\r\nПродолжить?"));
     EXPECT_EQ(shown()[0].caption, QStringLiteral(" Внимание!"));
     EXPECT_EQ(shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(shown()[0].defaultButton, MsgAnswer::No);

@@ -162,11 +162,11 @@ TEST_F(ServerJournalTabTest, SaysWhileTheServerIsAwayAndCatchesUpAfterwards) {
 
     // Changes are refused at once, before a question is asked or a dialog opened for them.
     const QString away = QStringLiteral("Нет связи с сервером журнала с 15.03.2024 09:41:07; журнал "
-                                        "показан на это время.   \r\n");
+                                        "показан на это время.\r\n");
     const std::pair<std::function<void()>, QString> changes[] = {
-        {[&] { tab.addPermit(Permit(QDate(2024, 3, 2))); }, QStringLiteral("Наряд не добавлен в журнал.   ")},
-        {[&] { tab.editSelected(); }, QStringLiteral("Запись не изменена.   ")},
-        {[&] { tab.deleteSelected(); }, QStringLiteral("Запись не удалена.   ")},
+        {[&] { tab.addPermit(Permit(QDate(2024, 3, 2))); }, QStringLiteral("Наряд не добавлен в журнал.")},
+        {[&] { tab.editSelected(); }, QStringLiteral("Запись не изменена.")},
+        {[&] { tab.deleteSelected(); }, QStringLiteral("Запись не удалена.")},
     };
     for (const auto& [change, outcome] : changes) {
         const size_t before = messages.shown().size();

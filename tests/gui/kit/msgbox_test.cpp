@@ -48,21 +48,25 @@ TEST(Msgbox, RealBoxShowsCaptionWithLeadingBlankAndRussianButtons) {
     owner.setGeometry(50, 50, 700, 500);
     owner.show();
     QString title;
+    QString text;
     QStringList buttons;
     QPoint pos;
     QSize size;
     test::whenModal<QMessageBox>([&](QMessageBox* box) {
         title = box->windowTitle();
+        text = box->text();
         for (QAbstractButton* b : box->buttons())
             buttons << b->text();
         pos = box->frameGeometry().topLeft();
         size = box->frameGeometry().size();
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(msgbox(&owner, QStringLiteral("Вопрос?"), QStringLiteral("Подтверждение"),
-                     MsgIcon::Question, MsgButtons::YesNo),
+    // Lines without padding get it from the box; a line that has it, and empty lines, stay.
+    EXPECT_EQ(msgbox(&owner, QStringLiteral("Нет связи.\r\n\r\nЗапись не удалена.   \r\nВопрос?"),
+                     QStringLiteral("Подтверждение"), MsgIcon::Question, MsgButtons::YesNo),
               MsgAnswer::No);
     EXPECT_EQ(title, QStringLiteral(" Подтверждение"));
+    EXPECT_EQ(text, QStringLiteral("Нет связи.   \r\n\r\nЗапись не удалена.   \r\nВопрос?   "));
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"Да", "Нет"}));
     EXPECT_EQ(pos, centredOver(&owner, size));

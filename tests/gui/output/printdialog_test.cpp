@@ -223,7 +223,7 @@ TEST_F(PrintDialogThroughCups, TheOutcomeOfEveryJobReachesTheUser) {
         ASSERT_EQ(messages.shown().size(), 1u);
         const ShownMessage& m = messages.shown()[0];
         EXPECT_EQ(m.text, QStringLiteral("Принтер zvq-rejecting не принял задание: очередь "
-                                         "принтера не принимает задания   "));
+                                         "принтера не принимает задания"));
         EXPECT_EQ(m.icon, MsgIcon::Error);
         EXPECT_EQ(m.owner, d);
         EXPECT_TRUE(d->isVisible());

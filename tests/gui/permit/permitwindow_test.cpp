@@ -403,7 +403,7 @@ TEST_F(PermitWindowTest, APermitThatCannotBeReadKeepsThePermitOnScreenAndSaysSo)
         child<QToolButton>(w.get(), "sbopen")->click();
         ASSERT_FALSE(messages.shown().empty());
         EXPECT_EQ(messages.shown().back().text,
-                  QStringLiteral("Не удалось открыть наряд:\r\n") + path + QStringLiteral("   "));
+                  QStringLiteral("Не удалось открыть наряд:\r\n") + path);
         EXPECT_EQ(messages.shown().back().caption, QStringLiteral(" Ошибка"));
         EXPECT_EQ(text(w.get(), "cbmain03")->text(), QStringLiteral("Сети"));
         EXPECT_EQ(w->windowTitle(), title);
