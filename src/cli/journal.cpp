@@ -133,7 +133,18 @@ std::optional<Viewed> readJournal(const Place& place, int* exitCode) {
         }
     return v;
 }
-std::optional<Viewed> readView(const Args& a, int* exitCode) {
+
+// The view a command's arguments ask for; `positionals` arguments besides the options are
+// the command's own, one more is refused.
+std::optional<Viewed> readView(const Args& a, qsizetype positionals, int* exitCode) {
+    if (a.error) {
+        *exitCode = fail(*a.error);
+        return std::nullopt;
+    }
+    if (a.positional.size() > positionals) {
+        *exitCode = fail(QStringLiteral("лишний аргумент %1").arg(a.positional[positionals]));
+        return std::nullopt;
+    }
     JournalFilter filter;
     QString error;
     if (!readDate(a, QStringLiteral("--from"), &filter.from, &error) ||
@@ -153,12 +164,8 @@ std::optional<Viewed> readView(const Args& a, int* exitCode) {
 
 int list(const QStringList& args) {
     const Args a = parseArgs(args, kViewOptions);
-    if (a.error)
-        return fail(*a.error);
-    if (!a.positional.isEmpty())
-        return fail(QStringLiteral("лишний аргумент %1").arg(a.positional.first()));
     int code = 0;
-    const std::optional<Viewed> v = readView(a, &code);
+    const std::optional<Viewed> v = readView(a, 0, &code);
     if (!v)
         return code;
     const JournalTable& t = v->journal->table();
@@ -218,12 +225,8 @@ int add(const QStringList& args) {
 // row is as high as the journal header of the window at its design size.
 int exportWorkbook(const QStringList& args) {
     const Args a = parseArgs(args, kViewOptions);
-    if (a.error)
-        return fail(*a.error);
-    if (a.positional.size() > 1)
-        return fail(QStringLiteral("лишний аргумент %1").arg(a.positional[1]));
     int code = 0;
-    const std::optional<Viewed> v = readView(a, &code);
+    const std::optional<Viewed> v = readView(a, 1, &code);
     if (!v)
         return code;
     if (v->view.empty())
@@ -408,12 +411,8 @@ int checkPermits(const QStringList& args) {
 int checkJournal(const QStringList& args) {
     const Args a = parseArgs(args, {QStringLiteral("--dir"), QStringLiteral("--db"), QStringLiteral("--from"),
                                     QStringLiteral("--to")});
-    if (a.error)
-        return fail(*a.error);
-    if (!a.positional.isEmpty())
-        return fail(QStringLiteral("лишний аргумент %1").arg(a.positional.first()));
     int code = 0;
-    const std::optional<Viewed> v = readView(a, &code);
+    const std::optional<Viewed> v = readView(a, 0, &code);
     if (!v)
         return code;
     const SafetyCheck check = folderCheck(a);

@@ -59,6 +59,18 @@ TEST(JournalCli, ListsTheConvertedJournal) {
                 QStringLiteral("--to"), QStringLiteral("2024-03-16")});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.lines().isEmpty());
+
+    // One argument more than a command takes is refused before the journal is read.
+    const QStringList tooMany[] = {{"list", "--dir", dir, "лишнее"},
+                                   {"check", "--dir", dir, "лишнее"},
+                                   {"export", "--dir", dir, dir + "a.xlsx", "лишнее"}};
+    for (const QStringList& args : tooMany) {
+        const test::CliRun r = test::runZvq(QStringList{"journal"} + args);
+        EXPECT_EQ(r.code, 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("лишний аргумент лишнее"))) << r.err.toStdString();
+        EXPECT_TRUE(r.lines().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dir + "a.xlsx"));
 }
 
 // Without --dir the working folder is the one the settings name.
