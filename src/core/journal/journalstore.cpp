@@ -353,15 +353,10 @@ JournalResult Journal::writeFile(Writer& w, quint64 previousMark) {
         const JournalChangeLog before = JournalChangeLog::read(w.lock);
         w.lock.writeWord(pending);
         after.write(w.lock);
-        Patience patience(kLogTimeout, clock_);
-        for (;;) {
-            held = w.busy.stillHeld();
-            if (!held)
-                break;
+        held = retryWhileHeld(w, [&] {
             saved = saveFileAtomically(filePath(), bytes);
-            if (saved || !saved.mayPass() || !patience.pause())
-                break;
-        }
+            return saved || !saved.mayPass();
+        });
         if (held && saved) {
             w.lock.writeWord(mark);
             written = Stamp{journalStamp(), mark};
@@ -379,6 +374,16 @@ JournalResult Journal::writeFile(Writer& w, quint64 previousMark) {
                       saved.mayPass() ? journalTimeoutText() : saved.reason());
     last_ = *written;
     return JournalResult::Done;
+}
+
+bool Journal::retryWhileHeld(Writer& w, const std::function<bool()>& attempt) const {
+    Patience patience(kLogTimeout, clock_);
+    for (;;) {
+        if (!w.busy.stillHeld())
+            return false;
+        if (attempt() || !patience.pause())
+            return true;
+    }
 }
 
 // As writeFile, for a table whose last record is new: only that record goes into the file,
@@ -399,16 +404,10 @@ std::optional<JournalResult> Journal::appendFile(Writer& w, quint64 previousMark
         after.add(e);
         w.lock.writeWord(pending);
         after.write(w.lock);
-        Patience patience(kLogTimeout, clock_);
-        for (;;) {
-            held = w.busy.stillHeld();
-            if (!held)
-                break;
+        held = retryWhileHeld(w, [&] {
             result = appendInPlace(filePath(), recordsEnd, record, tailZeros(), appendHook_);
-            if (result.outcome != AppendResult::Outcome::Failed ||
-                !SaveResult(result.error, {}).mayPass() || !patience.pause())
-                break;
-        }
+            return result.outcome != AppendResult::Outcome::Failed || !SaveResult(result.error, {}).mayPass();
+        });
         if (held && result == AppendResult::Outcome::Done) {
             w.lock.writeWord(mark);
             written = Stamp{journalStamp(), mark};

@@ -150,6 +150,10 @@ private:
     // the table and write it (with the locks and the last writer's mark).
     JournalResult underWriterLock(const std::function<JournalResult(Writer&, quint64)>& write);
     JournalResult writeFile(Writer& writer, quint64 previousMark);
+    // Runs `attempt` again while it fails with an error that may pass, up to the time-out,
+    // each time only while the writer still holds "Journal.busy"; `attempt` says whether it
+    // is over (written, or failed for good). False when the lock was taken away.
+    bool retryWhileHeld(Writer& writer, const std::function<bool()>& attempt) const;
     // Nothing when the file does not end where the table does (nothing written, the table
     // as before).
     std::optional<JournalResult> appendFile(Writer& writer, quint64 previousMark, qsizetype recordsEnd,
