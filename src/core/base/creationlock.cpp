@@ -1,5 +1,6 @@
 #include "core/base/creationlock.h"
 
+#include "core/base/fileio.h"
 #include "core/base/savefile.h"
 
 #include <QFile>
@@ -92,19 +93,25 @@ CreationLock::State CreationLock::tryLock(const QString& path) {
     // not name it. A share without hard links gets the file made exclusively and then
     // written, the same lock with that one moment of an empty file.
     const QByteArray draft = name + '.' + token;
+    // Writes the lock's lines into a file just made and closes it; false with errno set.
+    const auto fill = [&](int fd) {
+        const bool written = writeAll(fd, bytes.constData(), bytes.size());
+        const int writeError = errno;
+        const bool closed = ::close(fd) == 0;
+        if (!written)
+            errno = writeError;
+        return written && closed;
+    };
     int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     bool linkable = fd >= 0;
     if (fd < 0)
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return refused(path, errno);
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    const QByteArray& made = linkable ? draft : name;
-    if (!written || !closed) {
-        ::unlink(made.constData());
-        return refused(path, written ? errno : writeError);
+    if (!fill(fd)) {
+        const int e = errno;
+        ::unlink((linkable ? draft : name).constData());
+        return refused(path, e);
     }
     if (linkable) {
         const int linked = ::link(draft.constData(), name.constData());
@@ -121,8 +128,7 @@ CreationLock::State CreationLock::tryLock(const QString& path) {
             fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0)
                 return refused(path, errno);
-            const bool again = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-            if (::close(fd) != 0 || !again) {
+            if (!fill(fd)) {
                 const int e = errno;
                 ::unlink(name.constData());
                 return refused(path, e);

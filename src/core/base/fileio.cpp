@@ -1,6 +1,8 @@
 #include "core/base/fileio.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zvq {
@@ -52,6 +54,25 @@ bool pwriteAll(int fd, const char* from, qsizetype size, qint64 at) {
 
 bool writeAll(int fd, const char* from, qsizetype size) {
     return writeWhole(from, size, [&](const char* p, size_t n, qint64) { return ::write(fd, p, n); });
+}
+
+int openRegularFile(const QByteArray& name, int flags, mode_t mode) {
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 
 } // namespace zvq

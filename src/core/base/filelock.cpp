@@ -28,9 +28,9 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 FileLock::State FileLock::tryLock(const QString& path, Mode mode) {
     if (fd_ < 0) {
         const QByteArray name = QFile::encodeName(path);
-        fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = openRegularFile(name, O_RDWR | O_CREAT);
         if (fd_ < 0 && mode == Mode::Shared)
-            fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            fd_ = openRegularFile(name, O_RDONLY);
         if (fd_ < 0)
             return State::Unavailable;
     }

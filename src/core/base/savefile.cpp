@@ -126,8 +126,18 @@ SaveResult saveFileAtomically(const QString& path, const QByteArray& data) {
 FileBytes readFileBounded(const QString& path, qint64 maxBytes) {
     FileBytes out;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
+    // Built-in resources are Qt's own; a file on disk may be a FIFO put in its place.
+    if (path.startsWith(u':')) {
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+    } else {
+        const int fd = openRegularFile(QFile::encodeName(path), O_RDONLY);
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            return out;
+        }
+    }
     // Read as far as the file goes: asking for maxBytes at once would allocate that much
     // for every small file.
     out.data.reserve(qsizetype(std::clamp<qint64>(file.size(), 0, maxBytes)));

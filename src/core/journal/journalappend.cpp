@@ -30,7 +30,7 @@ AppendResult appendInPlace(const QString& path, qsizetype recordsEnd, QByteArray
     if (record.size() < kMark)
         return {Outcome::NotInPlace};
     const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    int fd = openRegularFile(name, O_RDWR);
     if (fd < 0)
         return {errno == ENOENT ? Outcome::NotInPlace : Outcome::Failed, errno};
     const auto closeFile = [&] {
@@ -112,7 +112,7 @@ AppendResult appendInPlace(const QString& path, qsizetype recordsEnd, QByteArray
 
     // Settled by reading the place back through a new open, as another workstation would.
     QByteArray back(record.size() + kMark, '\0');
-    fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    fd = openRegularFile(name, O_RDONLY);
     const bool read = fd >= 0 && !at(AppendStep::ReadBack, stop) &&
                       preadAll(fd, back.data(), back.size(), recordsEnd);
     closeFile();

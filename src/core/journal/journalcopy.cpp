@@ -1,7 +1,7 @@
 #include "core/journal/journalcopy.h"
 
 #include "core/base/checksum.h"
-
+#include "core/base/fileio.h"
 #include "core/base/largebuffer.h"
 
 #include <QCryptographicHash>
@@ -85,11 +85,11 @@ bool ownFolder(const QString& dir) {
 // this user, neither followed through a link nor waited for (a FIFO in its place would
 // block the open), and holding every byte it claims (a sparse file could claim any size).
 int openOwnCopy(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openRegularFile(QFile::encodeName(path), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
         (st.st_size > 0 && ::lseek(fd, 0, SEEK_HOLE) < st.st_size) || ::lseek(fd, 0, SEEK_SET) != 0) {
         ::close(fd);
         return -1;

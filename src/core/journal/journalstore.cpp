@@ -37,7 +37,7 @@ Whole readWhole(const QString& path, Patience patience, QByteArray reuse) {
     QByteArray buf = std::move(reuse);
     const QByteArray name = QFile::encodeName(path);
     for (;;) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = openRegularFile(name, O_RDONLY);
         if (fd >= 0) {
             struct stat st {};
             const qint64 size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
@@ -78,7 +78,7 @@ Whole readWhole(const QString& path, Patience patience, QByteArray reuse) {
 
 // Bytes [from, from + size) of a file, or nothing when the file holds fewer.
 std::optional<QByteArray> readRange(const QString& path, qint64 from, qint64 size) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(QFile::encodeName(path), O_RDONLY);
     if (fd < 0)
         return std::nullopt;
     QByteArray out(qsizetype(size), '\0');
@@ -94,6 +94,13 @@ std::optional<QByteArray> readRange(const QString& path, qint64 from, qint64 siz
 qsizetype tailZeros() {
     QRandomGenerator* g = QRandomGenerator::global();
     return 99 + g->bounded(1000) + g->bounded(1000) + g->bounded(1000);
+}
+
+// Tells the others that a write is under way: the pending mark, then the log as it will
+// stand after the write. False, with errno set, when the lock file does not take them; the
+// journal is then left alone, as a change the others cannot learn of may pass for none.
+bool announceWrite(FileLock& lock, quint64 pending, const JournalChangeLog& after) {
+    return lock.writeWord(pending) && after.write(lock);
 }
 
 // A writer's mark for the lock file: never 0 (no writer yet) nor one of `others`.
@@ -351,10 +358,9 @@ JournalResult Journal::writeFile(Writer& w, quint64 previousMark) {
     std::optional<Stamp> written;
     blocking([&] {
         const JournalChangeLog before = JournalChangeLog::read(w.lock);
-        w.lock.writeWord(pending);
-        after.write(w.lock);
         held = retryWhileHeld(w, [&] {
-            saved = saveFileAtomically(filePath(), bytes);
+            saved = announceWrite(w.lock, pending, after) ? saveFileAtomically(filePath(), bytes)
+                                                          : SaveResult(errno, lockPath());
             return saved || !saved.mayPass();
         });
         if (held && saved) {
@@ -402,10 +408,10 @@ std::optional<JournalResult> Journal::appendFile(Writer& w, quint64 previousMark
         JournalChangeLog::Entry e = entry;
         e.markAfter = mark;
         after.add(e);
-        w.lock.writeWord(pending);
-        after.write(w.lock);
         held = retryWhileHeld(w, [&] {
-            result = appendInPlace(filePath(), recordsEnd, record, tailZeros(), appendHook_);
+            result = announceWrite(w.lock, pending, after)
+                         ? appendInPlace(filePath(), recordsEnd, record, tailZeros(), appendHook_)
+                         : AppendResult{AppendResult::Outcome::Failed, errno};
             return result.outcome != AppendResult::Outcome::Failed || !SaveResult(result.error, {}).mayPass();
         });
         if (held && result == AppendResult::Outcome::Done) {

@@ -4,7 +4,6 @@
 #include "core/base/savefile.h"
 #include "core/base/twodigits.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <QStringTokenizer>
@@ -165,7 +164,7 @@ bool isPermitPath(const QString& path) {
 
 PermitRead readPermitFile(const QString& path, QDate today) {
     PermitRead r;
-    const FileBytes f = QFileInfo(path).isFile() ? readFileBounded(path, ProfileFile::kMaxBytes) : FileBytes{};
+    const FileBytes f = readFileBounded(path, ProfileFile::kMaxBytes);
     if (!f.ok) {
         r.error = PermitFileError::Unreadable;
         return r;

@@ -90,6 +90,35 @@ TEST(JournalOnAFullDisk, KeepsTheJournalWholeAndSaysTheDiskIsFull) {
     }
 }
 
+// An add that fits in the room the journal keeps after its end needs no space in the
+// journal, but the lock file, where the others learn of it, does: without room there the
+// journal is left alone rather than changed unannounced.
+TEST(JournalOnAFullDisk, AnAddTheLockFileCannotAnnounceIsNotMade) {
+    test::Sandbox sandbox;
+    test::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a disk of the test's own needs root";
+    writeJournal(disk.path(), 1, 20);
+    const QString lockFile = disk.path() + QStringLiteral("Journal.lock");
+    ASSERT_TRUE(QFile::remove(lockFile));
+    const QByteArray before = test::readAll(disk.path() + QStringLiteral("Journal.dat"));
+    test::InstantClock clock;
+    Journal j(disk.path());
+    j.setClock(clock.clock());
+    ASSERT_EQ(j.readFile(), JournalResult::Done);
+    disk.fill(4096); // room for "Journal.busy" only
+
+    EXPECT_EQ(j.append(journalRecord().number(u"21").id(u"21")), JournalResult::Failed);
+    EXPECT_EQ(j.reason(), QStringLiteral("Недостаточно места на диске: ") + disk.path());
+    EXPECT_EQ(test::readAll(disk.path() + QStringLiteral("Journal.dat")), before);
+    EXPECT_EQ(j.table().count(), 20);
+    EXPECT_FALSE(QFile::exists(disk.path() + QStringLiteral("Journal.busy")));
+
+    disk.empty();
+    EXPECT_EQ(j.append(journalRecord().number(u"21").id(u"21")), JournalResult::Done);
+    EXPECT_EQ(test::numbersInJournal(disk.path()), numbersFrom(1, 21));
+}
+
 TEST(JournalOnAFullDisk, ALegacyJournalIsConvertedOnceThereIsRoom) {
     test::Sandbox sandbox;
     test::FullDisk disk;

@@ -391,6 +391,22 @@ TEST(JournalStore, NoWriteAfterAFailedRead) {
               QStringLiteral("Время ожидания истекло. Проверьте доступность файла журнала!"));
 }
 
+// A FIFO put where the journal or its lock file stands is not waited for: the reader and
+// the writer give up after the time-out, as for a file that cannot be opened.
+TEST(JournalStore, AFifoInPlaceOfItsFilesIsNotWaitedFor) {
+    for (const char* name : {"Journal.dat", "Journal.lock"}) {
+        SCOPED_TRACE(name);
+        Folder f;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(f.dir + QString::fromLatin1(name)).constData(), 0600), 0);
+        test::InstantClock clock;
+        Journal j(f.dir);
+        j.setClock(clock.clock());
+        EXPECT_NE(j.readFile(), JournalResult::Done);
+        EXPECT_NE(j.append(journalRecord().number(u"1").id(u"ID1")), JournalResult::Done);
+        EXPECT_EQ(j.table().count(), 0);
+    }
+}
+
 // The change marker catches a rewrite whose file time and size come out as before, as
 // they do on file systems that keep coarse times.
 TEST(JournalStore, ChangeIsSeenEvenWhenTimeAndSizeRepeat) {
