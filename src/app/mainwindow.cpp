@@ -141,7 +141,7 @@ void MainWindow::start(const StartOptions& options) {
     // Books and blanks may come from the default folder while the configured one is away;
     // the journal never does: records added elsewhere would be missing from the shared one.
     if (folders_.datafallback) {
-        const QString configured = withTrailingSlash(workspace.unreachable);
+        const QString configured = workspace.journalFolder();
         journal_->setDatapath(configured);
         folderWatch_ = new FolderWatch(configured, options.probe, options.folderWatchInterval, this);
         journal_->setFolderAway(folderWatch_->since());

@@ -21,11 +21,12 @@
 namespace zvq::cli {
 namespace {
 
-// The working folder: --dir, or the one the program would use.
+// The working folder: --dir, or the journal's folder of the program, which is the
+// configured one even while it is away.
 QString workingFolder(const Args& a) {
     return a.options.contains(QStringLiteral("--dir"))
                ? withTrailingSlash(QDir::fromNativeSeparators(a.option(QStringLiteral("--dir"))))
-               : resolveWorkspace({}).folders.datapath;
+               : resolveWorkspace({}).journalFolder();
 }
 
 // The folder of the journal: the working folder, which must exist.
@@ -108,6 +109,7 @@ const QStringList kViewOptions = {QStringLiteral("--dir"), QStringLiteral("--db"
 // The journal read as the first visit of the journal tab reads it (a legacy journal
 // converted first), and the view that --from, --to and --find choose.
 struct Viewed {
+    Place place;
     std::unique_ptr<Journal> file;
     std::unique_ptr<JournalBackend> journal;
     JournalView view;
@@ -126,11 +128,12 @@ std::optional<Viewed> readJournal(const Place& place, int* exitCode) {
     }
     v.file = std::make_unique<Journal>(place.folder);
     v.journal = std::make_unique<FileJournal>(*v.file);
-    for (const JournalResult r : {v.file->convertlog(), v.file->reload()})
-        if (r == JournalResult::TimedOut || r == JournalResult::Failed) {
-            *exitCode = fail(oneLine(v.file->reason()));
-            return std::nullopt;
-        }
+    const auto failed = [](JournalResult r) { return r == JournalResult::TimedOut || r == JournalResult::Failed; };
+    // A failed conversion is said with its own reason, without a second wait for the reload.
+    if (failed(v.file->convertlog()) || failed(v.file->reload())) {
+        *exitCode = fail(oneLine(v.file->reason()));
+        return std::nullopt;
+    }
     return v;
 }
 
@@ -157,8 +160,10 @@ std::optional<Viewed> readView(const Args& a, qsizetype positionals, int* exitCo
     if (!place)
         return std::nullopt;
     std::optional<Viewed> v = readJournal(*place, exitCode);
-    if (v)
+    if (v) {
+        v->place = *place;
         v->view = filteredView(v->journal->table(), filter, QDate::currentDate().year());
+    }
     return v;
 }
 
@@ -363,10 +368,11 @@ int copy(const QStringList& args) {
     return 0;
 }
 
-// The rules of the working folder; a rules file that cannot be read is said on stderr, and
-// the defaults apply.
-SafetyCheck folderCheck(const Args& a) {
-    const SafetyRulesRead read = readSafetyRules(workingFolder(a) + kSafetyRulesFileName);
+// The rules of the journal's folder, or of the working folder for a journal on a server; a
+// rules file that cannot be read is said on stderr, and the defaults apply.
+SafetyCheck folderCheck(const Args& a, const Place& place) {
+    const QString folder = place.folder.isEmpty() ? workingFolder(a) : place.folder;
+    const SafetyRulesRead read = readSafetyRules(folder + kSafetyRulesFileName);
     if (!read.problem.isEmpty())
         warn(QStringLiteral("zvq: ") + read.problem);
     return SafetyCheck(read.rules);
@@ -386,7 +392,7 @@ int checkPermits(const QStringList& args) {
     const std::optional<Place> place = journalPlace(a, &code);
     if (!place)
         return code;
-    const SafetyCheck check = folderCheck(a);
+    const SafetyCheck check = folderCheck(a, *place);
     const std::optional<Viewed> v = readJournal(*place, &code);
     if (!v)
         return code;
@@ -415,7 +421,7 @@ int checkJournal(const QStringList& args) {
     const std::optional<Viewed> v = readView(a, 0, &code);
     if (!v)
         return code;
-    const SafetyCheck check = folderCheck(a);
+    const SafetyCheck check = folderCheck(a, v->place);
     const JournalTable& t = v->journal->table();
     const QDate today = QDate::currentDate();
     const auto report = [&](qsizetype record, const std::vector<SafetyRemark>& remarks) {

@@ -6,6 +6,10 @@
 
 namespace zvq {
 
+QString Workspace::journalFolder() const {
+    return unreachable.isEmpty() ? folders.datapath : withTrailingSlash(unreachable);
+}
+
 Workspace resolveWorkspace(const WorkspaceRequest& request) {
     Workspace w;
     w.folders = Folders::fromEnvironment();

@@ -26,6 +26,10 @@ struct Workspace {
     // the default one for this run, while the settings keep the configured path.
     QString unreachable;
 
+    // The journal's folder: the configured working folder even while it is away, since a
+    // journal kept in the default folder would hold records the shared one misses.
+    QString journalFolder() const;
+
     // The blank in use: the named blank's file, else the standard blank's file in the
     // working folder, else the copy built into the program (empty when there is none).
     QString blankFile() const;

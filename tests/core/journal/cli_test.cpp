@@ -1,3 +1,4 @@
+#include "core/base/cp1251.h"
 #include "core/journal/journalrecord.h"
 
 #include "support/cli.h"
@@ -86,4 +87,24 @@ TEST(JournalCli, UsesTheWorkingFolderOfTheSettings) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     ASSERT_EQ(r.lines().size(), 1);
     EXPECT_TRUE(r.lines()[0].startsWith(QStringLiteral("77\t")));
+}
+
+// A configured working folder that is away is not replaced by the default one for the
+// journal, as the window does not: an add there would be missing from the shared journal.
+TEST(JournalCli, AJournalFolderThatIsAwayIsNotReplacedByTheDefaultOne) {
+    test::Sandbox sandbox;
+    sandbox.write(QStringLiteral("Documents/ZVQOpts/zolvek.ini"),
+                  cp1251::encode(u"[main]\r\ndatapath=/nonexistent/Сеть/\r\n"));
+    const QString fallback = sandbox.path() + QStringLiteral("/Documents/ZVQData/");
+    sandbox.write(QStringLiteral("Documents/ZVQData/Journ.dat"), legacyJournalBytes(journalRecord().number(u"77").id(u"ID")));
+    const QString permit = sandbox.write(QStringLiteral("Наряд.zvqp"),
+                                         cp1251::encode(u"[main]\r\nnum=78\r\ndtp1=15.03.2024\r\n"));
+    const QStringList commands[] = {{"journal", "list"}, {"journal", "add", permit}, {"journal", "check"}};
+    for (const QStringList& args : commands) {
+        const test::CliRun r = test::runZvq(args);
+        EXPECT_EQ(r.code, 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("нет папки /nonexistent/Сеть/"))) << r.err.toStdString();
+        EXPECT_TRUE(r.lines().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(fallback + QStringLiteral("Journal.dat")));
 }
