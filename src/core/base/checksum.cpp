@@ -1,6 +1,10 @@
 #include "core/base/checksum.h"
 
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The checksum with the widest vector unit the processor has (the same value on any).
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace zvq {
 

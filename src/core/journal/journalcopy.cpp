@@ -11,11 +11,6 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
-#if defined(__x86_64__)
-// The checksum with the widest vector unit the processor has (the same value on any).
-#include <xxh_x86dispatch.h>
-#endif
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,15 +186,8 @@ QString writeOwnFile(const QString& path, const std::function<void(const std::fu
     int error = 0;
     QByteArray pending; // written in large pieces, not record by record
     const auto flush = [&] {
-        for (qsizetype at = 0; error == 0 && at < pending.size();) {
-            const ssize_t n = ::write(fd, pending.constData() + at, size_t(pending.size() - at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                error = n < 0 ? errno : ENOSPC;
-            else
-                at += n;
-        }
+        if (error == 0 && !writeAll(fd, pending.constData(), pending.size()))
+            error = errno;
         pending.clear();
     };
     produce([&](QByteArrayView bytes) {

@@ -73,4 +73,8 @@ QString withoutPasswords(const QString& text, const QByteArray& conninfo, const 
     return withoutSecrets(text, secrets);
 }
 
+bool isPasswordKeyword(const char* keyword) {
+    return qstrcmp(keyword, "password") == 0 || qstrcmp(keyword, "sslpassword") == 0;
+}
+
 } // namespace zvq

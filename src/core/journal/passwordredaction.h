@@ -17,4 +17,7 @@ QString withoutPasswords(const QString& text, const QByteArray& conninfo,
 // environment).
 QString withoutSecrets(const QString& text, QList<QString> secrets);
 
+// Whether a libpq connection keyword names a secret.
+bool isPasswordKeyword(const char* keyword);
+
 } // namespace zvq

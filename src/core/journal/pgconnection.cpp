@@ -40,7 +40,7 @@ QString connectionError(pg_conn* conn) {
     QList<QString> secrets;
     if (PQconninfoOption* used = PQconninfo(conn)) {
         for (PQconninfoOption* o = used; o->keyword; ++o)
-            if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val)
+            if (isPasswordKeyword(o->keyword) && o->val)
                 secrets << QString::fromUtf8(o->val);
         PQconninfoFree(used);
     }

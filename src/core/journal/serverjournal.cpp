@@ -73,8 +73,7 @@ QString ServerJournal::conninfoProblem(const QString& conninfo) {
     }
     bool password = false;
     for (PQconninfoOption* o = options; o->keyword; ++o)
-        if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val &&
-            *o->val)
+        if (isPasswordKeyword(o->keyword) && o->val && *o->val)
             password = true;
     PQconninfoFree(options);
     if (password)

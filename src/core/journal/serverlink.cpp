@@ -1,6 +1,5 @@
 #include "core/journal/serverlink.h"
 
-#include "core/base/cp1251.h"
 #include "core/base/offthread.h"
 #include "core/journal/passwordredaction.h"
 #include "core/journal/serverreason.h"
@@ -16,9 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <mutex>
-#include <numeric>
 
 namespace zvq {
 namespace {

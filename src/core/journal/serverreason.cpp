@@ -3,16 +3,9 @@
 #include <QRegularExpression>
 
 namespace zvq {
-namespace {
-
-QString folded(const QString& text) {
-    return text.simplified();
-}
-
-} // namespace
 
 ServerReason ServerReason::of(const QString& libpqText) {
-    const QString raw = folded(libpqText);
+    const QString raw = libpqText.simplified();
     // A sentence of the program's own (a deadline that passed, a step that failed) is said as it is.
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     if (raw.isEmpty() || cyrillic.match(raw).hasMatch())

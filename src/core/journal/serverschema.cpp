@@ -90,15 +90,6 @@ QByteArray fileCharacterClass() {
     return out + ']';
 }
 
-// True for a value the journal file can hold where any field may stand: cp1251 text of
-// at most 255 bytes (one character, one byte), and not a length byte 06 followed by 07 06,
-// which a reader of the file takes for the journal's end.
-QByteArray valueFitsFunctionSql() {
-    return "CREATE OR REPLACE FUNCTION journal_value_fits(v text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$\n"
-           "  SELECT char_length(v) <= 255 AND v ~ '^" + fileCharacterClass() + "*$'\n"
-           "     AND NOT (char_length(v) = 6 AND left(v, 2) = U&'\\0007\\0006')\n"
-           "$$";
-}
 
 QByteArray fitsCheck(const QByteArray& column) {
     return "CONSTRAINT " + column + "_fits_file CHECK (journal_value_fits(" + column + "))";
@@ -111,7 +102,7 @@ QList<QByteArray> createdJournal() {
         columns += ",\n  " + columnNames()[size_t(k)] + " text NOT NULL" +
                    (k == jf::id ? " UNIQUE " : " DEFAULT '' ") + fitsCheck(columnNames()[size_t(k)]);
     return {"CREATE TABLE journal_schema (version integer NOT NULL)",
-            valueFitsFunctionSql(),
+            valueFitsFunction(),
             "CREATE TABLE journal (\n"
             "  position bigserial PRIMARY KEY,\n"
             "  version bigint NOT NULL DEFAULT 1" + columns + ")",
@@ -170,8 +161,14 @@ QByteArray rowFits() {
 
 } // namespace
 
+// True for a value the journal file can hold where any field may stand: cp1251 text of
+// at most 255 bytes (one character, one byte), and not a length byte 06 followed by 07 06,
+// which a reader of the file takes for the journal's end.
 QByteArray valueFitsFunction() {
-    return valueFitsFunctionSql();
+    return "CREATE OR REPLACE FUNCTION journal_value_fits(v text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$\n"
+           "  SELECT char_length(v) <= 255 AND v ~ '^" + fileCharacterClass() + "*$'\n"
+           "     AND NOT (char_length(v) = 6 AND left(v, 2) = U&'\\0007\\0006')\n"
+           "$$";
 }
 
 QByteArray unfitRowsInBatch() {

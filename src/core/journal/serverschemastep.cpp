@@ -100,8 +100,9 @@ JournalSchemaStep::Result JournalSchemaStep::run() {
             progress_(0, rows);
             qint64 checked = 0, unfit = 0;
             QByteArray last = QByteArray::number(std::numeric_limits<qint64>::min());
+            const QByteArray batch = unfitRowsInBatch();
             for (;;) {
-                r = conn_.exec(unfitRowsInBatch(), {last, QByteArray::number(kBatch)}, forOne());
+                r = conn_.exec(batch, {last, QByteArray::number(kBatch)}, forOne());
                 if (!r.ok() || r.rows() != 1)
                     return failed(r);
                 const qint64 n = serverNumber(r.value(0, 1));

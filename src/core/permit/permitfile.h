@@ -37,7 +37,7 @@ PermitRead readPermitFile(const QString& path, QDate today = QDate::currentDate(
 Permit readpermit(const ProfileFile& ini, QDate today = QDate::currentDate());
 
 // Writes the permit into the file, keeping the keys already there that are not the
-// permit's. Returns false when the file could not be written (the old one stays whole).
+// permit's. The result says whether the file was written, and why not (the old one stays whole).
 SaveResult savepermit(const QString& path, const Permit& permit);
 
 // "dd.mm.yyyy"; parsing accepts one- or two-digit days and months and gives a null date

@@ -159,7 +159,6 @@ const std::vector<Field>& SafetyCheck::fieldsRead() {
 std::vector<SafetyRemark> SafetyCheck::check(const Permit& permit, const PermitNumbers* numbers,
                                              qsizetype self) const {
     std::vector<SafetyRemark> remarks;
-    remarks.reserve(8);
     const auto remark = [&](Field field, SafetyRule rule, const QString& text) {
         remarks.push_back({field, rule, text});
     };

@@ -150,7 +150,7 @@ QString groupNumeral(int group) { return group >= 1 && group <= 5 ? kNumerals[gr
 
 std::optional<int> parseGroupNumeral(QStringView word) {
     for (int g = 1; g <= 5; ++g)
-        if (word.compare(kNumerals[g - 1], Qt::CaseInsensitive) == 0 || word == QString::number(g))
+        if (word.compare(kNumerals[g - 1], Qt::CaseInsensitive) == 0 || (word.size() == 1 && word[0] == QChar(u'0' + g)))
             return g;
     return std::nullopt;
 }

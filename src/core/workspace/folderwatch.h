@@ -21,7 +21,6 @@ public:
     FolderWatch(const QString& path, FolderProbe probe, std::chrono::milliseconds interval,
                 QObject* parent = nullptr);
 
-    const QString& path() const { return path_; }
     // Since when the folder has been away.
     const QDateTime& since() const { return since_; }
 

@@ -86,7 +86,7 @@ void loadini(const QString& file, Settings& s, const QSize& screen,
 // not have yet while it still holds the administrator's value, so that a default the
 // administrator changes later reaches the user. The working folder is not written when it
 // is a fallback for an unreachable one; the window bounds are not written while the window
-// is maximised. Returns false when the file could not be written.
+// is maximised. The result says whether the file was written, and why not.
 SaveResult saveini(const QString& file, const Settings& s, bool datafallback, bool maximized);
 
 } // namespace zvq

@@ -265,7 +265,9 @@ void PermitTab::showOverflows() {
 
 void PermitTab::setSafetyRules(const SafetyRules& rules) {
     check_ = SafetyCheck(rules);
-    requestRender();
+    // The rules change the remarks, not the pages.
+    remarks_ = checkPermit(false);
+    showRemarks();
 }
 
 void PermitTab::setJournal(const JournalSession* journal) {
