@@ -106,8 +106,9 @@ int draw(const QStringList& rawArgs) {
     }
     const QString pdfPath = args.option(pdf);
     const QString title = QFileInfo(args.positional[0]).completeBaseName();
-    if (!pdfPath.isEmpty() && !saveElementsPdf(pdfPath, render->records(), title))
-        return fail(QStringLiteral("не удалось записать файл %1").arg(pdfPath));
+    if (!pdfPath.isEmpty())
+        if (const SaveResult saved = saveElementsPdf(pdfPath, render->records(), title); !saved)
+            return fail(saved.reason());
     return 0;
 }
 

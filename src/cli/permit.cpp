@@ -98,8 +98,9 @@ int render(const QStringList& args) {
         return fail(QStringLiteral("не удалось записать картинки"));
     const QString pdf = a.option(QStringLiteral("--pdf"));
     const PermitSource source{l->blank.get(), l->permit, l->fill, false, l->docname};
-    if (!pdf.isEmpty() && !savePaperPdf(pdf, source, r))
-        return fail(QStringLiteral("не удалось записать %1").arg(pdf));
+    if (!pdf.isEmpty())
+        if (const SaveResult saved = savePaperPdf(pdf, source, r); !saved)
+            return fail(saved.reason());
     return 0;
 }
 

@@ -3,21 +3,28 @@
 #include "core/base/savefile.h"
 #include "core/output/permitsheets.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
 
-namespace zvq {
+#include <cerrno>
 
-bool savePaperPdf(const QString& path, const PermitSource& source, Renderer& renderer) {
+namespace zvq {
+namespace {
+
+// Far beyond two pages of vector drawing with their fonts.
+constexpr qint64 kMaxPdfBytes = 256 << 20;
+
+} // namespace
+
+SaveResult savePaperPdf(const QString& path, const PermitSource& source, Renderer& renderer) {
     // Qt turns colours to grey for a printer, not for a plain PDF writer: the document is
     // a printer's PDF output, written aside and then put in place in one go, so a failed
     // write leaves the old file as it was.
     const QTemporaryDir aside;
     if (!aside.isValid())
-        return false;
+        return SaveResult(errno ? errno : EIO, path);
     const QString draft = aside.filePath(QStringLiteral("permit.pdf"));
     {
         QPrinter pdf(QPrinter::HighResolution);
@@ -32,12 +39,12 @@ bool savePaperPdf(const QString& path, const PermitSource& source, Renderer& ren
         pdf.setDocName(source.docname);
         pdf.setCreator(QStringLiteral("Зольвеко QZ"));
         if (!drawPermitSheets(pdf, {1, 2}, source, renderer))
-            return false;
+            return SaveResult(EIO, path);
     }
-    QFile written(draft);
-    if (!written.open(QIODevice::ReadOnly))
-        return false;
-    return bool(saveFileAtomically(path, written.readAll()));
+    const FileBytes written = readFileBounded(draft, kMaxPdfBytes);
+    if (!written.ok || written.truncated)
+        return SaveResult(EIO, path);
+    return saveFileAtomically(path, written.data);
 }
 
 } // namespace zvq

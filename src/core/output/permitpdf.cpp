@@ -8,9 +8,11 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include <cerrno>
+
 namespace zvq {
 
-bool saveElementsPdf(const QString& path, std::span<const BlankRecord> elements,
+SaveResult saveElementsPdf(const QString& path, std::span<const BlankRecord> elements,
                      const QString& title) {
     // The document is made in memory and written in one go, so a failed write leaves the
     // old file as it was.
@@ -25,9 +27,9 @@ bool saveElementsPdf(const QString& path, std::span<const BlankRecord> elements,
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("Зольвеко QZ"));
         if (!drawElementSheets(pdf, {1, 2}, elements))
-            return false;
+            return SaveResult(EIO, path);
     }
-    return bool(saveFileAtomically(path, buffer.data()));
+    return saveFileAtomically(path, buffer.data());
 }
 
 } // namespace zvq

@@ -7,8 +7,6 @@
 #include "core/render/renderer.h"
 #include "print/paperpdf.h"
 
-#include <QDir>
-
 namespace zvq {
 
 QString savePermitPdfAs(QWidget* owner, const PermitSource& source, const QString& startdir,
@@ -19,7 +17,7 @@ QString savePermitPdfAs(QWidget* owner, const PermitSource& source, const QStrin
                        name + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return {};
-    bool saved;
+    SaveResult saved;
     {
         WaitCursor wait;
         Renderer renderer;
@@ -28,7 +26,7 @@ QString savePermitPdfAs(QWidget* owner, const PermitSource& source, const QStrin
     if (!saved) {
         msgbox(
             owner,
-            QStringLiteral("Не удалось записать файл\r\n%1").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("Не удалось сохранить PDF:\r\n") + saved.reason(),
             QStringLiteral("Ошибка"), MsgIcon::Error);
         return {};
     }

@@ -191,6 +191,7 @@ TEST(PermitPdfCommand, OffersTheDocumentNameAndReportsAFailure) {
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].caption, QStringLiteral(" Ошибка"));
         EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
-        EXPECT_TRUE(messages.shown()[0].text.contains(path));
+        EXPECT_EQ(messages.shown()[0].text,
+                  QStringLiteral("Не удалось сохранить PDF:\r\nПапка недоступна: ") + box.path() + QStringLiteral("/file/"));
     }
 }
