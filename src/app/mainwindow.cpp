@@ -132,7 +132,6 @@ void MainWindow::start(const StartOptions& options) {
     // A fallback folder is this run's: the unreachable path stays in the settings file (it
     // is not written while the fallback is in use) and is tried next time.
     settings_.datapath = folders_.datapath;
-    QDir().mkpath(folders_.datapath);
     settingsTab_->setFolderProbe(options.probe, options.folderLimit);
     showSettings();
     move(settings_.window.topLeft());
@@ -152,13 +151,9 @@ void MainWindow::start(const StartOptions& options) {
     // A connection string that cannot be used is said when the journal is first used.
     journal_->setServer(settings_.journaldb);
     journal_->setExportFolder(folders_.optspath);
-    extracttemplates(folders_.datapath);
-    extractblank(folders_.datapath);
-    loadSafetyRules(options.splash);
+    takeUpFolderFiles(options.splash);
     QApplication::processEvents();
 
-    loadBlankInUse();
-    books_.setDatapath(folders_.datapath);
     permitTab_->connectFolders(&folders_, &books_, bookList_, bookEditor_);
     session_.newPermit(); // both dates today before any file is loaded
     // The window shows the product alone until the first document command names a permit.
@@ -185,11 +180,17 @@ void MainWindow::showWorkspaceWarning(const QString& unreachable, QWidget* splas
            QStringLiteral("Наряд"), MsgIcon::Warning);
 }
 
+void MainWindow::takeUpFolderFiles(QWidget* splash) {
+    QDir().mkpath(folders_.datapath);
+    extracttemplates(folders_.datapath);
+    extractblank(folders_.datapath);
+    loadSafetyRules(splash);
+    loadBlankInUse();
+    books_.setDatapath(folders_.datapath);
+}
+
 void MainWindow::loadBlankInUse() {
-    Workspace w;
-    w.settings = settings_;
-    w.folders = folders_;
-    const QString blank = w.blankFile();
+    const QString blank = blankFileInUse(folders_.datapath, settings_.blank);
     // The choice stays in the settings when this folder lacks its blank: another folder
     // may have it.
     permitTab_->loadBlank(blank, blank == blankpath(folders_.datapath, settings_.blank) ? settings_.blank
@@ -217,13 +218,8 @@ void MainWindow::useWorkingFolder(const QString& datapath) {
     folders_.datapath = withTrailingSlash(datapath);
     folders_.datafallback = false;
     settings_.datapath = folders_.datapath;
-    QDir().mkpath(folders_.datapath);
-    extracttemplates(folders_.datapath);
-    extractblank(folders_.datapath);
-    books_.setDatapath(folders_.datapath);
     journal_->setDatapath(folders_.datapath);
-    loadBlankInUse();
-    loadSafetyRules(nullptr);
+    takeUpFolderFiles(nullptr);
     permitTab_->renderPermit();
     permitTab_->buildPreview();
     showSettings();

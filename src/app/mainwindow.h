@@ -72,6 +72,9 @@ private:
     // Works with this folder from now on: its books, its blanks (the chosen one when it
     // has it, else the standard blank, the choice kept) and its journal.
     void useWorkingFolder(const QString& datapath);
+    // The working folder made and given its first-run files where missing; its rules, the
+    // blank in use and its books taken up.
+    void takeUpFolderFiles(QWidget* splash);
     // The blank the working folder offers for the chosen one, shown and rendered.
     void loadBlankInUse();
     // The working folder's safety rules (written there first if missing); a file that

@@ -44,7 +44,7 @@ std::optional<PermitInput> loadPermitInput(const Args& a, int& exitCode, qsizety
     const Workspace w = resolveWorkspace({settingsFile});
     PermitInput in{std::move(*permit), w.settings.fill, w.folders};
     in.docname = permitDocName(path);
-    const QString blank = a.option(QStringLiteral("--blank"), w.blankFile());
+    const QString blank = a.option(QStringLiteral("--blank"), blankFileInUse(w.folders.datapath, w.settings.blank));
     if (blank.isEmpty() || readblank(blank, *in.blank).error != BlankError::none) {
         exitCode = fail(QStringLiteral("не удалось прочитать бланк %1").arg(blank));
         return std::nullopt;

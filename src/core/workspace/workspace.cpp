@@ -27,9 +27,9 @@ Workspace resolveWorkspace(const WorkspaceRequest& request) {
     return w;
 }
 
-QString Workspace::blankFile() const {
-    for (const QString& name : {settings.blank, kStandardBlankName}) {
-        const QString path = folders.datapath + name + kBlankExtension;
+QString blankFileInUse(const QString& datapath, const QString& blank) {
+    for (const QString& name : {blank, kStandardBlankName}) {
+        const QString path = datapath + name + kBlankExtension;
         if (!name.isEmpty() && QFileInfo(path).isFile())
             return path;
     }

@@ -29,11 +29,11 @@ struct Workspace {
     // The journal's folder: the configured working folder even while it is away, since a
     // journal kept in the default folder would hold records the shared one misses.
     QString journalFolder() const;
-
-    // The blank in use: the named blank's file, else the standard blank's file in the
-    // working folder, else the copy built into the program (empty when there is none).
-    QString blankFile() const;
 };
+
+// The blank in use: the named blank's file, else the standard blank's file in the working
+// folder, else the copy built into the program (empty when there is none).
+QString blankFileInUse(const QString& datapath, const QString& blank);
 
 // The one start-up policy of the window and the command-line tool: read the settings,
 // probe the configured working folder (keeping events flowing, at most the limit) and fall

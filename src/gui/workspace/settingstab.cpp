@@ -285,7 +285,6 @@ void SettingsTab::applyFolder() {
         ok = checkfolder(text, probe_, folderLimit_);
     }
     if (ok) {
-        folders_.datafallback = false;
         settings_.datapath = withTrailingSlash(text);
         emit folderChanged();
         msgbox(this, QStringLiteral("Рабочая папка изменена: ") + settings_.datapath,
