@@ -25,4 +25,14 @@ qsizetype JournalRecord::lengthSum() const {
     return n;
 }
 
+QString journalRecordTitle(const JournalRecord& record) {
+    const QString number = record.field(jf::number).trimmed();
+    QString named = number.isEmpty() ? QStringLiteral("наряд без номера") : QStringLiteral("наряд № ") + number;
+    if (const QString date = record.field(jf::startDate).trimmed(); !date.isEmpty())
+        named += QStringLiteral(" от ") + date;
+    if (const QString place = record.field(jf::place).simplified(); !place.isEmpty())
+        named += QStringLiteral(", ") + (place.size() > 80 ? place.left(79) + u'…' : place);
+    return named;
+}
+
 } // namespace zvq

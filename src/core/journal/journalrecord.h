@@ -65,4 +65,8 @@ private:
     std::array<QByteArray, kJournalFields> fields_;
 };
 
+// The record named for a person who must tell it from the others: "наряд № 2 от 02.03.24,
+// ПС-110 Северная", the place cut to 80 characters.
+QString journalRecordTitle(const JournalRecord& record);
+
 } // namespace zvq

@@ -605,14 +605,8 @@ void JournalTab::deleteSelected() {
     const QString id = session_->selectedId();
     // The question names the record, so that the user sees which one goes, whatever row
     // the eye was on.
-    const JournalRecord record = session_->table().record(session_->recordAt(session_->selectedRow()));
-    const QString number = record.field(jf::number).trimmed();
-    QString named = number.isEmpty() ? QStringLiteral("наряд без номера")
-                                     : QStringLiteral("наряд № ") + number;
-    if (const QString date = record.field(jf::startDate).trimmed(); !date.isEmpty())
-        named += QStringLiteral(" от ") + date;
-    if (const QString place = record.field(jf::place).simplified(); !place.isEmpty())
-        named += QStringLiteral(", ") + (place.size() > 80 ? place.left(79) + u'…' : place);
+    const QString named =
+        journalRecordTitle(session_->table().record(session_->recordAt(session_->selectedRow())));
     grid_->setPending(true);
     const MsgAnswer answer = msgbox(
         this,
