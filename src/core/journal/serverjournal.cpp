@@ -164,11 +164,15 @@ void ServerJournal::synced(const std::shared_ptr<const ServerSync>& sync) {
         pending_.emplace_back(sync);
         return;
     }
-    apply(*sync);
+    applyFollowed(*sync);
+    emit changed();
+}
+
+void ServerJournal::applyFollowed(const ServerSync& sync) {
+    apply(sync);
     notLoaded_ = false;
     setLoading(false);
     setReachable(true);
-    emit changed();
 }
 
 void ServerJournal::apply(const ServerSync& sync) {
@@ -282,10 +286,7 @@ void ServerJournal::onLink(const std::function<void()>& step) {
     pending_.clear();
     for (const auto& event : older) {
         if (const auto* sync = std::get_if<std::shared_ptr<const ServerSync>>(&event)) {
-            apply(**sync);
-            notLoaded_ = false;
-            setLoading(false);
-            setReachable(true);
+            applyFollowed(**sync);
         } else {
             catchUpFailed(std::get<JournalAnswer>(event));
         }
@@ -383,10 +384,8 @@ void ServerJournal::saveCopy() {
     // to open next time, and the old one stays whole. The address is written after the
     // copy it leads to.
     saving_ = QtConcurrent::run([address = addressPath_, identity = identity_, snapshot = std::move(snapshot)] {
-        QString why = writeJournalCopy(journalCopyPath(identity), identity, snapshot);
-        if (why.isEmpty())
-            why = writeJournalCopyAddress(address, identity);
-        return why;
+        if (writeJournalCopy(journalCopyPath(identity), identity, snapshot).isEmpty())
+            writeJournalCopyAddress(address, identity);
     });
 }
 

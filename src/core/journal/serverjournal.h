@@ -130,6 +130,8 @@ private:
     void onLink(const std::function<void()>& step);
     void synced(const std::shared_ptr<const ServerSync>& sync);
     void apply(const ServerSync& sync);
+    // A catch-up from the server applied: the journal is loaded, and the server reachable.
+    void applyFollowed(const ServerSync& sync);
     void catchUpFailed(const JournalAnswer& answer);
     void setReachable(bool reachable);
     void setLoading(bool loading);
@@ -169,7 +171,7 @@ private:
     QDateTime currentAt_;   // when the table was last the journal as the server held it
     bool copyStale_ = false;
     QTimer* copyTimer_ = nullptr;
-    QFuture<QString> saving_;
+    QFuture<void> saving_;
 };
 
 } // namespace zvq
